@@ -1,0 +1,132 @@
+#include "core/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "core/program_end.h"
+#include "host/console_output.h"
+#include "host/keyboard.h"
+
+namespace {
+
+constexpr char esc = 27;
+
+constexpr std::string_view title_text =
+    "   ■ mizuku の　Niftyぽろ (..) ■                    msdos  [QZX48105]     ";
+constexpr std::string_view version_text =
+    "  [tobi482] mizuku.(..)                       ver.no.137      1995.12.26.  ";
+constexpr std::string_view closing_box[] = {
+    "+-------------------------------------+\n",
+    "|   ■ mizuku の　Niftyぽろ (..) ■   |\n",
+    "+-------------------------------------+\n",
+    "|  新しく[Nifty.mac]が、でけちゃった。|\n",
+    "|  ほんぢゃWTERMを起こしてみるか。    |\n",
+    "|  [tobi482] (..)  msdos 1995.12.26.  |\n",
+    "+-------------------------------------+\n",
+};
+
+}  // namespace
+
+void print_text(std::string_view text) { output_bytes(text); }
+
+void print_format(const char* format, ...) {
+  char small[512];
+  va_list arguments;
+  va_start(arguments, format);
+  va_list copy;
+  va_copy(copy, arguments);
+  int length = std::vsnprintf(small, sizeof small, format, arguments);
+  va_end(arguments);
+  if (length < 0) {
+    va_end(copy);
+    return;
+  }
+  if (static_cast<std::size_t>(length) < sizeof small) {
+    output_bytes({small, static_cast<std::size_t>(length)});
+  } else {
+    std::string large(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(large.data(), large.size(), format, copy);
+    large.resize(static_cast<std::size_t>(length));
+    output_bytes(large);
+  }
+  va_end(copy);
+}
+
+void print_blanks(int count) {
+  static constexpr std::string_view blanks =
+      "                                                                                ";
+  while (count > 0) {
+    int piece = count < static_cast<int>(blanks.size()) ? count : static_cast<int>(blanks.size());
+    output_bytes(blanks.substr(0, static_cast<std::size_t>(piece)));
+    count -= piece;
+  }
+}
+
+void move_cursor(std::int16_t row, std::int16_t column) { print_format("%c[%d;%dH", esc, row, column); }
+
+void set_color(std::int16_t code) { print_format("%c[%dm", esc, code); }
+
+void clear_screen() { print_format("%c[2J", esc); }
+
+// The private sequences are written as they are; a terminal of today also
+// gets the standard sequence for the cursor's visibility.
+void cursor_hide() {
+  print_format("%c[>5h", esc);
+  if (output_is_terminal()) print_text("\x1b[?25l");
+}
+
+void cursor_show() {
+  print_format("%c[>5l", esc);
+  if (output_is_terminal()) print_text("\x1b[?25h");
+}
+
+void console_mode_reset() { print_format("%c[>3l", esc); }
+
+void show_title_line() {
+  set_color(36);
+  set_color(44);
+  move_cursor(1, 0);
+  print_format("%79s", std::string(title_text).c_str());
+  set_color(37);
+  set_color(0);
+  move_cursor(1, 0);
+}
+
+void show_version_line() {
+  set_color(30);
+  set_color(46);
+  move_cursor(24, 0);
+  print_format("%79s", std::string(version_text).c_str());
+  set_color(37);
+  set_color(0);
+  move_cursor(1, 0);
+}
+
+void show_closing_box() {
+  for (std::string_view line : closing_box) print_text(line);
+}
+
+// There is no keyboard BIOS to ask for an input mode on this platform.
+void set_input_mode(unsigned char) {}
+
+int read_key() {
+  int key = keyboard_read_key();
+  if (key < 0) end_at_end_of_input();
+  return key;
+}
+
+int convert_kana_key(int key, std::string_view kana_keys) {
+  for (char listed : kana_keys) {
+    auto kana_byte = static_cast<unsigned char>(listed);
+    if (key != kana_byte) continue;
+    switch (kana_byte) {
+      case kana::one: return '1';
+      case kana::two: return '2';
+      case kana::three: return '3';
+      case kana::e: return 'E';
+      default: break;
+    }
+  }
+  return key;
+}

@@ -1,0 +1,66 @@
+// The console primitives every screen is drawn with, and the answers read
+// from the keyboard.  Output is collected and reaches the terminal in one
+// write when the program next waits for input, runs a child or ends.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/fixed_text.h"
+
+// Raw text, cp932, exactly as given.
+void print_text(std::string_view text);
+// printf-style text; the format and its arguments are cp932.
+void print_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// `count` ASCII blanks.
+void print_blanks(int count);
+
+void move_cursor(std::int16_t row, std::int16_t column);
+void set_color(std::int16_t code);
+void clear_screen();
+void cursor_hide();
+void cursor_show();
+void console_mode_reset();
+void show_title_line();
+void show_version_line();
+void show_closing_box();
+void set_input_mode(unsigned char mode);
+
+// One key, without echo and without Enter: a byte 0 to 255.  A key that
+// sends two bytes on a PC keyboard (0, then a scan code) gives them on two
+// calls.  At the end of the input the program ends (status 1).
+int read_key();
+
+// Typed answers (see typed_answers.cpp for the exact rules).
+template <std::size_t Capacity>
+void read_word(FixedText<Capacity>& field);
+void read_number(std::int16_t& value, int limit = 0);
+template <std::size_t Capacity>
+void read_line(FixedText<Capacity>& field);
+
+// The kana equivalents: with kana lock on, the keys 1, 2, 3 and E give these
+// half-width katakana bytes.  `kana_keys` lists the ones a prompt accepts;
+// the key is turned into its plain character when it is one of them.
+namespace kana {
+constexpr unsigned char one = 0xC7;    // ﾇ
+constexpr unsigned char two = 0xCC;    // ﾌ
+constexpr unsigned char three = 0xB1;  // ｱ
+constexpr unsigned char e = 0xB2;      // ｲ
+}  // namespace kana
+int convert_kana_key(int key, std::string_view kana_keys);
+
+// --- implementation details of the typed-answer templates ---
+bool read_word_text(std::string_view& word);
+bool read_line_text(std::string_view& line);
+
+template <std::size_t Capacity>
+void read_word(FixedText<Capacity>& field) {
+  std::string_view word;
+  if (read_word_text(word)) field.assign(word);
+}
+
+template <std::size_t Capacity>
+void read_line(FixedText<Capacity>& field) {
+  std::string_view line;
+  if (read_line_text(line)) field.assign(line);
+}

@@ -1,0 +1,62 @@
+#include "core/program_flow.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "core/console.h"
+#include "core/program_end.h"
+#include "core/program_state.h"
+#include "core/screens.h"
+#include "host/console_output.h"
+#include "host/keyboard.h"
+#include "host/terminal.h"
+#include "macro/fixed_sections.h"
+#include "macro/macro_file.h"
+
+namespace {
+
+// The viewer's last reply file was never registered; it goes.  The file is
+// removed directly, and a missing file is no error.
+void delete_leftover_reply_file() {
+  state.command_buffer.assign("del ");
+  state.command_buffer.append(state.res_file_name.view());
+  state.command_buffer.append(">NUL");
+  std::string path(state.res_file_name.view());
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    // Its outcome is ignored, as the delete command's was.
+  }
+}
+
+}  // namespace
+
+int run_program(int argument_count, char** arguments) {
+  ConsoleCodeset codeset = codeset_from_locale();
+  console_output_setup(codeset);
+  keyboard_setup(codeset);
+  terminal_setup();
+
+  state.res_file_pending = 0;
+  console_mode_reset();
+  clear_screen();
+  cursor_hide();
+  show_intro_screen();
+  open_macro_file();
+  write_start_section();
+  if (argument_count > 1) {
+    (void)arguments;  // the log viewer takes them
+  }
+  if (state.res_file_pending == 1) delete_leftover_reply_file();
+  clear_screen();
+  clear_screen();
+  show_title_line();
+  show_version_line();
+  int key = ask_auto_off();
+  write_macro_line("ENDSET:\n");
+  if (key != '2') write_logoff_section();
+  close_macro_file();
+  clear_screen();
+  show_closing_box();
+  cursor_show();
+  set_color(0);
+  end_program(0);
+}

@@ -1,0 +1,82 @@
+#include "host/child_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/console_output.h"
+#include "host/terminal.h"
+
+namespace {
+
+int run_and_wait(const std::vector<std::string>& arguments) {
+  output_flush();
+  terminal_line_mode();
+
+  // As system() does: Ctrl-C and Ctrl-\ belong to the child while it runs.
+  struct sigaction ignore {}, old_interrupt {}, old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_interrupt);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+
+  pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
+    std::signal(SIGTSTP, SIG_DFL);
+    std::signal(SIGCONT, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = -1;
+  if (child > 0) {
+    int wait_status = 0;
+    pid_t done;
+    do {
+      done = waitpid(child, &wait_status, 0);
+    } while (done < 0 && errno == EINTR);
+    if (done == child && WIFEXITED(wait_status)) status = WEXITSTATUS(wait_status);
+  }
+  sigaction(SIGINT, &old_interrupt, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  return status;
+}
+
+}  // namespace
+
+int run_command_line(const std::string& command_line) {
+  return run_and_wait({"/bin/sh", "-c", command_line});
+}
+
+int run_program(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return -1;
+  return run_and_wait(arguments);
+}
+
+bool program_on_path(const std::string& name) {
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::string_view directories = path ? std::string_view(path) : std::string_view("/usr/bin:/bin");
+  for (;;) {
+    std::size_t end = directories.find(':');
+    std::string_view directory = directories.substr(0, end);
+    std::string candidate(directory.empty() ? std::string_view(".") : directory);
+    candidate.append("/").append(name);
+    struct stat info {};
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+      return true;
+    }
+    if (end == std::string_view::npos) return false;
+    directories.remove_prefix(end + 1);
+  }
+}

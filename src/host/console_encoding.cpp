@@ -1,0 +1,175 @@
+#include "host/console_encoding.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <iconv.h>
+#include <langinfo.h>
+
+#include "core/fixed_text.h"
+
+namespace {
+
+constexpr std::string_view replacement_utf8 = "\xEF\xBF\xBD";
+constexpr std::string_view geta_cp932 = "\x81\xAC";  // 〓
+
+std::size_t unmappable_count = 0;
+
+bool is_trail_byte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// Runs one character through an iconv descriptor; false when it is refused.
+bool convert_one(iconv_t descriptor, std::string_view character, std::string& output) {
+  char input_copy[8];
+  char converted[16];
+  std::memcpy(input_copy, character.data(), character.size());
+  char* in = input_copy;
+  std::size_t in_left = character.size();
+  char* out = converted;
+  std::size_t out_left = sizeof converted;
+  iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(descriptor, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) || in_left != 0) {
+    return false;
+  }
+  output.append(converted, sizeof converted - out_left);
+  return true;
+}
+
+iconv_t cp932_to_utf8_descriptor() {
+  static iconv_t descriptor = iconv_open("UTF-8", "CP932");
+  return descriptor;
+}
+
+iconv_t utf8_to_cp932_descriptor() {
+  static iconv_t descriptor = iconv_open("CP932", "UTF-8");
+  return descriptor;
+}
+
+// Length of the well-formed UTF-8 sequence at the start of `input`: 0 when
+// the first byte does not start one, -1 when it is cut off by the end.
+int utf8_sequence_length(std::string_view input) {
+  auto first = static_cast<unsigned char>(input[0]);
+  int length;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    if (first == 0xE0) low = 0xA0;
+    if (first == 0xED) high = 0x9F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    if (first == 0xF0) low = 0x90;
+    if (first == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<std::size_t>(i) >= input.size()) return -1;
+    auto byte = static_cast<unsigned char>(input[i]);
+    unsigned char min = i == 1 ? low : 0x80, max = i == 1 ? high : 0xBF;
+    if (byte < min || byte > max) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+namespace {
+
+bool names_utf8(std::string_view name) {
+  for (std::string_view form : {"UTF-8", "utf-8", "UTF8", "utf8"}) {
+    if (name.find(form) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// The locale variable that decides the character type, as setlocale reads it.
+std::string_view locale_variable() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return value;
+  }
+  return "";
+}
+
+}  // namespace
+
+ConsoleCodeset codeset_from_locale() {
+  ConsoleCodeset result;
+  if (std::setlocale(LC_CTYPE, "")) {
+    const char* codeset = nl_langinfo(CODESET);
+    result = names_utf8(codeset ? codeset : "") ? ConsoleCodeset::utf8 : ConsoleCodeset::passthrough;
+  } else {
+    // A locale that is named but not installed on this machine still tells
+    // what the terminal speaks.
+    result = names_utf8(locale_variable()) ? ConsoleCodeset::utf8 : ConsoleCodeset::passthrough;
+  }
+  // The program's own text handling stays byte-wise whatever the locale.
+  std::setlocale(LC_CTYPE, "C");
+  return result;
+}
+
+std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool final) {
+  std::size_t position = 0;
+  while (position < input.size()) {
+    // Plain ASCII, control bytes and escape sequences included, runs through.
+    std::size_t run = position;
+    while (run < input.size() && static_cast<unsigned char>(input[run]) < 0x80) ++run;
+    output.append(input.data() + position, run - position);
+    position = run;
+    if (position == input.size()) break;
+
+    auto byte = static_cast<unsigned char>(input[position]);
+    std::size_t width = 1;
+    if (is_cp932_lead_byte(byte)) {
+      if (position + 1 == input.size()) {
+        if (!final) break;
+        width = 0;  // cut double-byte character at the very end
+      } else if (is_trail_byte(static_cast<unsigned char>(input[position + 1]))) {
+        width = 2;
+      } else {
+        width = 0;
+      }
+    }
+    if (width == 0 || !convert_one(cp932_to_utf8_descriptor(), input.substr(position, width), output)) {
+      output.append(replacement_utf8);
+      position += 1;
+    } else {
+      position += width;
+    }
+  }
+  return position;
+}
+
+std::size_t utf8_to_cp932(std::string_view input, std::string& output, bool final) {
+  std::size_t position = 0;
+  while (position < input.size()) {
+    auto byte = static_cast<unsigned char>(input[position]);
+    if (byte < 0x80) {
+      output.push_back(static_cast<char>(byte));
+      ++position;
+      continue;
+    }
+    int length = utf8_sequence_length(input.substr(position));
+    if (length < 0) {
+      if (!final) break;
+      length = 0;
+    }
+    if (length == 0) {
+      output.push_back(static_cast<char>(byte));  // not UTF-8: passes unchanged
+      ++position;
+      continue;
+    }
+    if (!convert_one(utf8_to_cp932_descriptor(), input.substr(position, static_cast<std::size_t>(length)), output)) {
+      output.append(geta_cp932);
+      ++unmappable_count;
+    }
+    position += static_cast<std::size_t>(length);
+  }
+  return position;
+}
+
+std::size_t unmappable_character_count() { return unmappable_count; }
+void reset_unmappable_character_count() { unmappable_count = 0; }

@@ -1,0 +1,68 @@
+#include "host/console_output.h"
+
+#include <cerrno>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// A screen is far smaller than this; only a long index pass fills it, and
+// then it is written out in pieces of this size.
+constexpr std::size_t flush_threshold = 1 << 16;
+
+ConsoleCodeset output_codeset = ConsoleCodeset::passthrough;
+std::string pending;    // cp932 bytes not yet written
+std::string converted;  // the same after conversion
+OutputCounters counters;
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // output errors are ignored, as the console's are
+    }
+    ++counters.write_calls;
+    counters.bytes += static_cast<unsigned long long>(written);
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void write_pending(bool final) {
+  if (pending.empty()) return;
+  if (output_codeset == ConsoleCodeset::passthrough) {
+    write_all(STDOUT_FILENO, pending);
+    pending.clear();
+    return;
+  }
+  converted.clear();
+  std::size_t consumed = cp932_to_utf8(pending, converted, final);
+  write_all(STDOUT_FILENO, converted);
+  pending.erase(0, consumed);
+}
+
+}  // namespace
+
+void console_output_setup(ConsoleCodeset codeset) { output_codeset = codeset; }
+
+void output_bytes(std::string_view cp932) {
+  pending.append(cp932);
+  if (pending.size() >= flush_threshold) write_pending(false);
+}
+
+void output_flush() { write_pending(true); }
+
+bool output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+void write_error_line(std::string_view cp932) {
+  std::string line;
+  if (output_codeset == ConsoleCodeset::utf8) {
+    cp932_to_utf8(cp932, line, true);
+  } else {
+    line.assign(cp932);
+  }
+  line.push_back('\n');
+  write_all(STDERR_FILENO, line);
+}
+
+OutputCounters output_counters() { return counters; }

@@ -1,0 +1,24 @@
+// The console's output side: cp932 text collected in one buffer and written
+// to standard output in as few writes as possible, converted to the
+// terminal's encoding on the way.
+#pragma once
+
+#include <string_view>
+
+#include "host/console_encoding.h"
+
+void console_output_setup(ConsoleCodeset codeset);
+void output_bytes(std::string_view cp932);
+// Writes everything collected so far.  Called before every wait for input,
+// before a child process runs and at the end of the program.
+void output_flush();
+// True when standard output is a terminal.
+bool output_is_terminal();
+// One line of text on standard error, converted like the console output.
+void write_error_line(std::string_view cp932);
+// Bytes written and write calls made so far, for the benchmarks.
+struct OutputCounters {
+  unsigned long long bytes = 0;
+  unsigned long long write_calls = 0;
+};
+OutputCounters output_counters();

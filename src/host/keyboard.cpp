@@ -1,0 +1,194 @@
+#include "host/keyboard.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+#include "host/console_output.h"
+#include "host/key_decoder.h"
+#include "host/terminal.h"
+
+namespace {
+
+// How long the rest of an escape sequence may take to arrive before a lone
+// ESC counts as the Escape key.
+constexpr int escape_wait_ms = 50;
+
+ConsoleCodeset input_codeset = ConsoleCodeset::passthrough;
+std::string raw;        // bytes read from standard input, not yet taken
+bool raw_at_end = false;
+std::string keys;       // decoded key bytes (cp932), waiting to be returned
+std::size_t keys_taken = 0;
+
+// Reads more bytes into `raw`; false at the end of the input.  With a
+// timeout (milliseconds) it also returns false when nothing came in time.
+bool fill_raw(int timeout_ms = -1) {
+  if (raw_at_end) return false;
+  if (timeout_ms >= 0) {
+    pollfd descriptor{STDIN_FILENO, POLLIN, 0};
+    int ready;
+    do {
+      ready = ::poll(&descriptor, 1, timeout_ms);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) return false;
+  }
+  char block[4096];
+  ssize_t count;
+  do {
+    count = ::read(STDIN_FILENO, block, sizeof block);
+  } while (count < 0 && errno == EINTR);
+  if (count <= 0) {
+    raw_at_end = true;
+    return false;
+  }
+  raw.append(block, static_cast<std::size_t>(count));
+  return true;
+}
+
+// Moves converted text from `raw` to `keys`: complete characters only, until
+// the end of the input, when whatever is left passes as it is.
+void convert_raw_into_keys() {
+  if (input_codeset == ConsoleCodeset::passthrough) {
+    keys.append(raw);
+    raw.clear();
+    return;
+  }
+  std::size_t consumed = utf8_to_cp932(raw, keys, raw_at_end);
+  raw.erase(0, consumed);
+}
+
+bool take_key_byte(int& byte) {
+  if (keys_taken < keys.size()) {
+    byte = static_cast<unsigned char>(keys[keys_taken++]);
+    if (keys_taken == keys.size()) {
+      keys.clear();
+      keys_taken = 0;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Converts the run of non-ASCII bytes at the start of `raw` into `keys`.
+std::size_t convert_leading_characters(bool final) {
+  std::size_t end = 0;
+  while (end < raw.size() && static_cast<unsigned char>(raw[end]) >= 0x80) ++end;
+  std::string_view text(raw.data(), end);
+  std::size_t consumed;
+  if (input_codeset == ConsoleCodeset::utf8) {
+    consumed = utf8_to_cp932(text, keys, final);
+  } else {
+    keys.append(text);
+    consumed = end;
+  }
+  raw.erase(0, consumed);
+  return consumed;
+}
+
+// Plain byte stream: the next byte, converted when the locale asks for it.
+int read_stream_key() {
+  int byte;
+  while (!take_key_byte(byte)) {
+    if (!raw.empty()) {
+      std::size_t before = raw.size();
+      convert_raw_into_keys();
+      if (raw.size() != before || keys_taken < keys.size()) continue;
+    }
+    if (!fill_raw()) {
+      if (raw.empty()) return -1;
+      convert_raw_into_keys();  // the end: the rest passes as it is
+    }
+  }
+  return byte;
+}
+
+// Terminal: raw mode, escape sequences decoded, Backspace and Enter as DOS
+// knew them.
+int read_terminal_key() {
+  int byte;
+  if (take_key_byte(byte)) return byte;
+  terminal_key_mode();
+  for (;;) {
+    if (raw.empty() && !fill_raw()) return -1;
+    auto first = static_cast<unsigned char>(raw[0]);
+    if (first == 0x1b) {
+      EscapeDecoding decoding = decode_escape_sequence(raw);
+      while (!decoding.complete) {
+        if (!fill_raw(escape_wait_ms)) break;
+        decoding = decode_escape_sequence(raw);
+      }
+      if (!decoding.complete) {
+        // Nothing more came: a lone ESC, or the start of a sequence that was
+        // cut off, which is dropped whole.
+        decoding.consumed = raw.size();
+        decoding.keys = raw.size() == 1 ? std::string(1, '\x1b') : std::string();
+      }
+      raw.erase(0, decoding.consumed);
+      keys.append(decoding.keys);
+    } else if (first == 0x7f || first == 0x08 || static_cast<int>(first) == terminal_erase_character()) {
+      raw.erase(0, 1);
+      keys.push_back('\x08');
+    } else if (first == '\n') {
+      raw.erase(0, 1);
+      keys.push_back('\r');
+    } else if (first < 0x80) {
+      keys.push_back(static_cast<char>(first));
+      raw.erase(0, 1);
+    } else {
+      // A character beyond ASCII: converted once all its bytes are here,
+      // which a terminal sends together.
+      std::size_t consumed = convert_leading_characters(false);
+      while (consumed == 0 && fill_raw(escape_wait_ms)) consumed = convert_leading_characters(false);
+      if (consumed == 0) convert_leading_characters(true);
+    }
+    if (take_key_byte(byte)) return byte;
+  }
+}
+
+}  // namespace
+
+void keyboard_setup(ConsoleCodeset codeset) { input_codeset = codeset; }
+
+int keyboard_read_key() {
+  output_flush();
+  return input_is_terminal() ? read_terminal_key() : read_stream_key();
+}
+
+bool keyboard_read_line(std::string& line) {
+  output_flush();
+  line.clear();
+  terminal_line_mode();
+  // Keys already decoded but not taken are typed-ahead text of this line.
+  if (keys_taken < keys.size()) {
+    line.assign(keys, keys_taken, std::string::npos);
+    keys.clear();
+    keys_taken = 0;
+  }
+  bool got_any = !line.empty();
+  for (;;) {
+    std::size_t newline = raw.find('\n');
+    if (newline != std::string::npos) {
+      std::string text = raw.substr(0, newline);
+      raw.erase(0, newline + 1);
+      if (input_codeset == ConsoleCodeset::utf8) {
+        utf8_to_cp932(text, line, true);
+      } else {
+        line.append(text);
+      }
+      break;
+    }
+    if (!fill_raw()) {
+      if (raw.empty()) return got_any;
+      if (input_codeset == ConsoleCodeset::utf8) {
+        utf8_to_cp932(raw, line, true);
+      } else {
+        line.append(raw);
+      }
+      raw.clear();
+      break;
+    }
+  }
+  std::size_t newline_in_line = line.find('\n');
+  if (newline_in_line != std::string::npos) line.resize(newline_in_line);
+  return true;
+}

@@ -1,0 +1,16 @@
+// The keyboard: single keys for menus and whole lines for typed answers,
+// both from standard input.  On a terminal, keys are read in raw mode and
+// decoded into PC key codes; any other standard input is a plain byte
+// stream, so that a run can be scripted.
+#pragma once
+
+#include <string>
+
+#include "host/console_encoding.h"
+
+void keyboard_setup(ConsoleCodeset codeset);
+// One key byte, or -1 at the end of the input.
+int keyboard_read_key();
+// One line without its line end; false at the end of the input when no
+// byte was left.
+bool keyboard_read_line(std::string& line);

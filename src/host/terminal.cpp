@@ -1,0 +1,109 @@
+#include "host/terminal.h"
+
+#include <csignal>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
+
+#include "host/console_output.h"
+
+namespace {
+
+bool stdin_is_terminal = false;
+bool saved_valid = false;
+termios saved_modes{};
+termios key_modes{};
+volatile sig_atomic_t in_key_mode = 0;
+
+// Normal colours and a visible cursor, in the program's own sequence and in
+// the one today's terminals know.
+constexpr char restore_sequence[] = "\x1b[0m\x1b[>5l\x1b[?25h";
+
+void apply(const termios& modes) {
+  if (saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+}
+
+// Async-signal-safe: only tcsetattr and write.
+void restore_for_signal() {
+  if (saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+  if (isatty(STDOUT_FILENO) == 1) {
+    ssize_t ignored = write(STDOUT_FILENO, restore_sequence, sizeof restore_sequence - 1);
+    (void)ignored;
+  }
+}
+
+void on_ending_signal(int signal_number) {
+  restore_for_signal();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void on_stop_signal(int) {
+  bool was_key_mode = in_key_mode;
+  restore_for_signal();
+  std::signal(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);
+  // Resumed.
+  std::signal(SIGTSTP, on_stop_signal);
+  if (was_key_mode && saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &key_modes);
+}
+
+void on_continue_signal(int) {
+  if (in_key_mode && saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &key_modes);
+}
+
+void install(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+
+void terminal_setup() {
+  stdin_is_terminal = isatty(STDIN_FILENO) == 1;
+  if (stdin_is_terminal && tcgetattr(STDIN_FILENO, &saved_modes) == 0) {
+    saved_valid = true;
+    key_modes = saved_modes;
+    key_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+    key_modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+    key_modes.c_cc[VMIN] = 1;
+    key_modes.c_cc[VTIME] = 0;
+  }
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(signal_number, on_ending_signal);
+  install(SIGTSTP, on_stop_signal);
+  install(SIGCONT, on_continue_signal);
+  // A full disk or a file-size limit shows as a failed write, not a kill.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool input_is_terminal() { return stdin_is_terminal; }
+
+void terminal_key_mode() {
+  if (!saved_valid || in_key_mode) return;
+  in_key_mode = 1;
+  apply(key_modes);
+}
+
+void terminal_line_mode() {
+  if (!saved_valid || !in_key_mode) return;
+  in_key_mode = 0;
+  apply(saved_modes);
+}
+
+int terminal_erase_character() {
+  if (!saved_valid) return -1;
+  cc_t erase = saved_modes.c_cc[VERASE];
+  return erase == _POSIX_VDISABLE ? -1 : erase;
+}
+
+void terminal_restore() {
+  output_flush();
+  if (output_is_terminal()) output_bytes(restore_sequence);
+  output_flush();
+  in_key_mode = 0;
+  apply(saved_modes);
+}

@@ -1,0 +1,19 @@
+// Terminal modes and signals.  When standard input is a terminal, keys are
+// read in raw mode (no echo, no line buffering, Ctrl-C still a signal) and
+// typed answers in the terminal's own mode, with its echo and line editing.
+// The modes found at start are restored on every way out: normal end, error
+// screens, end of input and the signals INT, TERM, HUP and QUIT.
+#pragma once
+
+// Notes the terminal's modes and installs the signal handlers.
+void terminal_setup();
+bool input_is_terminal();
+// Raw mode for single keys.
+void terminal_key_mode();
+// The modes found at start, for typed lines and child processes.
+void terminal_line_mode();
+// The erase character of the terminal (Backspace), or -1.
+int terminal_erase_character();
+// Everything back as found: modes, colours, a visible cursor.  Safe to call
+// more than once.
+void terminal_restore();
