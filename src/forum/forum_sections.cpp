@@ -111,7 +111,7 @@ void write_room_block(int room, MacroLineBuffer& held_line) {
 struct RoomStep {
   RoomSlot next_slot = RoomSlot::lower;
   bool rooms_chosen = false;
-  MacroLineBuffer held_line;  // the line the room block's first line writes
+  MacroLineBuffer held_line;  // written once more in place of the room block's first line
 };
 
 // The library rooms: a block for every room chosen, or the way back to the
