@@ -7,6 +7,7 @@
 #include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/screens.h"
+#include "forum/forum_sections.h"
 #include "host/console_output.h"
 #include "host/keyboard.h"
 #include "host/terminal.h"
@@ -47,6 +48,7 @@ int run_program(int argument_count, char** arguments) {
   }
   if (state.res_file_pending == 1) delete_leftover_reply_file();
   clear_screen();
+  write_forum_sections();
   clear_screen();
   show_title_line();
   show_version_line();

@@ -1,0 +1,269 @@
+#include "forum/forum_dialog.h"
+
+#include <string_view>
+
+#include "core/console.h"
+#include "core/program_state.h"
+#include "core/text_case.h"
+#include "forum/forum_library_table.h"
+
+namespace {
+
+constexpr std::string_view default_forum_name = "FGALEL";
+// The GO name without its first letter, cut to this, is the stem of the
+// labels of a forum section.
+constexpr std::size_t label_prefix_length = 6;
+
+// The kana key ﾇ stands for "1" at the block questions only.
+constexpr char block_kana_keys[] = {static_cast<char>(kana::one)};
+
+bool block_answer_is_yes(int key) {
+  return convert_kana_key(key, std::string_view(block_kana_keys, sizeof block_kana_keys)) == '1';
+}
+
+void say_no(std::string_view no_text) {
+  set_color(31);
+  print_text(no_text);
+  set_color(0);
+}
+
+// The label prefix: the name from its second character on, at most six
+// bytes, never ending in half a double-byte character.
+void set_label_prefix() {
+  std::string_view name = state.forum_go_name.view();
+  std::size_t first_width = (!name.empty() && is_cp932_lead_byte(static_cast<unsigned char>(name[0]))) ? 2 : 1;
+  state.label_prefix.assign(name.size() > first_width ? name.substr(first_width) : std::string_view{});
+  state.label_prefix.cut(label_prefix_length);
+}
+
+struct RoomSlotPlace {
+  std::int16_t question_row;
+  std::int16_t prompt_row;
+  std::string_view mark;     // blanks the prompt, points at the other slot
+  std::string_view no_text;
+};
+
+constexpr std::int16_t right_half = 44;
+
+const RoomSlotPlace& place_of(RoomSlot slot) {
+  static const RoomSlotPlace upper{11, 12, "                   [↓]       ", "なしね。"};
+  static const RoomSlotPlace lower{15, 16, "                   ［↑］      ", "なしね。\n"};
+  return slot == RoomSlot::upper ? upper : lower;
+}
+
+}  // namespace
+
+bool ask_forum_read(int forum_number) {
+  clear_screen();
+  show_title_line();
+  show_version_line();
+  cursor_show();
+  set_input_mode(2);
+  move_cursor(3, 0);
+  set_color(37);
+  print_text("■ これより[Nifty.mac]に ﾌｫ-ﾗﾑ 読みだし機能を組込みます。 \n");
+  print_text("\n");
+  move_cursor(5, 0);
+  set_color(36);
+  print_format("■ READ フォーラム NO.[ %d ] ■\n", forum_number);
+  move_cursor(20, 10);
+  print_text("[enter]だす。\n");
+  state.last_key = static_cast<unsigned char>(read_key());
+  move_cursor(20, 10);
+  print_blanks(18);
+  print_text("\n");
+
+  move_cursor(7, 0);
+  set_color(0);
+  print_format("◇ no.%d ﾌｫｰﾗﾑ read ？ \n", forum_number);
+  print_text("         [1]yes [2]no ?");
+  int key = read_key();
+  move_cursor(8, 0);
+  set_color(0);
+  print_blanks(24);
+  if (block_answer_is_yes(key)) return true;
+  say_no("なしね。\n");
+  return false;
+}
+
+NameEntry ask_forum_name() {
+  for (;;) {
+    state.forum_go_name.assign(default_forum_name);
+    move_cursor(8, 0);
+    set_color(36);
+    print_format("◇　GOｺﾏﾝﾄﾞ[%s] \n", state.forum_go_name.c_str());
+    set_color(0);
+    move_cursor(9, 0);
+    set_color(37);
+    print_text("   FGALWT  FGALEL FGUI   FGALGL FASCII \n");
+    move_cursor(10, 0);
+    set_color(37);
+    print_text("   FGALISM FWINF  FWINMM FGALAM \n");
+    move_cursor(11, 0);
+    set_color(33);
+    print_text("         [name] ?");
+    // A name longer than the field is cut to what the field holds.
+    read_word(state.forum_go_name);
+    ascii_upper(state.forum_go_name);
+    move_cursor(11, 0);
+    set_color(36);
+    print_blanks(25);
+    print_text("\n");
+    move_cursor(12, 0);
+    set_color(36);
+    print_format("◆ [ %s ]でok？\n", state.forum_go_name.c_str());
+    move_cursor(13, 0);
+    set_color(37);
+    print_text("    [1]ok [2]no [3]stop\n");
+
+    int key = read_key();
+    if (key == '3') {
+      move_cursor(13, 0);
+      set_color(36);
+      print_blanks(21);
+      print_text("\n");
+      move_cursor(14, 0);
+      set_color(37);
+      print_format("[%s]は嫌われちゃった。\n", state.forum_go_name.c_str());
+      return NameEntry::stop;
+    }
+    if (key == '1') {
+      move_cursor(14, 0);
+      set_color(31);
+      print_format("■ %s を見るんだってねぇ■\n", state.forum_go_name.c_str());
+      set_label_prefix();
+      set_color(0);
+      return NameEntry::confirmed;
+    }
+    say_no("ぴきっ。\n");
+  }
+}
+
+bool ask_conference() {
+  move_cursor(16, 0);
+  set_color(36);
+  print_text("◆ 電子会議をread ？\n");
+  move_cursor(17, 0);
+  set_color(36);
+  print_text("        [1]yes [2]no ?\n");
+  int key = read_key();
+  move_cursor(17, 0);
+  set_color(36);
+  print_blanks(22);
+  print_text("\n");
+  if (block_answer_is_yes(key)) return true;
+  set_color(31);
+  move_cursor(17, 0);
+  print_text("なしね。");
+  set_color(0);
+  return false;
+}
+
+bool ask_board() {
+  if (is_boardless_forum(state.forum_go_name.view())) {
+    set_color(36);
+    move_cursor(18, 0);
+    print_text("◆ 掲示板がないの\n");
+    return false;
+  }
+  set_color(36);
+  move_cursor(18, 0);
+  print_text("◆ 掲示板をﾀｲﾄﾙread？ \n");
+  set_color(37);
+  move_cursor(19, 0);
+  print_text("     [1]yes [2]no ?");
+  int key = read_key();
+  set_color(36);
+  move_cursor(19, 0);
+  print_blanks(23);
+  print_text("\n");
+  if (block_answer_is_yes(key)) return true;
+  set_color(31);
+  move_cursor(19, 0);
+  print_text("なしね。");
+  set_color(0);
+  return false;
+}
+
+bool ask_library() {
+  set_color(36);
+  move_cursor(20, 0);
+  print_text("◆ ﾗｲﾌﾞﾗﾘをﾀｲﾄﾙ-read  ？\n");
+  set_color(36);
+  move_cursor(21, 0);
+  print_text("     [1]yes [2]no ?");
+  int key = read_key();
+  set_color(36);
+  move_cursor(21, 0);
+  print_blanks(23);
+  print_text("\n");
+  if (block_answer_is_yes(key)) return true;
+  set_color(31);
+  move_cursor(21, 0);
+  print_text("なしね。\n");
+  set_color(0);
+  return false;
+}
+
+bool ask_charges() {
+  set_color(36);
+  move_cursor(20, right_half);
+  print_text("◆ 接続料金を表示 ？\n");
+  set_color(36);
+  move_cursor(21, right_half);
+  print_text("     [1]yes [2]no ?");
+  int key = read_key();
+  set_color(36);
+  move_cursor(21, right_half);
+  print_blanks(20);
+  print_text("\n");
+  if (block_answer_is_yes(key)) return true;
+  set_color(31);
+  move_cursor(21, right_half);
+  print_text("なしね。\n");
+  set_color(0);
+  return false;
+}
+
+std::int16_t ask_room_count() {
+  const std::int16_t default_count = ForumLibraryTable::default_room_count(state.forum_go_name.view());
+  std::int16_t room_count = default_count;
+  set_color(36);
+  move_cursor(5, right_half);
+  print_text("★ﾗｲﾌﾞﾗﾘ区分の部屋数？\n");
+  set_color(37);
+  move_cursor(7, right_half);
+  print_format("  分類が%d個あれば%dを入れる。\n", default_count, default_count);
+  set_color(37);
+  move_cursor(8, right_half);
+  print_format("          [1]～[%d]?", default_count);
+  read_number(room_count, 2);
+  if (room_count == 0 || room_count > max_library_rooms) room_count = 1;
+  set_color(33);
+  move_cursor(9, right_half);
+  print_format(" ﾗｲﾌﾞﾗﾘ区分の部屋数は[%d]。    ", room_count);
+  set_color(33);
+  move_cursor(8, right_half);
+  print_blanks(31);
+  return room_count;
+}
+
+bool ask_room(int room, RoomSlot slot) {
+  const RoomSlotPlace& place = place_of(slot);
+  set_color(36);
+  move_cursor(place.question_row, right_half);
+  print_format("◆ ﾗｲﾌﾞﾗﾘ no.[ %d ]ﾀｲﾄﾙread？", room);
+  set_color(36);
+  move_cursor(place.prompt_row, right_half);
+  print_text("          [1]yes  [2]no ?");
+  int key = read_key();
+  set_color(31);
+  move_cursor(place.prompt_row, right_half);
+  print_text(place.mark);
+  if (key == '1') return true;
+  set_color(31);
+  move_cursor(place.prompt_row, right_half);
+  print_text(place.no_text);
+  set_color(0);
+  return false;
+}

@@ -1,0 +1,28 @@
+// The forum questions: for forum number 1 and then 2, whether a forum is
+// read, which one, which of its blocks, which library rooms, and (forum
+// number 2 only) whether the day's charges are shown.  Each question draws
+// its own part of the one screen of a forum number and returns the answer;
+// the only lasting results are `forum_go_name` and `label_prefix`.
+#pragma once
+
+#include <cstdint>
+
+enum class NameEntry { confirmed, stop };
+// The two places on the right half of the screen that the room questions
+// take in turn.
+enum class RoomSlot { upper, lower };
+
+inline RoomSlot other_slot(RoomSlot slot) { return slot == RoomSlot::upper ? RoomSlot::lower : RoomSlot::upper; }
+
+// Clears the screen for the forum number and asks whether it is read.
+bool ask_forum_read(int forum_number);
+// The GO name, asked until it is confirmed or the user stops.
+NameEntry ask_forum_name();
+bool ask_conference();
+// No without a question for a forum that has no bulletin board.
+bool ask_board();
+bool ask_library();
+bool ask_charges();
+// The number of library rooms to go through; negative means none.
+std::int16_t ask_room_count();
+bool ask_room(int room, RoomSlot slot);
