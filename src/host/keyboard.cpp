@@ -159,7 +159,19 @@ bool keyboard_read_line(std::string& line) {
   line.clear();
   terminal_line_mode();
   // Keys already decoded but not taken are typed-ahead text of this line.
+  // When they hold its line end too, the line is taken from them and what
+  // follows stays for the next key or line.
   if (keys_taken < keys.size()) {
+    std::size_t line_end = keys.find('\n', keys_taken);
+    if (line_end != std::string::npos) {
+      line.assign(keys, keys_taken, line_end - keys_taken);
+      keys_taken = line_end + 1;
+      if (keys_taken == keys.size()) {
+        keys.clear();
+        keys_taken = 0;
+      }
+      return true;
+    }
     line.assign(keys, keys_taken, std::string::npos);
     keys.clear();
     keys_taken = 0;
