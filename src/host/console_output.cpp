@@ -45,6 +45,8 @@ void write_pending(bool final) {
 
 void console_output_setup(ConsoleCodeset codeset) { output_codeset = codeset; }
 
+ConsoleCodeset console_output_codeset() { return output_codeset; }
+
 void output_bytes(std::string_view cp932) {
   pending.append(cp932);
   if (pending.size() >= flush_threshold) write_pending(false);

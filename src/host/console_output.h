@@ -8,6 +8,9 @@
 #include "host/console_encoding.h"
 
 void console_output_setup(ConsoleCodeset codeset);
+// The codeset chosen at start, for what else shows text to the user (the
+// editor gets the reply file in the terminal's encoding).
+ConsoleCodeset console_output_codeset();
 void output_bytes(std::string_view cp932);
 // Writes everything collected so far.  Called before every wait for input,
 // before a child process runs and at the end of the program.

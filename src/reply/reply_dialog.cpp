@@ -1,0 +1,326 @@
+#include "reply/reply_dialog.h"
+
+#include <string_view>
+
+#include "core/console.h"
+#include "core/program_state.h"
+#include "core/text_case.h"
+#include "reply/editor_session.h"
+#include "reply/up_sections.h"
+
+namespace {
+
+using EditorName = FixedText<20>;
+
+constexpr std::string_view initial_editor_name = "vz";
+constexpr std::string_view memo_file_name = "memo.doc";
+constexpr std::string_view default_forum = "FGALEL";
+constexpr std::int16_t suggested_reply_number = 137;
+
+// The kana bytes each menu takes for its keys.
+constexpr char edit_menu_kana[] = {static_cast<char>(kana::one), static_cast<char>(kana::three),
+                                   static_cast<char>(kana::e)};
+constexpr char after_edit_menu_kana[] = {static_cast<char>(kana::one), static_cast<char>(kana::two)};
+constexpr char confirm_menu_kana[] = {static_cast<char>(kana::one), static_cast<char>(kana::two),
+                                      static_cast<char>(kana::three)};
+
+int read_menu_key(std::string_view kana_keys) { return convert_kana_key(read_key(), kana_keys); }
+
+// What one run of the dialog keeps: the editor's name lasts only this run.
+struct ReplyDialog {
+  EditorName editor_name{initial_editor_name};
+  bool editing_memo = false;
+};
+
+ReplyDialogState edit_menu(ReplyDialog& dialog) {
+  show_reply_summary();
+  move_cursor(8, 0);
+  set_color(36);
+  print_format(" ◇[1] 編集　RES/MAIL[ %s ]する。\n", state.res_file_name.c_str());
+  move_cursor(9, 0);
+  set_color(37);
+  print_text(" ◇[3] 編集　MEMO    [ memo.doc ]する。\n");
+  move_cursor(10, 0);
+  set_color(37);
+  print_text(" ◇[0] 中止　STOP　　[cancel]する。\n");
+  move_cursor(12, 0);
+  set_color(37);
+  print_format(" ◇[E] ｴﾃﾞｨﾀ 変更    [ %s ]を変更。\n", dialog.editor_name.c_str());
+  move_cursor(15, 0);
+  set_color(31);
+  print_text("   [1]res [3]memo [0]stop  [E]dit ?");
+  set_input_mode(1);
+  int key = read_menu_key({edit_menu_kana, sizeof edit_menu_kana});
+  move_cursor(15, 0);
+  print_blanks(35);
+  set_color(0);
+  switch (key) {
+    case '1':
+      dialog.editing_memo = false;
+      return ReplyDialogState::RunEditor;
+    case '3':
+      dialog.editing_memo = true;
+      return ReplyDialogState::RunEditor;
+    case 'e':
+    case 'E':
+      return ReplyDialogState::EditorNameEntry;
+    default:
+      return ReplyDialogState::Finished;
+  }
+}
+
+ReplyDialogState editor_name_entry(ReplyDialog& dialog) {
+  move_cursor(15, 0);
+  set_color(33);
+  print_format("  ★現在のｴﾃﾞｨﾀ名は [%s]です。\n", dialog.editor_name.c_str());
+  move_cursor(16, 0);
+  set_color(33);
+  print_text("  　　 ---? >");
+  read_word(dialog.editor_name);
+  return ReplyDialogState::EditMenu;
+}
+
+ReplyDialogState run_editor_step(const ReplyDialog& dialog) {
+  std::string_view file_name = dialog.editing_memo ? memo_file_name : state.res_file_name.view();
+  state.command_buffer.assign(dialog.editor_name.view());
+  state.command_buffer.append(" ");
+  state.command_buffer.append(file_name);
+  move_cursor(18, 0);
+  set_color(36);
+  print_text("  エディター起動します。\n");
+  run_editor(dialog.editor_name.view(), file_name);
+  return dialog.editing_memo ? ReplyDialogState::Finished : ReplyDialogState::AfterEditMenu;
+}
+
+ReplyDialogState after_edit_menu(ReplyDialog& dialog) {
+  show_reply_summary();
+  move_cursor(8, 0);
+  set_color(36);
+  print_text(" ■ [1]編集完了 ok-----UP-MACRO(^o^)\n");
+  move_cursor(9, 0);
+  set_color(37);
+  print_text(" ■ [2]編集訂正 not----またえでぃた(^^;\n");
+  move_cursor(10, 0);
+  set_color(37);
+  print_text(" ■ [0]編集中止 stop---しくしく(;_;)\n");
+  move_cursor(12, 0);
+  print_text("        [1]ok  [2]not [3]stop ?");
+  int key = read_menu_key({after_edit_menu_kana, sizeof after_edit_menu_kana});
+  move_cursor(12, 0);
+  print_blanks(34);
+  switch (key) {
+    case '1':
+      return reply_target_is_mail() ? ReplyDialogState::MailForm : ReplyDialogState::TitleStep;
+    case '2':
+      dialog.editing_memo = false;
+      return ReplyDialogState::RunEditor;
+    default:
+      return ReplyDialogState::Finished;
+  }
+}
+
+// A new message needs a title; a comment goes under the title it answers.
+ReplyDialogState title_step() {
+  if (state.reply_to_number == 0) {
+    state.reply_title.assign("resだよん");
+    move_cursor(20, 5);
+    set_color(36);
+    print_format("[4] 発言題名[ %s ]", state.reply_title.c_str());
+    print_format("\n---[%s]-->", state.reply_title.c_str());
+    read_word(state.reply_title);
+  }
+  move_cursor(18, 50);
+  set_color(36);
+  print_format("■title[ %s ]\n", state.reply_title.c_str());
+  set_color(0);
+  show_reply_summary();
+  return ReplyDialogState::ConfirmMenu;
+}
+
+ReplyDialogState forum_form() {
+  state.mail_to_id.assign("(..)");
+  show_reply_summary();
+
+  move_cursor(8, 0);
+  set_color(36);
+  print_format("[1] ﾌｫｰﾗﾑ 先　[ %s ] など [MAIL]も可", state.reply_forum.c_str());
+  print_format("\n---[%s]-->", state.reply_forum.c_str());
+  read_word(state.reply_forum);
+  if (state.reply_forum.empty()) read_line(state.reply_forum);
+  ascii_upper(state.reply_forum);
+  if (state.reply_forum.empty()) state.reply_forum.assign(default_forum);
+  move_cursor(8, 50);
+  set_color(36);
+  print_format("■GO   [ %s ]\n", state.reply_forum.c_str());
+  set_color(0);
+  if (reply_target_is_mail()) return ReplyDialogState::MailForm;
+
+  move_cursor(12, 0);
+  set_color(36);
+  print_format("[2] 会議室(MES)の番号[ %d ]", state.conference_number);
+  print_text("\n------[?]-->");
+  read_number(state.conference_number);
+  move_cursor(12, 50);
+  set_color(36);
+  print_format("■MES  [ %d ]\n", state.conference_number);
+  set_color(0);
+
+  move_cursor(16, 0);
+  set_color(36);
+  print_format("[3] (res)の番号　[ %d ]", state.reply_to_number);
+  move_cursor(17, 0);
+  set_color(37);
+  print_text("  　新規は[0ｾﾞﾛ]、ｺﾒﾝﾄは[数字]");
+  print_text("\n------[?]-->");
+  read_number(state.reply_to_number, 5);
+  move_cursor(14, 50);
+  set_color(36);
+  print_format("■RES  [ %d ]\n", state.reply_to_number);
+  set_color(0);
+  return ReplyDialogState::TitleStep;
+}
+
+ReplyDialogState mail_form() {
+  state.conference_number = 0;
+  state.reply_to_number = 0;
+  show_reply_summary();
+
+  move_cursor(8, 5);
+  set_color(36);
+  print_format("[1] MAIL送付先 id [ %s ]", state.mail_to_id.c_str());
+  print_text("\n------[?]-->");
+  read_word(state.mail_to_id);
+  ascii_upper(state.mail_to_id);
+  move_cursor(16, 50);
+  set_color(36);
+  print_format("■id   [ %s ]\n", state.mail_to_id.c_str());
+  set_color(0);
+
+  state.reply_title.assign("MAILだよん");
+  move_cursor(12, 5);
+  set_color(36);
+  print_format("[2] 発言題名[ %s ]", state.reply_title.c_str());
+  print_format("\n---[%s]-->", state.reply_title.c_str());
+  read_word(state.reply_title);
+  move_cursor(18, 50);
+  set_color(36);
+  print_format("■title[ %s ]\n", state.reply_title.c_str());
+  set_color(0);
+
+  show_reply_summary();
+  return ReplyDialogState::ConfirmMenu;
+}
+
+void register_reply() {
+  if (reply_target_is_mail()) {
+    write_mail_up_section();
+  } else {
+    write_res_up_section();
+  }
+  state.up_sequence = static_cast<std::int16_t>(state.up_sequence + 1);
+}
+
+ReplyDialogState confirm_menu() {
+  move_cursor(14, 0);
+  set_color(37);
+  print_text(" ■ [1]登録完了   ok 　up-MACRO(^o^)\n");
+  move_cursor(15, 0);
+  set_color(36);
+  print_text(" ■ [2]RES 先変更 not  ちょっと(^^;\n");
+  move_cursor(16, 0);
+  set_color(36);
+  print_text(" ■ [3]mail先変更 not  ちょっと(^^;\n");
+  move_cursor(17, 0);
+  set_color(37);
+  print_text(" ■ [0]中止       stop　いらん(-.-)\n");
+  move_cursor(19, 0);
+  print_text("   [1]ok  [2]res [3]nail [0]stop ?");
+  int key = read_menu_key({confirm_menu_kana, sizeof confirm_menu_kana});
+  move_cursor(19, 0);
+  print_blanks(35);
+  switch (key) {
+    case '1':
+      register_reply();
+      return ReplyDialogState::Finished;
+    case '2':
+      if (reply_target_is_mail()) state.reply_forum.assign(default_forum);
+      return ReplyDialogState::ForumForm;
+    case '3':
+      return reply_target_is_mail() ? ReplyDialogState::MailForm : ReplyDialogState::ForumForm;
+    default:
+      return ReplyDialogState::Finished;
+  }
+}
+
+}  // namespace
+
+void ask_reply_number() {
+  move_cursor(24, 0);
+  set_color(30);
+  set_color(47);
+  state.reply_to_number = suggested_reply_number;
+  print_format("■ tobi482 ■ 新規は[0ｾﾞﾛ] ｺﾒﾝﾄは[%d数字] MAILは[0ｾﾞﾛ]を入力->", state.reply_to_number);
+  set_color(0);
+  set_input_mode(1);
+  read_number(state.reply_to_number, 5);
+  set_color(0);
+}
+
+void show_reply_summary() {
+  const bool mail = reply_target_is_mail();
+  if (mail) {
+    state.conference_number = 0;
+    state.reply_to_number = 0;
+  }
+  clear_screen();
+  show_version_line();
+  show_title_line();
+
+  // The page tables hold pages 0 to 501; the viewer never leaves that range.
+  const bool page_known = state.current_page >= 0 && state.current_page < page_table_size;
+  move_cursor(4, 0);
+  set_color(36);
+  print_format("%s", page_known ? state.page_locations[static_cast<std::size_t>(state.current_page)].c_str() : "");
+  move_cursor(6, 50);
+  set_color(33);
+  print_format("■ edit[ %s  ]\n", mail ? "メールアップ" : "会議室の返事");
+  move_cursor(8, 50);
+  set_color(33);
+  print_format("■GO   [ %s ]\n", state.reply_forum.c_str());
+  move_cursor(10, 50);
+  set_color(0);
+  print_format("■FILE [ %s ]\n", state.res_file_name.c_str());
+  if (!mail) {
+    move_cursor(12, 50);
+    set_color(0);
+    print_format("■MES  [ %d ]\n", state.conference_number);
+    move_cursor(14, 50);
+    set_color(0);
+    print_format("■RES  [ %d ]\n", state.reply_to_number);
+  } else {
+    move_cursor(16, 50);
+    set_color(0);
+    print_format("■id   [ %s ]\n", state.mail_to_id.c_str());
+  }
+  move_cursor(18, 50);
+  set_color(33);
+  print_format("■title[ %s ]\n", state.reply_title.c_str());
+}
+
+void run_reply_dialog() {
+  ReplyDialog dialog;
+  ReplyDialogState step = ReplyDialogState::EditMenu;
+  while (step != ReplyDialogState::Finished) {
+    switch (step) {
+      case ReplyDialogState::EditMenu: step = edit_menu(dialog); break;
+      case ReplyDialogState::EditorNameEntry: step = editor_name_entry(dialog); break;
+      case ReplyDialogState::RunEditor: step = run_editor_step(dialog); break;
+      case ReplyDialogState::AfterEditMenu: step = after_edit_menu(dialog); break;
+      case ReplyDialogState::TitleStep: step = title_step(); break;
+      case ReplyDialogState::ForumForm: step = forum_form(); break;
+      case ReplyDialogState::MailForm: step = mail_form(); break;
+      case ReplyDialogState::ConfirmMenu: step = confirm_menu(); break;
+      case ReplyDialogState::Finished: break;
+    }
+  }
+}

@@ -1,0 +1,26 @@
+// The reply and mail dialog: edit the reply file of the page shown, set the
+// target (a forum conference and message, or a mail recipient) and register
+// it as an upload section of the macro file.
+#pragma once
+
+// The steps of the dialog.  RunEditor edits the reply file or memo.doc.
+enum class ReplyDialogState {
+  EditMenu,
+  EditorNameEntry,
+  RunEditor,
+  AfterEditMenu,
+  TitleStep,
+  ForumForm,
+  MailForm,
+  ConfirmMenu,
+  Finished,
+};
+
+// The question for the message number on the status row, before a reply.
+void ask_reply_number();
+// Repaints the screen with the target panel on the right; a mail target has
+// no conference or message number, so both become 0.
+void show_reply_summary();
+// Runs the dialog from EditMenu to its end.  A registration appends the
+// section and raises `up_sequence`; every other end writes nothing.
+void run_reply_dialog();

@@ -1,0 +1,279 @@
+// The reply and mail dialog driven by key scripts, as the viewer calls it:
+// each case starts from a target, types its keys and lines, and checks the
+// target fields, the editor runs, the screen and the macro file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/program_state.h"
+#include "macro/macro_file.h"
+#include "reply/reply_child.h"
+#include "reply/reply_dialog.h"
+#include "reply/up_section_text.h"
+#include "support/program_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The kana bytes of the keys 1, 2, 3 and E.
+const std::string kana_1 = "\xC7";
+const std::string kana_2 = "\xCC";
+const std::string kana_3 = "\xB1";
+const std::string kana_e = "\xB2";
+
+constexpr char esc[] = "\x1b";
+std::string at(int row, int column, int color) {
+  return std::string(esc) + "[" + std::to_string(row) + ";" + std::to_string(column) + "H" + esc + "[" +
+         std::to_string(color) + "m";
+}
+
+const std::string page_location = "ＦＧＡＬＥＬ　会議室 2";
+
+struct Target {
+  std::string forum = "FGALEL";
+  int conference = 2;
+  int reply_to = 1682;
+  std::string title = " ";
+  std::string mail_to_id = "QZX48105";
+};
+
+enum class Written { nothing, res_up, mail_up };
+
+struct DialogCase {
+  const char* name;
+  Target start;
+  bool ask_number_first;
+  std::string keys;
+  Target end;
+  Written written;
+  std::string command_buffer;  // as the last editor run left it
+  std::string editor_runs;     // one line per run: the editor and its argument
+  std::vector<std::string> screen_has = {};
+  std::vector<std::string> screen_lacks = {};
+};
+
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
+
+// A directory with the reply file, and editors on PATH that only note how
+// they were called: "vz" itself and "myed".
+class DialogDirectory {
+ public:
+  DialogDirectory() {
+    run_.write_file("RES1.res", "> quoted page\r\n");
+    fs::create_directory(bin());
+    write_script(bin() / "vz", "echo \"vz $*\" >> editor.log\n");
+    write_script(bin() / "myed", "echo \"myed $*\" >> editor.log\n");
+  }
+  const fs::path& path() const { return run_.directory(); }
+  fs::path bin() const { return run_.directory() / "bin"; }
+  std::string read(const std::string& name) const { return run_.has_file(name) ? run_.read_file(name) : ""; }
+
+  // In the child: the state the viewer leaves before it calls the dialog.
+  void prepare_child(const Target& start) const {
+    setenv("PATH", (bin().string() + ":/usr/bin:/bin").c_str(), 1);
+    unsetenv("VISUAL");
+    unsetenv("EDITOR");
+    state.up_sequence = 1;
+    state.res_file_name.assign("RES1.res");
+    state.current_page = 3;
+    state.page_locations[3].assign(page_location);
+    state.reply_forum.assign(start.forum);
+    state.conference_number = static_cast<std::int16_t>(start.conference);
+    state.reply_to_number = static_cast<std::int16_t>(start.reply_to);
+    state.reply_title.assign(start.title);
+    state.mail_to_id.assign(start.mail_to_id);
+  }
+
+ private:
+  ProgramRun run_;
+};
+
+std::vector<std::string> section_lines(Written written, const Target& t, int section, const std::string& file) {
+  if (written == Written::res_up) return res_up_lines({t.forum, t.conference, t.reply_to, section, file, t.title});
+  if (written == Written::mail_up) return mail_up_lines({t.mail_to_id, t.title, section, file});
+  return {};
+}
+
+class ReplyDialog : public ::testing::TestWithParam<DialogCase> {};
+
+TEST_P(ReplyDialog, WalksItsStates) {
+  const DialogCase& c = GetParam();
+  DialogDirectory directory;
+  ChildResult child = run_in_child(directory.path(), c.keys, [&] {
+    directory.prepare_child(c.start);
+    open_macro_file();
+    if (c.ask_number_first) ask_reply_number();
+    run_reply_dialog();
+    close_macro_file();
+    save_reply_fields("fields.out");
+  });
+  ASSERT_EQ(child.exit_status, 0) << "the key script did not end the dialog";
+
+  ReplyFields fields = load_reply_fields(directory.path() / "fields.out");
+  EXPECT_EQ(utf8(fields.reply_forum), utf8(c.end.forum));
+  EXPECT_EQ(fields.conference_number, c.end.conference);
+  EXPECT_EQ(fields.reply_to_number, c.end.reply_to);
+  EXPECT_EQ(utf8(fields.reply_title), utf8(c.end.title));
+  EXPECT_EQ(utf8(fields.mail_to_id), utf8(c.end.mail_to_id));
+  EXPECT_EQ(fields.command_buffer, c.command_buffer);
+  EXPECT_EQ(fields.up_sequence, c.written == Written::nothing ? 1 : 2);
+  EXPECT_EQ(directory.read("editor.log"), c.editor_runs);
+
+  std::string expected_macro = dos_text(section_lines(c.written, c.end, 1, "RES1.res"));
+  EXPECT_EQ(utf8(directory.read("NIFTY.MAC")), utf8(expected_macro));
+
+  for (const std::string& text : c.screen_has) {
+    EXPECT_NE(child.screen.find(text), std::string::npos) << "screen lacks: " << utf8(text);
+  }
+  for (const std::string& text : c.screen_lacks) {
+    EXPECT_EQ(child.screen.find(text), std::string::npos) << "screen shows: " << utf8(text);
+  }
+}
+
+const Target reply_target{};
+const Target new_message{"FGALEL", 2, 0, " ", "QZX48105"};
+const Target mail_target{"MAIL", 5, 9, " ", "QZX48105"};
+
+Target with(Target t, auto change) {
+  change(t);
+  return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ReplyDialog,
+    ::testing::Values(
+        DialogCase{"ReplyRegisteredWithPlainKeys", reply_target, false, "111", reply_target, Written::res_up,
+                   "vz RES1.res", "vz RES1.res\n",
+                   {at(4, 0, 36) + page_location,
+                    at(6, 50, 33) + "■ edit[ 会議室の返事  ]\n",
+                    at(8, 50, 33) + "■GO   [ FGALEL ]\n",
+                    at(10, 50, 0) + "■FILE [ RES1.res ]\n",
+                    at(12, 50, 0) + "■MES  [ 2 ]\n",
+                    at(14, 50, 0) + "■RES  [ 1682 ]\n",
+                    at(18, 50, 33) + "■title[   ]\n",
+                    at(8, 0, 36) + " ◇[1] 編集　RES/MAIL[ RES1.res ]する。\n",
+                    at(9, 0, 37) + " ◇[3] 編集　MEMO    [ memo.doc ]する。\n",
+                    at(10, 0, 37) + " ◇[0] 中止　STOP　　[cancel]する。\n",
+                    at(12, 0, 37) + " ◇[E] ｴﾃﾞｨﾀ 変更    [ vz ]を変更。\n",
+                    at(15, 0, 31) + "   [1]res [3]memo [0]stop  [E]dit ?",
+                    at(18, 0, 36) + "  エディター起動します。\n",
+                    at(8, 0, 36) + " ■ [1]編集完了 ok-----UP-MACRO(^o^)\n",
+                    at(10, 0, 37) + " ■ [0]編集中止 stop---しくしく(;_;)\n" + esc + "[12;0H" +
+                        "        [1]ok  [2]not [3]stop ?",
+                    at(14, 0, 37) + " ■ [1]登録完了   ok 　up-MACRO(^o^)\n",
+                    at(17, 0, 37) + " ■ [0]中止       stop　いらん(-.-)\n" + esc + "[19;0H" +
+                        "   [1]ok  [2]res [3]nail [0]stop ?",
+                    // Each prompt is blanked once answered.
+                    std::string(esc) + "[15;0H" + std::string(35, ' ') + esc + "[0m",
+                    std::string(esc) + "[12;0H" + std::string(34, ' '),
+                    std::string(esc) + "[19;0H" + std::string(35, ' ')},
+                   {"[4] 発言題名", "■id   ["}},
+        DialogCase{"NewMessageWithKanaKeys", new_message, false, kana_1 + kana_1 + "題名だよ\n" + kana_1,
+                   with(new_message, [](Target& target) { target.title = "題名だよ"; }), Written::res_up, "vz RES1.res",
+                   "vz RES1.res\n",
+                   {at(20, 5, 36) + "[4] 発言題名[ resだよん ]\n---[resだよん]-->",
+                    at(18, 50, 36) + "■title[ 題名だよ ]\n"}},
+        DialogCase{"TitleSkipsEmptyLinesAndStopsAtABlank", new_message, false, "11\n\ntwo words\n1",
+                   with(new_message, [](Target& target) { target.title = "two"; }), Written::res_up, "vz RES1.res",
+                   "vz RES1.res\n"},
+        DialogCase{"StopAtEditMenu", reply_target, false, "0", reply_target, Written::nothing, "", ""},
+        DialogCase{"KanaTwoIsNoChoiceAtEditMenu", reply_target, false, kana_2, reply_target, Written::nothing, "",
+                   ""},
+        DialogCase{"MemoEditReturnsAtOnce", reply_target, false, "3", reply_target, Written::nothing,
+                   "vz memo.doc", "vz memo.doc\n"},
+        DialogCase{"MemoEditWithKanaThree", reply_target, false, kana_3, reply_target, Written::nothing,
+                   "vz memo.doc", "vz memo.doc\n"},
+        DialogCase{"ChangedEditorNameIsShownAndUsed", reply_target, false, "Emyed\n10", reply_target,
+                   Written::nothing, "myed RES1.res", "myed RES1.res\n",
+                   {at(15, 0, 33) + "  ★現在のｴﾃﾞｨﾀ名は [vz]です。\n",
+                    at(16, 0, 33) + "  　　 ---? >",
+                    at(12, 0, 37) + " ◇[E] ｴﾃﾞｨﾀ 変更    [ myed ]を変更。\n"}},
+        DialogCase{"EditorNameWithKanaEAndLowerE", reply_target, false, kana_e + "myed\n" + "evz\n" + "13",
+                   reply_target, Written::nothing, "vz RES1.res", "vz RES1.res\n",
+                   {"  ★現在のｴﾃﾞｨﾀ名は [myed]です。\n"}},
+        DialogCase{"EditAgainFromAfterEditMenu", reply_target, false, "12" + kana_2 + "11", reply_target,
+                   Written::res_up, "vz RES1.res", "vz RES1.res\nvz RES1.res\nvz RES1.res\n"},
+        DialogCase{"StopAfterEdit", reply_target, false, "10", reply_target, Written::nothing, "vz RES1.res",
+                   "vz RES1.res\n"},
+        DialogCase{"KanaThreeIsNoChoiceAfterEdit", reply_target, false, "1" + kana_3, reply_target,
+                   Written::nothing, "vz RES1.res", "vz RES1.res\n"},
+        DialogCase{"MailTargetFromTheViewer", mail_target, false, "11qzx00001\n件名テスト\n1",
+                   Target{"MAIL", 0, 0, "件名テスト", "QZX00001"}, Written::mail_up, "vz RES1.res",
+                   "vz RES1.res\n",
+                   {at(6, 50, 33) + "■ edit[ メールアップ  ]\n",
+                    at(16, 50, 0) + "■id   [ QZX48105 ]\n",
+                    at(8, 5, 36) + "[1] MAIL送付先 id [ QZX48105 ]\n------[?]-->",
+                    at(16, 50, 36) + "■id   [ QZX00001 ]\n",
+                    at(12, 5, 36) + "[2] 発言題名[ MAILだよん ]\n---[MAILだよん]-->"},
+                   {"■MES  [", "■RES  ["}},
+        DialogCase{"MailTurnedIntoForumAndBackByTypingMail", mail_target, false, "11id1\nt1\n2mail\nabc\nt2\n1",
+                   Target{"MAIL", 0, 0, "t2", "ABC"}, Written::mail_up, "vz RES1.res", "vz RES1.res\n",
+                   {at(8, 0, 36) + "[1] ﾌｫｰﾗﾑ 先　[ FGALEL ] など [MAIL]も可\n---[FGALEL]-->",
+                    at(8, 50, 36) + "■GO   [ MAIL ]\n",
+                    "[1] MAIL送付先 id [ (..) ]"}},
+        DialogCase{"ConfirmThreeOnAForumOpensTheForumForm", reply_target, false,
+                   "113fpcupro\n7\n0\nnew\n" + kana_1, Target{"FPCUPRO", 7, 0, "new", "(..)"}, Written::res_up,
+                   "vz RES1.res", "vz RES1.res\n",
+                   {at(12, 0, 36) + "[2] 会議室(MES)の番号[ 2 ]\n------[?]-->",
+                    at(12, 50, 36) + "■MES  [ 7 ]\n",
+                    at(16, 0, 36) + "[3] (res)の番号　[ 1682 ]",
+                    at(17, 0, 37) + "  　新規は[0ｾﾞﾛ]、ｺﾒﾝﾄは[数字]\n------[?]-->",
+                    at(14, 50, 36) + "■RES  [ 0 ]\n"},
+                   {"[1] MAIL送付先"}},
+        DialogCase{"NumbersOutsideSixteenBitsSaturate", reply_target, false,
+                   "11" + kana_2 + "fgalel\n-123456\n99999\n1", Target{"FGALEL", -32768, 32767, " ", "(..)"},
+                   Written::res_up, "vz RES1.res", "vz RES1.res\n"},
+        DialogCase{"ConfirmThreeOnAMailOpensTheMailFormAgain", mail_target, false, "11a\nb\n" + kana_3 + "c\nd\n1",
+                   Target{"MAIL", 0, 0, "d", "C"}, Written::mail_up, "vz RES1.res", "vz RES1.res\n"},
+        DialogCase{"StopAtConfirmKeepsWhatTheFormsChanged", reply_target, false, "113fxyz\n4\n5\n0",
+                   Target{"FXYZ", 4, 5, " ", "(..)"}, Written::nothing, "vz RES1.res", "vz RES1.res\n"},
+        DialogCase{"KanaEIsNoChoiceAtConfirm", reply_target, false, "11" + kana_e, reply_target,
+                   Written::nothing, "vz RES1.res", "vz RES1.res\n"},
+        DialogCase{"EmptyForumRegisteredUnchanged", Target{"", 0, 3, " ", "QZX48105"}, false, "111",
+                   Target{"", 0, 3, " ", "QZX48105"}, Written::res_up, "vz RES1.res", "vz RES1.res\n",
+                   {at(8, 50, 33) + "■GO   [  ]\n"}},
+        DialogCase{"ReplyNumberAskedFirst", reply_target, true, "0\n11title\n1",
+                   Target{"FGALEL", 2, 0, "title", "QZX48105"}, Written::res_up, "vz RES1.res", "vz RES1.res\n",
+                   {at(24, 0, 30) + esc + "[47m" +
+                    "■ tobi482 ■ 新規は[0ｾﾞﾛ] ｺﾒﾝﾄは[137数字] MAILは[0ｾﾞﾛ]を入力->"}},
+        DialogCase{"ReplyNumberThatIsNoNumberLeaves137", reply_target, true, "abc\n111",
+                   Target{"FGALEL", 2, 137, " ", "QZX48105"}, Written::res_up, "vz RES1.res", "vz RES1.res\n"}),
+    [](const ::testing::TestParamInfo<DialogCase>& case_info) { return std::string(case_info.param.name); });
+
+// Two registrations in one viewer run: the second has the next number, its
+// own reply file and labels, and the editor name is "vz" again.
+TEST(ReplyDialogRuns, TwoRegistrationsFollowEachOther) {
+  DialogDirectory directory;
+  ChildResult child = run_in_child(directory.path(), "Emyed\n111" "11x\ny\n1", [&] {
+    directory.prepare_child(reply_target);
+    open_macro_file();
+    run_reply_dialog();
+    // What the viewer does on its next drawing and on the mail command.
+    state.res_file_name.assign("RES2.res");
+    state.reply_forum.assign("MAIL");
+    run_reply_dialog();
+    close_macro_file();
+    save_reply_fields("fields.out");
+  });
+  ASSERT_EQ(child.exit_status, 0);
+  EXPECT_EQ(load_reply_fields(directory.path() / "fields.out").up_sequence, 3);
+  EXPECT_EQ(directory.read("editor.log"), "myed RES1.res\nvz RES2.res\n");
+  std::vector<std::string> expected = res_up_lines({"FGALEL", 2, 1682, 1, "RES1.res", ""});
+  std::vector<std::string> mail = mail_up_lines({"X", "y", 2, "RES2.res"});
+  expected.insert(expected.end(), mail.begin(), mail.end());
+  EXPECT_EQ(utf8(directory.read("NIFTY.MAC")), utf8(dos_text(expected)));
+}
+
+// A key script that mixes single keys and typed lines reaches the program
+// in one piece; the key after a typed line is the next byte after its end.
+TEST(ReplyDialogRuns, KeysAfterATypedLineAreNotLost) {
+  DialogDirectory directory;
+  ChildResult child = run_in_child(directory.path(), "Emyed\n0", [&] {
+    directory.prepare_child(reply_target);
+    run_reply_dialog();
+  });
+  EXPECT_EQ(child.exit_status, 0) << "the 0 after the typed name was not read";
+}
+
+}  // namespace
