@@ -7,6 +7,7 @@
 #include "core/child_with_input.h"
 #include "core/console.h"
 #include "core/console_capture.h"
+#include "core/screen_texts.h"
 #include "core/screens.h"
 #include "host/console_output.h"
 #include "macro/fixed_sections.h"
@@ -14,20 +15,9 @@
 
 namespace {
 
-constexpr char title_text[] = "   ■ mizuku の　Niftyぽろ (..) ■                    msdos  [QZX48105]     ";
-constexpr char version_text[] = "  [tobi482] mizuku.(..)                       ver.no.137      1995.12.26.  ";
-static_assert(sizeof title_text - 1 == 76);
-static_assert(sizeof version_text - 1 == 75);
-
-constexpr const char* closing_box_lines[] = {
-    "+-------------------------------------+",
-    "|   ■ mizuku の　Niftyぽろ (..) ■   |",
-    "+-------------------------------------+",
-    "|  新しく[Nifty.mac]が、でけちゃった。|",
-    "|  ほんぢゃWTERMを起こしてみるか。    |",
-    "|  [tobi482] (..)  msdos 1995.12.26.  |",
-    "+-------------------------------------+",
-};
+using screen_texts::closing_box;
+using screen_texts::title;
+using screen_texts::version;
 
 struct ConsoleCase {
   const char* name;
@@ -56,17 +46,14 @@ const ConsoleCase console_cases[] = {
     {"print_text_keeps_nul", [] { print_text(std::string_view("a\0b", 3)); }, std::string("a\0b", 3)},
     {"title_line",
      [] { show_title_line(); },
-     std::string("\x1b[36m\x1b[44m\x1b[1;0H") + "   " + title_text + "\x1b[37m\x1b[0m\x1b[1;0H"},
+     std::string("\x1b[36m\x1b[44m\x1b[1;0H") + "   " + title + "\x1b[37m\x1b[0m\x1b[1;0H"},
     {"version_line",
      [] { show_version_line(); },
-     std::string("\x1b[30m\x1b[46m\x1b[24;0H") + "    " + version_text + "\x1b[37m\x1b[0m\x1b[1;0H"},
+     std::string("\x1b[30m\x1b[46m\x1b[24;0H") + "    " + version + "\x1b[37m\x1b[0m\x1b[1;0H"},
     {"closing_box",
      [] { show_closing_box(); },
-     [] {
-       std::string box;
-       for (const char* line : closing_box_lines) box += std::string(line) + "\n";
-       return box;
-     }()},
+     std::string(closing_box[0]) + "\n" + closing_box[1] + "\n" + closing_box[2] + "\n" + closing_box[3] + "\n" +
+         closing_box[4] + "\n" + closing_box[5] + "\n" + closing_box[6] + "\n"},
 };
 
 void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
@@ -83,11 +70,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleOperations, testing::ValuesIn(console_cas
 
 TEST(ConsoleTexts, BannersFillSeventyNineColumnsAndTheBoxThirtyNine) {
   // Bytes are columns on the console: both banners are 79 wide.
-  std::string title = console_bytes(show_title_line);
-  std::string version = console_bytes(show_version_line);
-  EXPECT_EQ(title.substr(title.find('H') + 1, 79), std::string("   ") + title_text);
-  EXPECT_EQ(version.substr(version.find('H') + 1, 79), std::string("    ") + version_text);
-  for (const char* line : closing_box_lines) EXPECT_EQ(std::string(line).size(), 39u) << line;
+  std::string title_bytes = console_bytes(show_title_line);
+  std::string version_bytes = console_bytes(show_version_line);
+  EXPECT_EQ(title_bytes.substr(title_bytes.find('H') + 1, 79), std::string("   ") + title);
+  EXPECT_EQ(version_bytes.substr(version_bytes.find('H') + 1, 79), std::string("    ") + version);
+  for (const char* line : closing_box) EXPECT_EQ(std::string(line).size(), 39u) << line;
 }
 
 // The screen before the first key and the mail question each reach the
