@@ -1,0 +1,282 @@
+#include "support/pty_screen.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long long now_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void append_utf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+int colour_index(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+  return -2;
+}
+
+}  // namespace
+
+int PtyScreen::on_terminal_property(int property, void* value, void* user) {
+  auto* self = static_cast<PtyScreen*>(user);
+  if (property == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = static_cast<VTermValue*>(value)->boolean != 0;
+  return 1;
+}
+
+PtyScreen::PtyScreen(ScreenOptions options) : options_(std::move(options)) {
+  std::string pattern = (fs::temp_directory_path() / "tobi482-screen-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  directory_ = pattern;
+
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options_.rows);
+  size.ws_col = static_cast<unsigned short>(options_.columns);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+  terminal_ = vterm_new(options_.rows, options_.columns);
+  vterm_set_utf8(terminal_, 1);
+  screen_ = vterm_obtain_screen(terminal_);
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = [](VTermProp property, VTermValue* value, void* user) {
+      return on_terminal_property(static_cast<int>(property), value, user);
+    };
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_reset(screen_, 1);
+}
+
+PtyScreen::~PtyScreen() {
+  if (running_) {
+    kill(child_, SIGKILL);
+    reap(true);
+  }
+  if (terminal_) vterm_free(terminal_);
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+  std::error_code ignored;
+  fs::remove_all(directory_, ignored);
+}
+
+void PtyScreen::write_file(const std::string& name, const std::string& bytes) const {
+  std::ofstream file(directory_ / name, std::ios::binary);
+  file << bytes;
+}
+
+std::string PtyScreen::read_file(const std::string& name) const {
+  std::ifstream file(directory_ / name, std::ios::binary);
+  if (!file) return "<missing " + name + ">";
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+void PtyScreen::start() {
+  std::vector<std::string> argument_texts{TOBI482_BINARY};
+  argument_texts.insert(argument_texts.end(), options_.arguments.begin(), options_.arguments.end());
+  std::vector<std::string> environment = options_.environment;
+  std::vector<char*> argv, envp;
+  for (auto& text : argument_texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  for (auto& text : environment) envp.push_back(text.data());
+  envp.push_back(nullptr);
+
+  child_ = fork();
+  if (child_ < 0) throw std::runtime_error("fork failed");
+  if (child_ == 0) {
+    close(master_);
+    int slave = dup(slave_);  // login_tty closes the descriptor it is given
+    if (login_tty(slave) != 0) _exit(125);
+    if (chdir(directory_.c_str()) != 0) _exit(126);
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(TOBI482_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+  running_ = true;
+}
+
+void PtyScreen::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(master_, bytes.data(), bytes.size());
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
+      pump(10);
+      continue;
+    }
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+bool PtyScreen::pump(int timeout_ms) {
+  pollfd descriptor{master_, POLLIN, 0};
+  if (poll(&descriptor, 1, timeout_ms) <= 0) return false;
+  bool got = false;
+  char block[8192];
+  for (;;) {
+    ssize_t count = read(master_, block, sizeof block);
+    if (count > 0) {
+      vterm_input_write(terminal_, block, static_cast<std::size_t>(count));
+      got = true;
+      continue;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    break;  // EAGAIN: all read for now
+  }
+  return got;
+}
+
+void PtyScreen::reap(bool wait) {
+  if (!running_) return;
+  int status = 0;
+  pid_t done = waitpid(child_, &status, wait ? 0 : WNOHANG);
+  if (done != child_) return;
+  running_ = false;
+  if (WIFEXITED(status)) exit_status_ = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) signal_number_ = WTERMSIG(status);
+}
+
+bool PtyScreen::settle(int quiet_ms, int timeout_ms) {
+  long long deadline = now_ms() + timeout_ms;
+  while (now_ms() < deadline) {
+    if (!pump(quiet_ms)) return true;
+  }
+  return false;
+}
+
+bool PtyScreen::wait_for_text(std::string_view utf8_text, int timeout_ms) {
+  long long deadline = now_ms() + timeout_ms;
+  for (;;) {
+    for (int row = 1; row <= options_.rows; ++row) {
+      if (row_text(row).find(utf8_text) != std::string::npos) {
+        pump(20);  // the rest of the same screen, if it is on its way
+        return true;
+      }
+    }
+    if (now_ms() >= deadline) return false;
+    pump(20);
+  }
+}
+
+bool PtyScreen::wait_for_exit(int timeout_ms) {
+  long long deadline = now_ms() + timeout_ms;
+  while (running_ && now_ms() < deadline) {
+    pump(20);
+    reap(false);
+  }
+  // What it wrote before it ended is still in the pseudo-terminal.
+  while (pump(20)) {
+  }
+  return !running_;
+}
+
+termios PtyScreen::terminal_modes() const {
+  termios modes{};
+  if (tcgetattr(slave_, &modes) != 0) throw std::runtime_error("tcgetattr failed");
+  return modes;
+}
+
+std::vector<PtyScreen::Cell> PtyScreen::row_cells(int row) const {
+  std::vector<Cell> cells;
+  for (int column = 0; column < options_.columns;) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
+    Cell result{column + 1, cell.width == 2 ? 2 : 1, {}};
+    if (cell.chars[0] == 0 || cell.chars[0] == static_cast<std::uint32_t>(-1)) {
+      result.text = " ";
+    } else {
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) append_utf8(result.text, cell.chars[i]);
+    }
+    cells.push_back(result);
+    column += result.width;
+  }
+  return cells;
+}
+
+std::string PtyScreen::row_text(int row) const {
+  std::string text;
+  for (const Cell& cell : row_cells(row)) text += cell.text;
+  return text;
+}
+
+std::string PtyScreen::row_text_trimmed(int row) const {
+  std::string text = row_text(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+int PtyScreen::column_of(int row, std::string_view utf8_text) const {
+  std::vector<Cell> cells = row_cells(row);
+  std::string text;
+  std::vector<int> column_at_byte;
+  for (const Cell& cell : cells) {
+    for (std::size_t i = 0; i < cell.text.size(); ++i) column_at_byte.push_back(cell.column);
+    text += cell.text;
+  }
+  std::size_t found = text.find(utf8_text);
+  return found == std::string::npos ? 0 : column_at_byte[found];
+}
+
+int PtyScreen::last_used_column(int row) const {
+  int last = 0;
+  for (const Cell& cell : row_cells(row)) {
+    if (cell.text != " ") last = cell.column + cell.width - 1;
+  }
+  return last;
+}
+
+CellColours PtyScreen::colours_at(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  return {colour_index(cell.fg, true), colour_index(cell.bg, false)};
+}
+
+std::string PtyScreen::screen_dump() const {
+  std::string dump;
+  for (int row = 1; row <= options_.rows; ++row) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d|", row);
+    dump += number + row_text_trimmed(row) + "\n";
+  }
+  return dump;
+}
