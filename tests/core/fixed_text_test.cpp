@@ -88,10 +88,12 @@ TEST(FixedText, FillAndCut) {
 }
 
 TEST(FixedText, ReadingPastTheTextGivesZero) {
-  FixedText<4> text{"ab"};
+  FixedText<8> text{"abcdef"};
+  text.assign("ab");  // the bytes behind the new end still hold "def"
   EXPECT_EQ(text[1], 'b');
   EXPECT_EQ(text[2], '\0');
-  EXPECT_EQ(text[100], '\0');
+  EXPECT_EQ(text[3], '\0');
+  EXPECT_EQ(text.view(), "ab");
 }
 
 struct UpperCase {
