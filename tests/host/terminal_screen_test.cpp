@@ -203,4 +203,33 @@ TEST_P(TerminalSignal, RestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Table, TerminalSignal, testing::ValuesIn(signal_cases),
                          [](const testing::TestParamInfo<SignalCase>& case_info) { return case_info.param.name; });
 
+// Ctrl-Z in a shell: the program stops with the terminal as it was, and
+// when it goes on it reads keys in its own mode again.
+TEST(TerminalJob, StopAndGoOn) {
+  ScreenOptions options;
+  options.as_job = true;
+  PtyScreen screen(options);
+  termios before = screen.terminal_modes();
+  screen.start();
+  ASSERT_TRUE(screen.wait_for_text(utf8("【おわび】")));
+  ASSERT_TRUE(screen.settle());
+  expect_key_mode(screen.terminal_modes());
+
+  screen.send("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(screen.wait_for_stop());
+  expect_same_modes(before, screen.terminal_modes());
+  EXPECT_TRUE(screen.cursor_visible());
+
+  screen.resume();
+  ASSERT_TRUE(screen.settle());
+  expect_key_mode(screen.terminal_modes());
+  screen.send("x");
+  ASSERT_TRUE(screen.wait_for_text("[3]END"));
+
+  screen.send("\x03");
+  ASSERT_TRUE(screen.wait_for_exit());
+  EXPECT_EQ(screen.signal_number(), SIGINT);
+  expect_same_modes(before, screen.terminal_modes());
+}
+
 }  // namespace

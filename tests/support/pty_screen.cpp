@@ -86,12 +86,14 @@ PtyScreen::PtyScreen(ScreenOptions options) : options_(std::move(options)) {
 
 PtyScreen::~PtyScreen() {
   if (running_) {
+    if (program_ != child_) kill(program_, SIGKILL);
     kill(child_, SIGKILL);
     reap(true);
   }
   if (terminal_) vterm_free(terminal_);
-  if (master_ >= 0) close(master_);
-  if (slave_ >= 0) close(slave_);
+  for (int fd : {master_, slave_, job_events_, job_control_}) {
+    if (fd >= 0) close(fd);
+  }
   std::error_code ignored;
   fs::remove_all(directory_, ignored);
 }
@@ -109,6 +111,51 @@ std::string PtyScreen::read_file(const std::string& name) const {
   return content.str();
 }
 
+namespace {
+
+// The stand-in shell of a job: the program runs in a process group of its
+// own, in the terminal's foreground.  When it stops, the shell says so on
+// `events` and waits for a byte on `control` before it lets it go on; when
+// it ends, the shell ends the same way.
+[[noreturn]] void run_job(char** argv, char** envp, int events, int control) {
+  signal(SIGTTOU, SIG_IGN);
+  pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    close(events);
+    close(control);
+    execve(TOBI482_BINARY, argv, envp);
+    _exit(127);
+  }
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  if (write(events, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) _exit(124);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) != job) _exit(124);
+    if (WIFSTOPPED(status)) {
+      if (write(events, "S", 1) != 1) _exit(124);
+      char go;
+      if (read(control, &go, 1) != 1) _exit(124);
+      tcsetpgrp(STDIN_FILENO, job);
+      kill(-job, SIGCONT);
+      continue;
+    }
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    int signal_number = WTERMSIG(status);
+    signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    kill(getpid(), signal_number);
+    _exit(128 + signal_number);
+  }
+}
+
+}  // namespace
+
 void PtyScreen::start() {
   std::vector<std::string> argument_texts{TOBI482_BINARY};
   argument_texts.insert(argument_texts.end(), options_.arguments.begin(), options_.arguments.end());
@@ -119,6 +166,10 @@ void PtyScreen::start() {
   for (auto& text : environment) envp.push_back(text.data());
   envp.push_back(nullptr);
 
+  int events[2] = {-1, -1}, control[2] = {-1, -1};
+  if (options_.as_job && (pipe2(events, O_CLOEXEC) != 0 || pipe2(control, O_CLOEXEC) != 0)) {
+    throw std::runtime_error("pipe failed");
+  }
   child_ = fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
@@ -130,10 +181,49 @@ void PtyScreen::start() {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options_.as_job) {
+      close(events[0]);
+      close(control[1]);
+      run_job(argv.data(), envp.data(), events[1], control[0]);
+    }
     execve(TOBI482_BINARY, argv.data(), envp.data());
     _exit(127);
   }
   running_ = true;
+  program_ = child_;
+  if (options_.as_job) {
+    close(events[1]);
+    close(control[0]);
+    job_events_ = events[0];
+    job_control_ = control[1];
+    pid_t job = -1;
+    if (read(job_events_, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) {
+      throw std::runtime_error("the job did not start");
+    }
+    program_ = job;
+  }
+}
+
+bool PtyScreen::wait_for_stop(int timeout_ms) {
+  long long deadline = now_ms() + timeout_ms;
+  while (now_ms() < deadline) {
+    pollfd descriptor{job_events_, POLLIN, 0};
+    if (poll(&descriptor, 1, 20) > 0) {
+      char event = 0;
+      if (read(job_events_, &event, 1) == 1 && event == 'S') {
+        while (pump(20)) {
+        }
+        return true;
+      }
+      return false;
+    }
+    pump(0);
+  }
+  return false;
+}
+
+void PtyScreen::resume() {
+  if (write(job_control_, "C", 1) != 1) throw std::runtime_error("the job cannot go on");
 }
 
 void PtyScreen::send(std::string_view bytes) {

@@ -22,6 +22,9 @@ struct ScreenOptions {
   std::vector<std::string> environment{"LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=xterm-256color"};
   int rows = 24;
   int columns = 80;
+  // Runs the program as a job of a stand-in shell: in a process group of its
+  // own that holds the terminal, so that Ctrl-Z stops it as in a shell.
+  bool as_job = false;
 };
 
 // A cell's colours: the palette index (0 black ... 7 white), or -1 for the
@@ -45,8 +48,14 @@ class PtyScreen {
   // Starts the program with the pseudo-terminal as its controlling terminal
   // and its standard input, output and error.
   void start();
-  pid_t pid() const { return child_; }
+  // The program's process id.
+  pid_t pid() const { return program_; }
   void send(std::string_view bytes);
+
+  // With `as_job`: waits until the program has stopped (false on timeout),
+  // and lets it go on, as a shell's "fg" does.
+  bool wait_for_stop(int timeout_ms = 5000);
+  void resume();
 
   // Feeds the program's output to the emulator until none has come for
   // `quiet_ms`; false when the output did not settle within `timeout_ms`.
@@ -94,7 +103,10 @@ class PtyScreen {
   std::filesystem::path directory_;
   int master_ = -1;
   int slave_ = -1;  // kept open, so the modes can be read after the program ends
-  pid_t child_ = -1;
+  pid_t child_ = -1;    // the program, or the stand-in shell of a job
+  pid_t program_ = -1;
+  int job_events_ = -1;   // from the stand-in shell: "S" when the job stopped
+  int job_control_ = -1;  // to it: a byte to let the job go on
   bool running_ = false;
   int exit_status_ = -1;
   int signal_number_ = 0;
