@@ -51,7 +51,7 @@ void on_stop_signal(int) {
   sigaddset(&stop_signal, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
   std::raise(SIGTSTP);
-  // Resumed (the handler's return blocks nothing that was not blocked before).
+  // Resumed.
   std::signal(SIGTSTP, on_stop_signal);
   if (was_key_mode && saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &key_modes);
   errno = saved_errno;
