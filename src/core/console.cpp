@@ -67,7 +67,13 @@ void move_cursor(std::int16_t row, std::int16_t column) { print_format("%c[%d;%d
 
 void set_color(std::int16_t code) { print_format("%c[%dm", esc, code); }
 
-void clear_screen() { print_format("%c[2J", esc); }
+// The DOS console put the cursor home when it cleared the screen, and the
+// screens rely on it (the closing box is printed right after a clear); a
+// terminal of today leaves the cursor where it was, so it is told.
+void clear_screen() {
+  print_format("%c[2J", esc);
+  if (output_is_terminal()) print_text("\x1b[H");
+}
 
 // The private sequences are written as they are; a terminal of today also
 // gets the standard sequence for the cursor's visibility.

@@ -3,8 +3,6 @@
 namespace {
 
 constexpr char esc = 0x1b;
-// A longer sequence is no key any terminal sends; it is dropped whole.
-constexpr std::size_t longest_sequence = 32;
 
 std::string pc_key(unsigned char code) { return std::string{'\0', static_cast<char>(code)}; }
 
@@ -76,7 +74,9 @@ EscapeDecoding decode_csi(std::string_view input) {
       }
       return finished(position + 1, code);
     }
-    if (byte < 0x20 || byte > 0x3F || position + 1 >= longest_sequence) {
+    // However long its parameters, a sequence goes whole up to its final
+    // byte, so that none of it is taken for keys.
+    if (byte < 0x20 || byte > 0x3F) {
       // Not a sequence any key sends: drop what was seen.
       return finished(position, -1);
     }

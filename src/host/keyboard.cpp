@@ -158,25 +158,22 @@ bool keyboard_read_line(std::string& line) {
   output_flush();
   line.clear();
   terminal_line_mode();
-  // Keys already decoded but not taken are typed-ahead text of this line.
-  // When they hold its line end too, the line is taken from them and what
-  // follows stays for the next key or line.
+  // Keys already decoded but not taken come first in the input: the line
+  // starts with them, and when it ends among them the rest stays for the
+  // questions after this one.
+  bool got_any = false;
   if (keys_taken < keys.size()) {
-    std::size_t line_end = keys.find('\n', keys_taken);
-    if (line_end != std::string::npos) {
-      line.assign(keys, keys_taken, line_end - keys_taken);
-      keys_taken = line_end + 1;
-      if (keys_taken == keys.size()) {
-        keys.clear();
-        keys_taken = 0;
-      }
-      return true;
+    got_any = true;
+    std::size_t newline = keys.find('\n', keys_taken);
+    std::size_t end = newline == std::string::npos ? keys.size() : newline;
+    line.assign(keys, keys_taken, end - keys_taken);
+    keys_taken = newline == std::string::npos ? keys.size() : newline + 1;
+    if (keys_taken == keys.size()) {
+      keys.clear();
+      keys_taken = 0;
     }
-    line.assign(keys, keys_taken, std::string::npos);
-    keys.clear();
-    keys_taken = 0;
+    if (newline != std::string::npos) return true;
   }
-  bool got_any = !line.empty();
   for (;;) {
     std::size_t newline = raw.find('\n');
     if (newline != std::string::npos) {
@@ -200,7 +197,5 @@ bool keyboard_read_line(std::string& line) {
       break;
     }
   }
-  std::size_t newline_in_line = line.find('\n');
-  if (newline_in_line != std::string::npos) line.resize(newline_in_line);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "host/terminal.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <termios.h>
@@ -39,17 +40,27 @@ void on_ending_signal(int signal_number) {
 }
 
 void on_stop_signal(int) {
+  int saved_errno = errno;
   bool was_key_mode = in_key_mode;
   restore_for_signal();
   std::signal(SIGTSTP, SIG_DFL);
+  // The signal is blocked while its handler runs: unblock it, or the stop
+  // would only come after the handler returns, to the handler again.
+  sigset_t stop_signal;
+  sigemptyset(&stop_signal);
+  sigaddset(&stop_signal, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
   std::raise(SIGTSTP);
   // Resumed.
   std::signal(SIGTSTP, on_stop_signal);
   if (was_key_mode && saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &key_modes);
+  errno = saved_errno;
 }
 
 void on_continue_signal(int) {
+  int saved_errno = errno;
   if (in_key_mode && saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &key_modes);
+  errno = saved_errno;
 }
 
 void install(int signal_number, void (*handler)(int)) {

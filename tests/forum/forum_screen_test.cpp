@@ -19,13 +19,9 @@ std::string blanks(int count) { return std::string(static_cast<std::size_t>(coun
 
 class ForumScreen : public ::testing::Test {
  protected:
-  ForumScreen() : screen_(program()) { screen_.settle(); }
-
-  PtyProgram program() const {
-    PtyProgram program;
-    program.path = TOBI482_BINARY;
-    program.directory = run_.directory().string();
-    return program;
+  ForumScreen() {
+    screen_.start();
+    screen_.settle();
   }
 
   // Keys as typed, then the screen once the program waits again.
@@ -33,10 +29,9 @@ class ForumScreen : public ::testing::Test {
     screen_.send(keys);
     ASSERT_TRUE(screen_.settle());
   }
-  std::string left(int row) const { return screen_.row_text(row, 1, left_end); }
-  std::string right(int row) const { return screen_.row_text(row, right_half); }
+  std::string left(int row) const { return screen_.row_text_trimmed(row, 1, left_end); }
+  std::string right(int row) const { return screen_.row_text_trimmed(row, right_half, 80); }
 
-  ProgramRun run_;  // only for its temporary directory
   PtyScreen screen_;
 };
 
@@ -46,60 +41,60 @@ TEST_F(ForumScreen, QuestionsOfOneForumAndTheRoomSlots) {
   type("x");  // "[enter]"
 
   // The opening of forum number 1.
-  EXPECT_EQ(screen_.row_text(3), utf8("■ これより[Nifty.mac]に ﾌｫ-ﾗﾑ 読みだし機能を組込みます。"));
+  EXPECT_EQ(screen_.row_text_trimmed(3), utf8("■ これより[Nifty.mac]に ﾌｫ-ﾗﾑ 読みだし機能を組込みます。"));
   EXPECT_EQ(screen_.foreground(3, 1), white);
-  EXPECT_EQ(screen_.row_text(5), utf8("■ READ フォーラム NO.[ 1 ] ■"));
+  EXPECT_EQ(screen_.row_text_trimmed(5), utf8("■ READ フォーラム NO.[ 1 ] ■"));
   EXPECT_EQ(screen_.foreground(5, 1), cyan);
-  EXPECT_EQ(screen_.row_text(20), blanks(9) + utf8("[enter]だす。"));
+  EXPECT_EQ(screen_.row_text_trimmed(20), blanks(9) + utf8("[enter]だす。"));
   EXPECT_EQ(screen_.foreground(1, 10), cyan);
   EXPECT_EQ(screen_.background(1, 10), blue);
   EXPECT_EQ(screen_.foreground(24, 10), black);
   EXPECT_EQ(screen_.background(24, 10), cyan);
 
   type("x");
-  EXPECT_EQ(screen_.row_text(20), "");
-  EXPECT_EQ(screen_.row_text(7), utf8("◇ no.1 ﾌｫｰﾗﾑ read ？"));
-  EXPECT_EQ(screen_.row_text(8), "         [1]yes [2]no ?");
+  EXPECT_EQ(screen_.row_text_trimmed(20), "");
+  EXPECT_EQ(screen_.row_text_trimmed(7), utf8("◇ no.1 ﾌｫｰﾗﾑ read ？"));
+  EXPECT_EQ(screen_.row_text_trimmed(8), "         [1]yes [2]no ?");
 
   // The name: offered FGALEL, typed in lower case, first answered "2".
   type("1");
-  EXPECT_EQ(screen_.row_text(8), utf8("◇　GOｺﾏﾝﾄﾞ[FGALEL]"));
+  EXPECT_EQ(screen_.row_text_trimmed(8), utf8("◇　GOｺﾏﾝﾄﾞ[FGALEL]"));
   EXPECT_EQ(screen_.foreground(8, 1), cyan);
-  EXPECT_EQ(screen_.row_text(9), "   FGALWT  FGALEL FGUI   FGALGL FASCII");
-  EXPECT_EQ(screen_.row_text(10), "   FGALISM FWINF  FWINMM FGALAM");
-  EXPECT_EQ(screen_.row_text(11), "         [name] ?");
+  EXPECT_EQ(screen_.row_text_trimmed(9), "   FGALWT  FGALEL FGUI   FGALGL FASCII");
+  EXPECT_EQ(screen_.row_text_trimmed(10), "   FGALISM FWINF  FWINMM FGALAM");
+  EXPECT_EQ(screen_.row_text_trimmed(11), "         [name] ?");
   EXPECT_EQ(screen_.foreground(11, 10), yellow);
   type("fgalwt\r");
-  EXPECT_EQ(screen_.row_text(11), "");
-  EXPECT_EQ(screen_.row_text(12), utf8("◆ [ FGALWT ]でok？"));
-  EXPECT_EQ(screen_.row_text(13), "    [1]ok [2]no [3]stop");
+  EXPECT_EQ(screen_.row_text_trimmed(11), "");
+  EXPECT_EQ(screen_.row_text_trimmed(12), utf8("◆ [ FGALWT ]でok？"));
+  EXPECT_EQ(screen_.row_text_trimmed(13), "    [1]ok [2]no [3]stop");
   EXPECT_EQ(screen_.foreground(13, 5), white);
   type("2");
-  EXPECT_EQ(screen_.row_text(14), utf8("ぴきっ。"));
+  EXPECT_EQ(screen_.row_text_trimmed(14), utf8("ぴきっ。"));
   EXPECT_EQ(screen_.foreground(14, 1), red);
-  EXPECT_EQ(screen_.row_text(8), utf8("◇　GOｺﾏﾝﾄﾞ[FGALEL]"));
+  EXPECT_EQ(screen_.row_text_trimmed(8), utf8("◇　GOｺﾏﾝﾄﾞ[FGALEL]"));
   type("fibmnew\r");
-  EXPECT_EQ(screen_.row_text(12), utf8("◆ [ FIBMNEW ]でok？"));
+  EXPECT_EQ(screen_.row_text_trimmed(12), utf8("◆ [ FIBMNEW ]でok？"));
   type("1");
-  EXPECT_EQ(screen_.row_text(14), utf8("■ FIBMNEW を見るんだってねぇ■"));
+  EXPECT_EQ(screen_.row_text_trimmed(14), utf8("■ FIBMNEW を見るんだってねぇ■"));
   EXPECT_EQ(screen_.foreground(14, 1), red);
 
   // The block questions, rows 16 to 21.
-  EXPECT_EQ(screen_.row_text(16), utf8("◆ 電子会議をread ？"));
-  EXPECT_EQ(screen_.row_text(17), "        [1]yes [2]no ?");
+  EXPECT_EQ(screen_.row_text_trimmed(16), utf8("◆ 電子会議をread ？"));
+  EXPECT_EQ(screen_.row_text_trimmed(17), "        [1]yes [2]no ?");
   EXPECT_EQ(screen_.foreground(17, 9), cyan);
   type("1");
-  EXPECT_EQ(screen_.row_text(17), "");
-  EXPECT_EQ(screen_.row_text(18), utf8("◆ 掲示板をﾀｲﾄﾙread？"));
-  EXPECT_EQ(screen_.row_text(19), "     [1]yes [2]no ?");
+  EXPECT_EQ(screen_.row_text_trimmed(17), "");
+  EXPECT_EQ(screen_.row_text_trimmed(18), utf8("◆ 掲示板をﾀｲﾄﾙread？"));
+  EXPECT_EQ(screen_.row_text_trimmed(19), "     [1]yes [2]no ?");
   EXPECT_EQ(screen_.foreground(19, 6), white);
   type("2");
-  EXPECT_EQ(screen_.row_text(19), utf8("なしね。"));
+  EXPECT_EQ(screen_.row_text_trimmed(19), utf8("なしね。"));
   EXPECT_EQ(screen_.foreground(19, 1), red);
-  EXPECT_EQ(screen_.row_text(20), utf8("◆ ﾗｲﾌﾞﾗﾘをﾀｲﾄﾙ-read  ？"));
-  EXPECT_EQ(screen_.row_text(21), "     [1]yes [2]no ?");
+  EXPECT_EQ(screen_.row_text_trimmed(20), utf8("◆ ﾗｲﾌﾞﾗﾘをﾀｲﾄﾙ-read  ？"));
+  EXPECT_EQ(screen_.row_text_trimmed(21), "     [1]yes [2]no ?");
   type("1");
-  EXPECT_EQ(screen_.row_text(21), "");
+  EXPECT_EQ(screen_.row_text_trimmed(21), "");
 
   // The room count on the right half, FIBMNEW's default 4 offered.
   EXPECT_EQ(right(5), utf8("★ﾗｲﾌﾞﾗﾘ区分の部屋数？"));
@@ -140,21 +135,22 @@ TEST_F(ForumScreen, QuestionsOfOneForumAndTheRoomSlots) {
 
   // Forum number 2 on a fresh screen: not read, then the charges on the
   // right half beside the (unasked) library row.
-  EXPECT_EQ(screen_.row_text(5), utf8("■ READ フォーラム NO.[ 2 ] ■"));
-  EXPECT_EQ(screen_.row_text(15), "");
+  EXPECT_EQ(screen_.row_text_trimmed(5), utf8("■ READ フォーラム NO.[ 2 ] ■"));
+  EXPECT_EQ(screen_.row_text_trimmed(15), "");
   type("x");
   type("2");
-  EXPECT_EQ(screen_.row_text(8), blanks(24) + utf8("なしね。"));
+  EXPECT_EQ(screen_.row_text_trimmed(8), blanks(24) + utf8("なしね。"));
   EXPECT_EQ(screen_.foreground(8, 25), red);
   EXPECT_EQ(right(20), utf8("◆ 接続料金を表示 ？"));
   EXPECT_EQ(right(21), "     [1]yes [2]no ?");
   EXPECT_EQ(screen_.foreground(21, right_half + 5), cyan);
   type("2");  // the forum part ends: the log-off question follows
-  EXPECT_EQ(screen_.row_text(7), utf8("    OFFしますか？    [1]yes [2]no ?"));
+  EXPECT_EQ(screen_.row_text_trimmed(7), utf8("    OFFしますか？    [1]yes [2]no ?"));
 
   screen_.send("1");  // log-off question
-  EXPECT_EQ(screen_.wait_for_exit(), 0);
-  std::string file = run_.read_file("NIFTY.MAC");
+  ASSERT_TRUE(screen_.wait_for_exit());
+  EXPECT_EQ(screen_.exit_status(), 0);
+  std::string file = screen_.read_file("NIFTY.MAC");
   EXPECT_NE(file.find("IBMNEW05:\r\n"), std::string::npos);
   EXPECT_NE(file.find("LIB[1] END"), std::string::npos);
   EXPECT_EQ(file.find("LIB[2]"), std::string::npos);

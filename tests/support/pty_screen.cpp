@@ -1,15 +1,21 @@
 #include "support/pty_screen.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
+#include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <utmp.h>
 #include <vterm.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,169 +25,357 @@ long long now_ms() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void append_utf8(std::string& text, std::uint32_t code) {
+void append_utf8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
-    text.push_back(static_cast<char>(code));
+    out.push_back(static_cast<char>(code));
   } else if (code < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   } else if (code < 0x10000) {
-    text.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   } else {
-    text.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+int colour_index(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+  return -2;
+}
+
+}  // namespace
+
+int PtyScreen::on_terminal_property(int property, void* value, void* user) {
+  auto* self = static_cast<PtyScreen*>(user);
+  if (property == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = static_cast<VTermValue*>(value)->boolean != 0;
+  return 1;
+}
+
+PtyScreen::PtyScreen(ScreenOptions options) : options_(std::move(options)) {
+  std::string pattern = (fs::temp_directory_path() / "tobi482-screen-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  directory_ = pattern;
+
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options_.rows);
+  size.ws_col = static_cast<unsigned short>(options_.columns);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+  terminal_ = vterm_new(options_.rows, options_.columns);
+  vterm_set_utf8(terminal_, 1);
+  screen_ = vterm_obtain_screen(terminal_);
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = [](VTermProp property, VTermValue* value, void* user) {
+      return on_terminal_property(static_cast<int>(property), value, user);
+    };
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_reset(screen_, 1);
+}
+
+PtyScreen::~PtyScreen() {
+  if (running_) {
+    if (program_ != child_) kill(program_, SIGKILL);
+    kill(child_, SIGKILL);
+    reap(true);
+  }
+  if (terminal_) vterm_free(terminal_);
+  for (int fd : {master_, slave_, job_events_, job_control_}) {
+    if (fd >= 0) close(fd);
+  }
+  std::error_code ignored;
+  fs::remove_all(directory_, ignored);
+}
+
+void PtyScreen::write_file(const std::string& name, const std::string& bytes) const {
+  std::ofstream file(directory_ / name, std::ios::binary);
+  file << bytes;
+}
+
+std::string PtyScreen::read_file(const std::string& name) const {
+  std::ifstream file(directory_ / name, std::ios::binary);
+  if (!file) return "<missing " + name + ">";
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+namespace {
+
+// The stand-in shell of a job: the program runs in a process group of its
+// own, in the terminal's foreground.  When it stops, the shell says so on
+// `events` and waits for a byte on `control` before it lets it go on; when
+// it ends, the shell ends the same way.
+[[noreturn]] void run_job(char** argv, char** envp, int events, int control) {
+  signal(SIGTTOU, SIG_IGN);
+  pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    close(events);
+    close(control);
+    execve(TOBI482_BINARY, argv, envp);
+    _exit(127);
+  }
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  if (write(events, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) _exit(124);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) != job) _exit(124);
+    if (WIFSTOPPED(status)) {
+      if (write(events, "S", 1) != 1) _exit(124);
+      char go;
+      if (read(control, &go, 1) != 1) _exit(124);
+      tcsetpgrp(STDIN_FILENO, job);
+      kill(-job, SIGCONT);
+      continue;
+    }
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    int signal_number = WTERMSIG(status);
+    signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    kill(getpid(), signal_number);
+    _exit(128 + signal_number);
   }
 }
 
 }  // namespace
 
-PtyScreen::PtyScreen(const PtyProgram& program) {
-  terminal_ = vterm_new(rows, columns);
-  vterm_set_utf8(terminal_, 1);
-  screen_ = vterm_obtain_screen(terminal_);
-  vterm_screen_reset(screen_, 1);
-
-  std::vector<std::string> argument_texts{program.path};
-  argument_texts.insert(argument_texts.end(), program.arguments.begin(), program.arguments.end());
-  std::vector<std::string> environment = program.environment;
+void PtyScreen::start() {
+  std::vector<std::string> argument_texts{TOBI482_BINARY};
+  argument_texts.insert(argument_texts.end(), options_.arguments.begin(), options_.arguments.end());
+  std::vector<std::string> environment = options_.environment;
   std::vector<char*> argv, envp;
   for (auto& text : argument_texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   for (auto& text : environment) envp.push_back(text.data());
   envp.push_back(nullptr);
 
-  winsize size{};
-  size.ws_row = rows;
-  size.ws_col = columns;
-  child_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (child_ < 0) throw std::runtime_error("forkpty failed");
+  int events[2] = {-1, -1}, control[2] = {-1, -1};
+  if (options_.as_job && (pipe2(events, O_CLOEXEC) != 0 || pipe2(control, O_CLOEXEC) != 0)) {
+    throw std::runtime_error("pipe failed");
+  }
+  child_ = fork();
+  if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
-    if (!program.directory.empty() && chdir(program.directory.c_str()) != 0) _exit(126);
-    execve(program.path.c_str(), argv.data(), envp.data());
+    close(master_);
+    int slave = dup(slave_);  // login_tty closes the descriptor it is given
+    if (login_tty(slave) != 0) _exit(125);
+    if (chdir(directory_.c_str()) != 0) _exit(126);
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options_.as_job) {
+      close(events[0]);
+      close(control[1]);
+      run_job(argv.data(), envp.data(), events[1], control[0]);
+    }
+    execve(TOBI482_BINARY, argv.data(), envp.data());
     _exit(127);
+  }
+  running_ = true;
+  program_ = child_;
+  if (options_.as_job) {
+    close(events[1]);
+    close(control[0]);
+    job_events_ = events[0];
+    job_control_ = control[1];
+    pid_t job = -1;
+    if (read(job_events_, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) {
+      throw std::runtime_error("the job did not start");
+    }
+    program_ = job;
   }
 }
 
-PtyScreen::~PtyScreen() {
-  if (exit_status_ == -2 && child_ > 0) {
-    kill(child_, SIGKILL);
-    int status = 0;
-    waitpid(child_, &status, 0);
+bool PtyScreen::wait_for_stop(int timeout_ms) {
+  long long deadline = now_ms() + timeout_ms;
+  while (now_ms() < deadline) {
+    pollfd descriptor{job_events_, POLLIN, 0};
+    if (poll(&descriptor, 1, 20) > 0) {
+      char event = 0;
+      if (read(job_events_, &event, 1) == 1 && event == 'S') {
+        while (pump(20)) {
+        }
+        return true;
+      }
+      return false;
+    }
+    pump(0);
   }
-  if (master_ >= 0) close(master_);
-  if (terminal_) vterm_free(terminal_);
+  return false;
+}
+
+void PtyScreen::resume() {
+  if (write(job_control_, "C", 1) != 1) throw std::runtime_error("the job cannot go on");
 }
 
 void PtyScreen::send(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = write(master_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("write to the terminal failed");
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
+      pump(10);
+      continue;
     }
+    if (written <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 
-// Waits up to `wait_ms` for output and feeds what came to the emulator.
-void PtyScreen::feed_output(int wait_ms) {
+bool PtyScreen::pump(int timeout_ms) {
   pollfd descriptor{master_, POLLIN, 0};
-  if (poll(&descriptor, 1, wait_ms) <= 0) return;
+  if (poll(&descriptor, 1, timeout_ms) <= 0) return false;
+  bool got = false;
   char block[8192];
-  ssize_t count = read(master_, block, sizeof block);
-  if (count > 0) {
-    vterm_input_write(terminal_, block, static_cast<std::size_t>(count));
-  } else if (count == 0 || errno != EINTR) {
-    closed_ = true;  // the program closed its end (EIO on Linux)
+  for (;;) {
+    ssize_t count = read(master_, block, sizeof block);
+    if (count > 0) {
+      vterm_input_write(terminal_, block, static_cast<std::size_t>(count));
+      got = true;
+      continue;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    break;  // EAGAIN: all read for now
   }
+  return got;
+}
+
+void PtyScreen::reap(bool wait) {
+  if (!running_) return;
+  int status = 0;
+  pid_t done = waitpid(child_, &status, wait ? 0 : WNOHANG);
+  if (done != child_) return;
+  running_ = false;
+  if (WIFEXITED(status)) exit_status_ = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) signal_number_ = WTERMSIG(status);
 }
 
 bool PtyScreen::settle(int quiet_ms, int timeout_ms) {
   long long deadline = now_ms() + timeout_ms;
-  long long last_output = now_ms();
-  while (!closed_) {
-    long long now = now_ms();
-    if (now - last_output >= quiet_ms) return true;
-    if (now >= deadline) return false;
-    pollfd descriptor{master_, POLLIN, 0};
-    int ready = poll(&descriptor, 1, static_cast<int>(quiet_ms - (now - last_output)));
-    if (ready > 0) {
-      feed_output(0);
-      last_output = now_ms();
-    }
+  while (now_ms() < deadline) {
+    if (!pump(quiet_ms)) return true;
   }
-  return true;
+  return false;
 }
 
-int PtyScreen::wait_for_exit(int timeout_ms) {
+bool PtyScreen::wait_for_text(std::string_view utf8_text, int timeout_ms) {
   long long deadline = now_ms() + timeout_ms;
-  while (exit_status_ == -2) {
-    if (!closed_) feed_output(50);
-    int status = 0;
-    pid_t done = waitpid(child_, &status, WNOHANG);
-    if (done == child_) {
-      exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      break;
+  for (;;) {
+    for (int row = 1; row <= options_.rows; ++row) {
+      if (row_text(row).find(utf8_text) != std::string::npos) {
+        pump(20);  // the rest of the same screen, if it is on its way
+        return true;
+      }
     }
-    if (now_ms() >= deadline) return -1;
-    if (closed_) usleep(10000);
+    if (now_ms() >= deadline) return false;
+    pump(20);
   }
-  while (!closed_) {
-    pollfd descriptor{master_, POLLIN, 0};
-    if (poll(&descriptor, 1, 0) <= 0) break;
-    feed_output(0);
-  }
-  return exit_status_;
 }
 
-std::string PtyScreen::row_text(int row, int first_column, int last_column) const {
-  std::string text;
-  for (int column = first_column; column <= last_column && column <= columns;) {
+bool PtyScreen::wait_for_exit(int timeout_ms) {
+  long long deadline = now_ms() + timeout_ms;
+  while (running_ && now_ms() < deadline) {
+    pump(20);
+    reap(false);
+  }
+  // What it wrote before it ended is still in the pseudo-terminal.
+  while (pump(20)) {
+  }
+  return !running_;
+}
+
+termios PtyScreen::terminal_modes() const {
+  termios modes{};
+  if (tcgetattr(slave_, &modes) != 0) throw std::runtime_error("tcgetattr failed");
+  return modes;
+}
+
+std::vector<PtyScreen::Cell> PtyScreen::row_cells(int row) const {
+  std::vector<Cell> cells;
+  for (int column = 0; column < options_.columns;) {
     VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    if (cell.chars[0] == static_cast<std::uint32_t>(-1)) {
-      ++column;  // the right half of a wide character
-      continue;
-    }
-    if (cell.chars[0] == 0) {
-      text.push_back(' ');
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
+    Cell result{column + 1, cell.width == 2 ? 2 : 1, {}};
+    if (cell.chars[0] == 0 || cell.chars[0] == static_cast<std::uint32_t>(-1)) {
+      result.text = " ";
     } else {
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) append_utf8(text, cell.chars[i]);
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) append_utf8(result.text, cell.chars[i]);
     }
-    column += cell.width > 0 ? cell.width : 1;
+    cells.push_back(result);
+    column += result.width;
+  }
+  return cells;
+}
+
+std::string PtyScreen::row_text(int row) const {
+  std::string text;
+  for (const Cell& cell : row_cells(row)) text += cell.text;
+  return text;
+}
+
+std::string PtyScreen::row_text_trimmed(int row) const {
+  std::string text = row_text(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string PtyScreen::row_text_trimmed(int row, int first_column, int last_column) const {
+  std::string text;
+  for (const Cell& cell : row_cells(row)) {
+    if (cell.column >= first_column && cell.column <= last_column) text += cell.text;
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
-int PtyScreen::colour_index(const void* colour_pointer, bool foreground) const {
-  VTermColor colour = *static_cast<const VTermColor*>(colour_pointer);
-  if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return -1;
-  if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
-  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-  // An emulator that hands out colours as RGB: find the palette entry.
-  VTermState* state = vterm_obtain_state(terminal_);
-  for (int index = 0; index < 16; ++index) {
-    VTermColor entry;
-    vterm_state_get_palette_color(state, index, &entry);
-    if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green && entry.rgb.blue == colour.rgb.blue)
-      return index;
+int PtyScreen::column_of(int row, std::string_view utf8_text) const {
+  std::vector<Cell> cells = row_cells(row);
+  std::string text;
+  std::vector<int> column_at_byte;
+  for (const Cell& cell : cells) {
+    for (std::size_t i = 0; i < cell.text.size(); ++i) column_at_byte.push_back(cell.column);
+    text += cell.text;
   }
-  return -1;
+  std::size_t found = text.find(utf8_text);
+  return found == std::string::npos ? 0 : column_at_byte[found];
 }
 
-int PtyScreen::foreground(int row, int column) const {
-  VTermScreenCell cell{};
-  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-  return colour_index(&cell.fg, true);
+int PtyScreen::last_used_column(int row) const {
+  int last = 0;
+  for (const Cell& cell : row_cells(row)) {
+    if (cell.text != " ") last = cell.column + cell.width - 1;
+  }
+  return last;
 }
 
-int PtyScreen::background(int row, int column) const {
+CellColours PtyScreen::colours_at(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-  return colour_index(&cell.bg, false);
+  return {colour_index(cell.fg, true), colour_index(cell.bg, false)};
+}
+
+std::string PtyScreen::screen_dump() const {
+  std::string dump;
+  for (int row = 1; row <= options_.rows; ++row) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d|", row);
+    dump += number + row_text_trimmed(row) + "\n";
+  }
+  return dump;
 }

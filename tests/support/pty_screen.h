@@ -1,59 +1,120 @@
-// Runs a program on a pseudo-terminal of 24 x 80 and keeps a terminal
-// emulator (libvterm) up to date with what it writes, so that tests can look
-// at the screen a user would see: the text of a row and the colours of a
-// cell.  Rows and columns count from 1, as the console addresses them.
+// Runs the built tobi482 on a pseudo-terminal and keeps what it shows in a
+// terminal emulator (libvterm), so that tests can read the screen as a user
+// sees it: the text of each row, the colours of each cell, the cursor's
+// visibility, and the terminal modes of the pseudo-terminal before, during
+// and after the run.
+//
+// Rows and columns count from 1, as the program's own cursor positions do.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <termios.h>
 #include <vector>
 
 struct VTerm;
 struct VTermScreen;
 
-struct PtyProgram {
-  std::string path;                      // the program to run
-  std::vector<std::string> arguments;    // after the program name
-  std::vector<std::string> environment{"LANG=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin"};
-  std::string directory;                 // working directory; empty: unchanged
+struct ScreenOptions {
+  std::vector<std::string> arguments;  // after the program name
+  std::vector<std::string> environment{"LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=xterm-256color"};
+  int rows = 24;
+  int columns = 80;
+  // Runs the program as a job of a stand-in shell: in a process group of its
+  // own that holds the terminal, so that Ctrl-Z stops it as in a shell.
+  bool as_job = false;
+};
+
+// A cell's colours: the palette index (0 black ... 7 white), or -1 for the
+// terminal's default colour, or -2 for a colour given as RGB.
+struct CellColours {
+  int foreground = -1;
+  int background = -1;
 };
 
 class PtyScreen {
  public:
-  static constexpr int rows = 24;
-  static constexpr int columns = 80;
-
-  explicit PtyScreen(const PtyProgram& program);
-  ~PtyScreen();  // kills the program if it still runs
+  explicit PtyScreen(ScreenOptions options = {});  // makes the temporary directory and the terminal
+  ~PtyScreen();  // ends the program if it still runs, removes the directory
   PtyScreen(const PtyScreen&) = delete;
   PtyScreen& operator=(const PtyScreen&) = delete;
 
-  // Bytes as the keyboard would send them (Enter is "\r").
-  void send(std::string_view bytes);
-  // Takes in output until none has come for `quiet_ms`, the program has
-  // closed the terminal, or `timeout_ms` has passed; false on the timeout.
-  bool settle(int quiet_ms = 200, int timeout_ms = 5000);
-  // Settles, then waits for the program's end: its exit status, or -1 when
-  // it did not end within `timeout_ms` or ended by a signal.
-  int wait_for_exit(int timeout_ms = 5000);
+  const std::filesystem::path& directory() const { return directory_; }
+  void write_file(const std::string& name, const std::string& bytes) const;
+  std::string read_file(const std::string& name) const;
 
-  // The text of a row, UTF-8, from `first_column` to `last_column`, with
-  // each wide character once and trailing blanks removed.
-  std::string row_text(int row, int first_column = 1, int last_column = columns) const;
-  // Colour indexes of a cell (0 to 7 for the colour codes 30 to 37 and 40
-  // to 47), or -1 for the terminal's default colour.
-  int foreground(int row, int column) const;
-  int background(int row, int column) const;
+  // Starts the program with the pseudo-terminal as its controlling terminal
+  // and its standard input, output and error.
+  void start();
+  // The program's process id.
+  pid_t pid() const { return program_; }
+  void send(std::string_view bytes);
+
+  // With `as_job`: waits until the program has stopped (false on timeout),
+  // and lets it go on, as a shell's "fg" does.
+  bool wait_for_stop(int timeout_ms = 5000);
+  void resume();
+
+  // Feeds the program's output to the emulator until none has come for
+  // `quiet_ms`; false when the output did not settle within `timeout_ms`.
+  bool settle(int quiet_ms = 150, int timeout_ms = 5000);
+  // Feeds output until the screen shows `utf8_text`; false on timeout.
+  bool wait_for_text(std::string_view utf8_text, int timeout_ms = 5000);
+  // Feeds output until the program has ended; false on timeout.
+  bool wait_for_exit(int timeout_ms = 5000);
+  bool running() const { return running_; }
+  int exit_status() const { return exit_status_; }      // -1 when ended by a signal
+  int signal_number() const { return signal_number_; }  // 0 unless ended by a signal
+
+  // The terminal modes of the pseudo-terminal's slave side, as the program
+  // sets them.
+  termios terminal_modes() const;
+
+  // The text of a row as UTF-8, one character per cell (a wide character
+  // takes two cells), empty cells as blanks.
+  std::string row_text(int row) const;
+  // Without the blanks at its end.
+  std::string row_text_trimmed(int row) const;
+  // The text of columns first to last of a row, without trailing blanks.
+  std::string row_text_trimmed(int row, int first_column, int last_column) const;
+  int foreground(int row, int column) const { return colours_at(row, column).foreground; }
+  int background(int row, int column) const { return colours_at(row, column).background; }
+  // The column where `utf8_text` starts in the row, or 0.
+  int column_of(int row, std::string_view utf8_text) const;
+  // The last column that holds a character (the right half of a wide
+  // character included), or 0 for an empty row.
+  int last_used_column(int row) const;
+  CellColours colours_at(int row, int column) const;
+  bool cursor_visible() const { return cursor_visible_; }
+  // All rows, for failure messages.
+  std::string screen_dump() const;
 
  private:
-  void feed_output(int wait_ms);
-  int colour_index(const void* colour, bool foreground) const;
+  struct Cell {
+    int column;        // 1-based
+    int width;         // 1 or 2
+    std::string text;  // UTF-8; a blank for an empty cell
+  };
+  std::vector<Cell> row_cells(int row) const;
+  // Reads what is there within `timeout_ms`; false when nothing came.
+  bool pump(int timeout_ms);
+  void reap(bool wait);
+  static int on_terminal_property(int property, void* value, void* user);
 
-  pid_t child_ = -1;
+  ScreenOptions options_;
+  std::filesystem::path directory_;
   int master_ = -1;
-  bool closed_ = false;
-  int exit_status_ = -2;  // -2 while not reaped
+  int slave_ = -1;  // kept open, so the modes can be read after the program ends
+  pid_t child_ = -1;    // the program, or the stand-in shell of a job
+  pid_t program_ = -1;
+  int job_events_ = -1;   // from the stand-in shell: "S" when the job stopped
+  int job_control_ = -1;  // to it: a byte to let the job go on
+  bool running_ = false;
+  int exit_status_ = -1;
+  int signal_number_ = 0;
   VTerm* terminal_ = nullptr;
   VTermScreen* screen_ = nullptr;
+  bool cursor_visible_ = true;
 };

@@ -1,0 +1,144 @@
+// The console's encoding layer: cp932 screen text to UTF-8 for a UTF-8
+// terminal, and UTF-8 keyboard input back to cp932.  The narrow literals
+// here are cp932; `utf8()` gives the UTF-8 form of such a literal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "host/console_encoding.h"
+#include "support/program_run.h"
+
+namespace {
+
+const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+
+struct ConversionCase {
+  const char* name;
+  std::string input;
+  bool final;
+  std::size_t consumed;
+  std::string output;
+};
+
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ConversionCase> to_utf8_cases() {
+  return {
+      {"ascii_and_escapes_pass", "a\x1b[2J\x1b[36mb\n", true, 12, "a\x1b[2J\x1b[36mb\n"},
+      {"japanese_text", "Niftyぽろ　～", true, 13, utf8("Niftyぽろ　～")},
+      {"half_width_katakana", "ﾌﾘｰｳｴｱ", true, 6, utf8("ﾌﾘｰｳｴｱ")},
+      {"trail_byte_5c", "表ソ\\", true, 5, utf8("表ソ") + "\\"},
+      {"cut_character_before_escape", "あ\x82\x1b[0mx", false, 8, utf8("あ") + replacement + "\x1b[0mx"},
+      {"lead_byte_before_blank", "\x82 a", true, 3, replacement + " a"},
+      {"cut_character_at_end_waits", "ab\x82", false, 2, "ab"},
+      {"cut_character_at_end_when_final", "ab\x82", true, 3, "ab" + replacement},
+  };
+}
+
+class Cp932ToUtf8 : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Cp932ToUtf8, Converts) {
+  const ConversionCase& c = GetParam();
+  std::string output = "<";
+  std::size_t consumed = cp932_to_utf8(c.input, output, c.final);
+  EXPECT_EQ(consumed, c.consumed);
+  EXPECT_EQ(output, "<" + c.output);  // appended, never replacing
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Cp932ToUtf8, testing::ValuesIn(to_utf8_cases()),
+                         [](const testing::TestParamInfo<ConversionCase>& case_info) { return case_info.param.name; });
+
+std::vector<ConversionCase> to_cp932_cases() {
+  return {
+      {"ascii_passes", "abc\r\n\x1b", true, 6, "abc\r\n\x1b"},
+      {"kana_key", utf8("ﾇ"), true, 3, "\xC7"},
+      {"japanese_title", utf8("表題です"), true, 12, "表題です"},
+      {"invalid_utf8_passes_unchanged", "\x95\x5C\x83\x5C", true, 4, "\x95\x5C\x83\x5C"},
+      {"lone_kana_byte_passes", "\xC7x", true, 2, "\xC7x"},
+      {"surrogate_is_not_utf8", "\xED\xA0\x80", true, 3, "\xED\xA0\x80"},
+      {"overlong_is_not_utf8", "\xC0\xAF", true, 2, "\xC0\xAF"},
+      {"unmappable_gives_geta", "a\xF0\x9F\x98\x80" "b", true, 6, "a\x81\xAC" "b"},
+      {"unmappable_accent", "\xC3\xA9", true, 2, "\x81\xAC"},
+      {"cut_sequence_waits", "a\xE3\x81", false, 1, "a"},
+      {"cut_sequence_passes_when_final", "a\xE3\x81", true, 3, "a\xE3\x81"},
+  };
+}
+
+class Utf8ToCp932 : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Utf8ToCp932, Converts) {
+  const ConversionCase& c = GetParam();
+  std::string output = "<";
+  std::size_t consumed = utf8_to_cp932(c.input, output, c.final);
+  EXPECT_EQ(consumed, c.consumed);
+  EXPECT_EQ(output, "<" + c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Utf8ToCp932, testing::ValuesIn(to_cp932_cases()),
+                         [](const testing::TestParamInfo<ConversionCase>& case_info) { return case_info.param.name; });
+
+TEST(Utf8ToCp932, CountsUnmappableCharacters) {
+  reset_unmappable_character_count();
+  std::string output;
+  utf8_to_cp932("\xC3\xA9 \xF0\x9F\x98\x80 " + utf8("あ"), output, true);
+  EXPECT_EQ(unmappable_character_count(), 2u);
+}
+
+// The codeset comes from LC_ALL, LC_CTYPE and LANG, in that order; a named
+// UTF-8 locale counts even when it is not installed.
+struct LocaleCase {
+  const char* name;
+  const char* lc_all;
+  const char* lc_ctype;
+  const char* lang;
+  ConsoleCodeset codeset;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
+
+const LocaleCase locale_cases[] = {
+    {"lang_c_utf8", nullptr, nullptr, "C.UTF-8", ConsoleCodeset::utf8},
+    {"lang_c", nullptr, nullptr, "C", ConsoleCodeset::passthrough},
+    {"nothing_set", nullptr, nullptr, nullptr, ConsoleCodeset::passthrough},
+    {"lc_all_wins", "C", nullptr, "C.UTF-8", ConsoleCodeset::passthrough},
+    {"lc_ctype_before_lang", nullptr, "C.UTF-8", "C", ConsoleCodeset::utf8},
+    {"uninstalled_utf8_locale", nullptr, nullptr, "xx_YY.UTF-8", ConsoleCodeset::utf8},
+    {"uninstalled_sjis_locale", nullptr, nullptr, "ja_JP.SJIS", ConsoleCodeset::passthrough},
+};
+
+class LocaleCodeset : public testing::TestWithParam<LocaleCase> {
+ protected:
+  void SetUp() override {
+    for (const char* variable : variables) {
+      const char* value = std::getenv(variable);
+      saved.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    for (std::size_t i = 0; i < 3; ++i) set(variables[i], saved[i] ? saved[i]->c_str() : nullptr);
+  }
+  static void set(const char* variable, const char* value) {
+    if (value) {
+      setenv(variable, value, 1);
+    } else {
+      unsetenv(variable);
+    }
+  }
+  static constexpr const char* variables[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::vector<std::optional<std::string>> saved;
+};
+
+TEST_P(LocaleCodeset, FollowsTheEnvironment) {
+  const LocaleCase& c = GetParam();
+  set("LC_ALL", c.lc_all);
+  set("LC_CTYPE", c.lc_ctype);
+  set("LANG", c.lang);
+  EXPECT_EQ(codeset_from_locale(), c.codeset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LocaleCodeset, testing::ValuesIn(locale_cases),
+                         [](const testing::TestParamInfo<LocaleCase>& case_info) { return case_info.param.name; });
+
+}  // namespace
