@@ -1,10 +1,12 @@
 #!/bin/sh
 # Builds tobi482 and its tests (installing what is missing) and runs every
-# test twice: in the normal build, then the whole suite again built with
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/).
+# test three ways: the normal build, then the whole suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), then a
+# short run of every fuzz target (build-fuzz/).
 #
 #   TOBI482_BUILD_DIR           the normal build (default build/)
 #   TOBI482_SANITIZE_BUILD_DIR  the sanitized build (default build-sanitize/)
+#   TOBI482_FUZZ_SECONDS        seconds per fuzz target (default 30, 0 skips)
 set -eu
 project_dir=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 jobs=$(nproc)
@@ -22,3 +24,7 @@ ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initializati
   UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1" \
   ctest --test-dir "$sanitize_dir" --output-on-failure -j"$jobs"
 
+fuzz_seconds="${TOBI482_FUZZ_SECONDS:-30}"
+if [ "$fuzz_seconds" -gt 0 ]; then
+  "$project_dir/fuzz/run_fuzzers.sh" "$fuzz_seconds"
+fi
