@@ -167,8 +167,20 @@ bool keyboard_read_line(std::string& line) {
   output_flush();
   line.clear();
   terminal_line_mode();
-  // Keys already decoded but not taken are typed-ahead text of this line.
+  // Keys already decoded but not taken are typed-ahead text of this line.  On
+  // a plain stream they can hold the end of this line and the lines after
+  // it, which stay for the next reads.
   if (keys_taken < keys.size()) {
+    std::size_t newline = keys.find('\n', keys_taken);
+    if (newline != std::string::npos) {
+      line.assign(keys, keys_taken, newline - keys_taken);
+      keys_taken = newline + 1;
+      if (keys_taken == keys.size()) {
+        keys.clear();
+        keys_taken = 0;
+      }
+      return true;
+    }
     line.assign(keys, keys_taken, std::string::npos);
     keys.clear();
     keys_taken = 0;
