@@ -57,6 +57,9 @@ EscapeDecoding decode_csi(std::string_view input) {
   if (input[2] == '[') {
     if (input.size() < 4) return {};
     char letter = input[3];
+    // A control byte is a key of its own or the start of the next sequence:
+    // only ESC [ [ is dropped.
+    if (static_cast<unsigned char>(letter) < 0x20) return finished(3, -1);
     int code = (letter >= 'A' && letter <= 'E') ? scan_code::f1 + (letter - 'A') : -1;
     return finished(4, code);
   }
