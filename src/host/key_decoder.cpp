@@ -97,7 +97,11 @@ EscapeDecoding decode_csi(std::string_view input) {
 EscapeDecoding decode_ss3(std::string_view input) {
   // ESC O, then optionally a modifier digit, then a letter.
   std::size_t position = 2;
-  while (position < input.size() && input[position] >= '0' && input[position] <= '9') ++position;
+  while (position < input.size() && input[position] >= '0' && input[position] <= '9') {
+    // No key sends this many digits: drop what was seen, as for CSI.
+    if (position + 1 >= longest_sequence) return finished(position, -1);
+    ++position;
+  }
   if (position >= input.size()) return {};
   auto byte = static_cast<unsigned char>(input[position]);
   if (byte < 0x40 || byte > 0x7E) return finished(position, -1);
