@@ -17,18 +17,16 @@ seconds="${1:-30}"
 [ $# -gt 0 ] && shift
 build_dir="${TOBI482_FUZZ_BUILD_DIR:-$project_dir/build-fuzz}"
 
-# clang, and the libFuzzer runtime, which Debian packages apart from it.
-fuzzer_runtime_present() {
-  command -v clang++ >/dev/null 2>&1 &&
-    [ -f "$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a" ]
-}
+# clang, the libFuzzer runtime, which Debian packages apart from it
+# (libclang-rt-dev), and llvm for llvm-symbolizer, which puts file and line
+# into the reports.
 missing=""
-for package in clang libclang-rt-dev cmake ninja-build; do
+for package in clang libclang-rt-dev llvm cmake ninja-build; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing="$missing $package"
   fi
 done
-if [ -n "$missing" ] && ! { fuzzer_runtime_present && command -v cmake >/dev/null && command -v ninja >/dev/null; }; then
+if [ -n "$missing" ]; then
   echo "Installing:$missing" >&2
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
