@@ -55,6 +55,9 @@ EscapeDecoding decode_csi(std::string_view input) {
   if (input[2] == '[') {
     if (input.size() < 4) return {};
     char letter = input[3];
+    // A control byte is a key of its own or the start of the next sequence:
+    // only ESC [ [ is dropped.
+    if (static_cast<unsigned char>(letter) < 0x20) return finished(3, -1);
     int code = (letter >= 'A' && letter <= 'E') ? scan_code::f1 + (letter - 'A') : -1;
     return finished(4, code);
   }
@@ -94,7 +97,11 @@ EscapeDecoding decode_csi(std::string_view input) {
 EscapeDecoding decode_ss3(std::string_view input) {
   // ESC O, then optionally a modifier digit, then a letter.
   std::size_t position = 2;
-  while (position < input.size() && input[position] >= '0' && input[position] <= '9') ++position;
+  while (position < input.size() && input[position] >= '0' && input[position] <= '9') {
+    // No key sends this many digits: drop what was seen, as for CSI.
+    if (position + 1 >= longest_sequence) return finished(position, -1);
+    ++position;
+  }
   if (position >= input.size()) return {};
   auto byte = static_cast<unsigned char>(input[position]);
   if (byte < 0x40 || byte > 0x7E) return finished(position, -1);

@@ -15,6 +15,7 @@ namespace {
 constexpr int escape_wait_ms = 50;
 
 ConsoleCodeset input_codeset = ConsoleCodeset::passthrough;
+int input_descriptor = STDIN_FILENO;
 std::string raw;        // bytes read from standard input, not yet taken
 bool raw_at_end = false;
 std::string keys;       // decoded key bytes (cp932), waiting to be returned
@@ -25,7 +26,7 @@ std::size_t keys_taken = 0;
 bool fill_raw(int timeout_ms = -1) {
   if (raw_at_end) return false;
   if (timeout_ms >= 0) {
-    pollfd descriptor{STDIN_FILENO, POLLIN, 0};
+    pollfd descriptor{input_descriptor, POLLIN, 0};
     int ready;
     do {
       ready = ::poll(&descriptor, 1, timeout_ms);
@@ -35,7 +36,7 @@ bool fill_raw(int timeout_ms = -1) {
   char block[4096];
   ssize_t count;
   do {
-    count = ::read(STDIN_FILENO, block, sizeof block);
+    count = ::read(input_descriptor, block, sizeof block);
   } while (count < 0 && errno == EINTR);
   if (count <= 0) {
     raw_at_end = true;
@@ -148,6 +149,14 @@ int read_terminal_key() {
 }  // namespace
 
 void keyboard_setup(ConsoleCodeset codeset) { input_codeset = codeset; }
+
+void keyboard_use_descriptor(int descriptor) {
+  input_descriptor = descriptor;
+  raw.clear();
+  raw_at_end = false;
+  keys.clear();
+  keys_taken = 0;
+}
 
 int keyboard_read_key() {
   output_flush();

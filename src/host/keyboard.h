@@ -9,6 +9,10 @@
 #include "host/console_encoding.h"
 
 void keyboard_setup(ConsoleCodeset codeset);
+// Reads from `descriptor` instead of standard input from now on, starting
+// afresh: what was read before and not yet taken is dropped.  Lets the fuzz
+// targets feed many inputs through one process.
+void keyboard_use_descriptor(int descriptor);
 // One key byte, or -1 at the end of the input.
 int keyboard_read_key();
 // One line without its line end; false at the end of the input when no
