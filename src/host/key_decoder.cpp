@@ -3,6 +3,8 @@
 namespace {
 
 constexpr char esc = 0x1b;
+// No key sends an SS3 sequence with more modifier digits than this.
+constexpr std::size_t longest_ss3_sequence = 32;
 
 std::string pc_key(unsigned char code) { return std::string{'\0', static_cast<char>(code)}; }
 
@@ -98,8 +100,8 @@ EscapeDecoding decode_ss3(std::string_view input) {
   // ESC O, then optionally a modifier digit, then a letter.
   std::size_t position = 2;
   while (position < input.size() && input[position] >= '0' && input[position] <= '9') {
-    // No key sends this many digits: drop what was seen, as for CSI.
-    if (position + 1 >= longest_sequence) return finished(position, -1);
+    // No key sends this many digits: drop what was seen.
+    if (position + 1 >= longest_ss3_sequence) return finished(position, -1);
     ++position;
   }
   if (position >= input.size()) return {};
