@@ -21,10 +21,8 @@
 
 namespace {
 
-// No key any terminal sends is longer.
-constexpr std::size_t longest_sequence = 32;
-// Prefixes beyond this add nothing: every decoding has ended by then.
-constexpr std::size_t longest_input = 3 * longest_sequence;
+// Longer inputs add nothing new to look at.
+constexpr std::size_t longest_input = 96;
 
 bool is_known_scan_code(unsigned char code) {
   if (code >= scan_code::f1 && code < scan_code::f1 + 10) return true;
@@ -42,7 +40,14 @@ void check_one(std::string_view input, const EscapeDecoding& decoding) {
   if (!decoding.complete) {
     FUZZ_CHECK(decoding.consumed == 0);
     FUZZ_CHECK(decoding.keys.empty());
-    FUZZ_CHECK(input.size() < longest_sequence);
+    // Only a sequence that can still go on waits: after ESC [ or ESC O come
+    // parameter and intermediate bytes only, none that would end it (and
+    // the second "[" of the Linux console's function keys).
+    for (std::size_t i = 2; i < input.size(); ++i) {
+      auto byte = static_cast<unsigned char>(input[i]);
+      if (i == 2 && input[1] == '[' && byte == '[') continue;
+      FUZZ_CHECK(byte >= 0x20 && byte <= 0x3F);
+    }
     return;
   }
   FUZZ_CHECK(decoding.consumed >= 1);
