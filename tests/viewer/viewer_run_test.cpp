@@ -15,15 +15,13 @@ namespace {
 // Intro key, mail answer 2, [enter].
 const std::string up_to_viewer = "x2x";
 
-std::string screen_text(const RunResult& result) { return result.output; }
-
 TEST(ViewerRun, MissingLogEndsOnTheLogMissingScreen) {
   ProgramRun run;
   RunOptions options;
   options.arguments = {"NOSUCH.LOG"};
   RunResult result = run.run(up_to_viewer + "k", options);
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(screen_text(result).find("  ★LOG-file[ NOSUCH.LOG ]がありませんでした。\n"), std::string::npos);
+  EXPECT_NE(result.output.find("  ★LOG-file[ NOSUCH.LOG ]がありませんでした。\n"), std::string::npos);
   EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt"));
   EXPECT_FALSE(run.has_file("RES1.res"));
 }
@@ -35,7 +33,7 @@ TEST(ViewerRun, ADirectoryIsNoLog) {
   options.arguments = {"NIF0904.LOG"};
   RunResult result = run.run(up_to_viewer + "k", options);
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(screen_text(result).find("  ★LOG-file[ NIF0904.LOG ]がありませんでした。\n"), std::string::npos);
+  EXPECT_NE(result.output.find("  ★LOG-file[ NIF0904.LOG ]がありませんでした。\n"), std::string::npos);
 }
 
 TEST(ViewerRun, OpensALongPathAndShowsTheNameCutToItsField) {
@@ -47,15 +45,15 @@ TEST(ViewerRun, OpensALongPathAndShowsTheNameCutToItsField) {
   // The input ends while the first page is shown: the reply file stays.
   RunResult result = run.run(up_to_viewer, options);
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(screen_text(result).find("がありませんでした"), std::string::npos);
-  EXPECT_NE(screen_text(result).find("[ logs/NIF0904_CAPTUR - P1/1 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
+  EXPECT_EQ(result.output.find("がありませんでした"), std::string::npos);
+  EXPECT_NE(result.output.find("[ logs/NIF0904_CAPTUR - P1/1 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
   EXPECT_EQ(run.read_file("RES1.res"), dos_lines(">NIFTY-Serve     TOP\n>- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -\n>今日は。\n"));
 
   // A long name that does not exist is named, cut, on the error screen.
   options.arguments = {"logs/NIF0904_MISSING.LOG"};
   result = run.run(up_to_viewer, options);
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(screen_text(result).find("★LOG-file[ logs/NIF0904_MISSIN ]がありませんでした。"), std::string::npos);
+  EXPECT_NE(result.output.find("★LOG-file[ logs/NIF0904_MISSIN ]がありませんでした。"), std::string::npos);
 }
 
 TEST(ViewerRun, StartScreenListsTheSearchWordsAndIndexes) {
@@ -85,12 +83,11 @@ TEST(ViewerRun, LeavingTheViewerDeletesTheLastReplyFile) {
   run.write_file("NIF0904.LOG", read_whole_file(fixture_log("lines21_lf.log")));
   RunOptions options;
   options.arguments = {"NIF0904.LOG"};
-  RunResult result = run.run(up_to_viewer + "k", options);
+  run.run(up_to_viewer + "k", options);
   EXPECT_FALSE(run.has_file("RES1.res"));
   std::string macro = run.read_file("NIFTY.MAC");
   std::string start_section = golden_macro_text("start_section.txt");
   EXPECT_EQ(macro.substr(0, start_section.size()), start_section);
-  (void)result;
 }
 
 TEST(ViewerRun, ReplyFileThatCannotBeCreatedEndsOnItsScreen) {
