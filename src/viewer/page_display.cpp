@@ -17,7 +17,10 @@ constexpr std::int16_t last_view_row = 23;
 constexpr std::int16_t mark_end_column = 78;   // a mark ends at column 79
 constexpr std::size_t longest_marked_word = 77;  // its mark then starts at column 1
 
-// The reply file is a DOS text file: each line feed is stored as CR LF.
+bool page_index_valid(std::int16_t page) { return page >= 0 && page < page_table_size; }
+
+}  // namespace
+
 void write_dos_text(std::FILE* file, std::string_view text) {
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -28,10 +31,6 @@ void write_dos_text(std::FILE* file, std::string_view text) {
   }
   std::fwrite(text.data() + run_start, 1, text.size() - run_start, file);
 }
-
-bool page_index_valid(std::int16_t page) { return page >= 0 && page < page_table_size; }
-
-}  // namespace
 
 void build_reply_file_name() {
   char name[24];

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 void render_page();
@@ -17,5 +18,8 @@ void seek_scrolled_view();
 // The marks of the search words that occur in the current read, and the
 // colour they leave: yellow when the last word occurs, normal otherwise.
 void draw_search_marks();
+// Text written to a DOS text file (the reply file, memo.doc): each line
+// feed stored as CR LF, every other byte as it is.
+void write_dos_text(std::FILE* file, std::string_view text);
 // The reply file's name for the current `up_sequence`: "RES" n ".res".
 void build_reply_file_name();

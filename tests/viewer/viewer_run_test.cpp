@@ -78,6 +78,18 @@ TEST(ViewerRun, StartScreenListsTheSearchWordsAndIndexes) {
   EXPECT_NE(output.find("\x1b[4;74H[質問]"), std::string::npos);
 }
 
+TEST(ViewerRun, ArgumentsTypedOnAUtf8TerminalAreSearchedAsCp932) {
+  ProgramRun run;
+  const std::string name = utf8("ログ.LOG");
+  run.write_file(name, read_whole_file(fixture_log("page_sample.log")));
+  RunOptions options;
+  options.environment = {"LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=dumb"};
+  options.arguments = {name, utf8("質問")};
+  RunResult result = run.run(up_to_viewer, options);
+  EXPECT_NE(result.output.find("\x1b[3;74H[" + utf8("質問") + "]"), std::string::npos);
+  EXPECT_NE(result.output.find(utf8("■ tobi482 ■ [ ログ.LOG - P1/1 ]")), std::string::npos);
+}
+
 TEST(ViewerRun, LeavingTheViewerDeletesTheLastReplyFile) {
   ProgramRun run;
   run.write_file("NIF0904.LOG", read_whole_file(fixture_log("lines21_lf.log")));
