@@ -1,8 +1,6 @@
 #include "viewer/location.h"
 
-#include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "core/console.h"
 #include "core/program_state.h"
@@ -24,63 +22,7 @@ constexpr std::string_view mail_menu_text = "■ただいま、電子メール�
 constexpr std::string_view board_list_text = "■ただいま、どっかの掲示板をぶらぶらしてます。";
 constexpr std::string_view library_list_text = "■ただいま、どっかのライブラリーに突入しております";
 
-// Most lines of a log hold no marker at all.  Every marker holds a ":", two
-// ASCII blanks in a row or the bytes of "番号", so the line is first looked
-// over for these three signs, 16 bytes at a time, and only the rules whose
-// markers share a sign the line has are searched.
 constexpr unsigned char ban_lead = 0x94, ban_trail = 0xD4;  // 番
-enum MarkerSign : unsigned {
-  sign_colon = 1,         // rules 3 and 6
-  sign_double_blank = 2,  // rules 1, 2 and 4
-  sign_ban_gou = 4,       // rules 4 and 5
-};
-
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
-bool any_byte_set(Bytes16 mask) {
-  std::uint64_t halves[2];
-  std::memcpy(halves, &mask, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
-}
-
-unsigned marker_signs_bytewise(std::string_view line) {
-  unsigned signs = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    auto byte = static_cast<unsigned char>(line[i]);
-    auto next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
-    if (byte == ':') signs |= sign_colon;
-    if (byte == ' ' && next == ' ') signs |= sign_double_blank;
-    if (byte == ban_lead && next == ban_trail) signs |= sign_ban_gou;
-  }
-  return signs;
-}
-
-// Looks at 16 positions at a time, each with the byte after it; the last
-// group is moved back to end at the line's last pair, so that nothing is
-// read outside the line.
-unsigned marker_signs(std::string_view line) {
-  constexpr std::size_t group = 16;
-  std::size_t size = line.size();
-  if (size < group + 1) return marker_signs_bytewise(line);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  Bytes16 colon{}, double_blank{}, ban_gou{};
-  auto look_at = [&](std::size_t start) {
-    Bytes16 here, next;
-    std::memcpy(&here, bytes + start, group);
-    std::memcpy(&next, bytes + start + 1, group);
-    colon |= (Bytes16)(here == ':');
-    double_blank |= (Bytes16)((here == ' ') & (next == ' '));
-    ban_gou |= (Bytes16)((here == ban_lead) & (next == ban_trail));
-  };
-  std::size_t start = 0;
-  for (; start + group + 1 <= size; start += group) look_at(start);
-  if (start + 1 < size) look_at(size - group - 1);
-  unsigned signs = 0;
-  if (any_byte_set(colon) || bytes[size - 1] == ':') signs |= sign_colon;
-  if (any_byte_set(double_blank)) signs |= sign_double_blank;
-  if (any_byte_set(ban_gou)) signs |= sign_ban_gou;
-  return signs;
-}
 
 bool holds(std::string_view line, std::string_view marker) { return line.find(marker) != std::string_view::npos; }
 
@@ -119,15 +61,11 @@ std::span<const LogReader::Mark> location_marker_signs() {
 }
 
 LocationRule location_rule(std::string_view line) {
-  unsigned signs = marker_signs(line);
-  if (signs == 0) return no_location;
-  bool double_blank = signs & sign_double_blank, colon = signs & sign_colon, ban_gou = signs & sign_ban_gou;
-  if (double_blank && (holds(line, top_menu_markers[0]) || holds(line, top_menu_markers[1]))) return rule_top_menu;
-  if (double_blank && holds(line, charges_marker)) return rule_charges;
-  if (colon && holds(line, mail_menu_marker)) return rule_mail_menu;
-  if (double_blank && ban_gou && holds(line, board_list_marker)) return rule_board_list;
-  if (ban_gou && holds(line, library_list_marker)) return rule_library_list;
-  if (!colon) return no_location;
+  if (holds(line, top_menu_markers[0]) || holds(line, top_menu_markers[1])) return rule_top_menu;
+  if (holds(line, charges_marker)) return rule_charges;
+  if (holds(line, mail_menu_marker)) return rule_mail_menu;
+  if (holds(line, board_list_marker)) return rule_board_list;
+  if (holds(line, library_list_marker)) return rule_library_list;
   for (std::string_view marker : conference_header_markers) {
     if (!holds(line, marker)) return no_location;
   }

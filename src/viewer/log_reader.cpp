@@ -13,8 +13,11 @@
 namespace {
 
 constexpr char end_of_data_byte = 0x1A;
+bool vector_mapping = true;
 
 }  // namespace
+
+void LogReader::use_vector_mapping(bool use) { vector_mapping = use; }
 
 LogReader::~LogReader() {
   close();
@@ -193,7 +196,7 @@ void LogReader::map_block() {
   std::size_t words = (block_length_ + 63) / 64;
   std::span<const Mark> marks{marks_, mark_count_};
 #if defined(__x86_64__) || defined(__i386__)
-  if (has_ssse3()) {
+  if (vector_mapping && has_ssse3()) {
     map_ssse3(block_, words, tables_, mark_count_ != 0, line_feeds_, mark_starts_);
     return;
   }

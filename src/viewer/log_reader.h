@@ -79,6 +79,11 @@ class LogReader {
   // takes nothing and returns false.
   bool skip_plain_reads(int count);
 
+  // The mapping uses the processor's vector instructions where it has
+  // them; false makes every reader use the plain loop (for the tests, which
+  // check both).
+  static void use_vector_mapping(bool use);
+
  private:
   void fill(std::size_t wanted);
   void map_block();

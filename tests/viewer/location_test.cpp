@@ -35,7 +35,7 @@ std::vector<RuleCase> rule_cases() {
       {"board list", "番号  登録者ID  登録日  参照  題名\n", rule_board_list, board_list_text, "FSTART", 99},
       {"library list", "番号　総数　登録済　最新　　ライブラリ名\n", rule_library_list, library_list_text, "FSTART", 99},
       {"conference header", header, rule_conference_header, header, "FGALAPA", 12},
-      {"rule 1 wins over rule 6", "- FGALAPA  MES(12):NIFTY-Serve     TOP  95/09/04 -\n", rule_top_menu,
+      {"the TOP menu wins over a conference header", "- FGALAPA  MES(12):NIFTY-Serve     TOP  95/09/04 -\n", rule_top_menu,
        top_menu_text, "FSTART", 99},
       {"header without its closing \" -\"", "- FGALAPA  MES(12):部屋  95/09/04\n", no_location, " ", "FSTART", 99},
       {"upper and lower case differ", "enter connection-id  --->\n", no_location, " ", "FSTART", 99},

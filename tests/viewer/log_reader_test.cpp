@@ -143,10 +143,18 @@ std::string random_log(std::mt19937& random, std::size_t size, bool with_end_byt
   return log;
 }
 
+// The block mapping has a vector form and a plain one; both are checked.
+class BothMappings {
+ public:
+  explicit BothMappings(bool vector) { LogReader::use_vector_mapping(vector); }
+  ~BothMappings() { LogReader::use_vector_mapping(true); }
+};
+
 TEST(LogReader, AgreesWithTheStreamOverManyBlocks) {
   std::mt19937 random(482);
   for (bool with_end_byte : {false, true}) {
-    SCOPED_TRACE(with_end_byte ? "with 1Ah" : "without 1Ah");
+    BothMappings mapping(with_end_byte);
+    SCOPED_TRACE(with_end_byte ? "with 1Ah, vector mapping" : "without 1Ah, plain mapping");
     std::string log = random_log(random, 3'000'000, with_end_byte);
     TempFile file(log);
     LogReader reader;
@@ -191,6 +199,8 @@ bool holds_mark(const std::string& bytes, std::size_t from, std::size_t to,
   return false;
 }
 
+void check_marks_and_plain_reads();
+
 // Like random_log, with the marks below now and then, and their halves more often.
 std::string sparsely_marked_log(std::mt19937& random, std::size_t size) {
   static const std::string pieces[] = {"a", " ", "\r", "\0"s, "\x82\xa0", "word ", "Q", "zZ", "\x94", "\xd5"};
@@ -211,6 +221,14 @@ std::string sparsely_marked_log(std::mt19937& random, std::size_t size) {
 }
 
 TEST(LogReader, MarksAndPlainReadsAgreeWithSingleReads) {
+  for (bool vector : {true, false}) {
+    SCOPED_TRACE(vector ? "vector mapping" : "plain mapping");
+    BothMappings mapping(vector);
+    check_marks_and_plain_reads();
+  }
+}
+
+void check_marks_and_plain_reads() {
   std::mt19937 random(1995);
   std::string log = sparsely_marked_log(random, 2'000'000);
   TempFile file(log);
