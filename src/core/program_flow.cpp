@@ -13,6 +13,7 @@
 #include "host/terminal.h"
 #include "macro/fixed_sections.h"
 #include "macro/macro_file.h"
+#include "viewer/log_viewer.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int run_program(int argument_count, char** arguments) {
   open_macro_file();
   write_start_section();
   if (argument_count > 1) {
-    (void)arguments;  // the log viewer takes them
+    run_log_viewer(argument_count, arguments);
   }
   if (state.res_file_pending == 1) delete_leftover_reply_file();
   clear_screen();

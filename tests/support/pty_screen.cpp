@@ -54,7 +54,21 @@ int colour_index(const VTermColor& colour, bool foreground) {
 int PtyScreen::on_terminal_property(int property, void* value, void* user) {
   auto* self = static_cast<PtyScreen*>(user);
   if (property == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = static_cast<VTermValue*>(value)->boolean != 0;
+  if (property == VTERM_PROP_TITLE) {
+    const char* title = static_cast<VTermValue*>(value)->string;
+    self->title_ = title ? title : "";
+  }
   return 1;
+}
+
+// What the terminal answers (to a cursor-position query, say) goes back to
+// the program, as a real terminal's answer would.
+void PtyScreen::on_terminal_output(const char* bytes, std::size_t length, void* user) {
+  auto* self = static_cast<PtyScreen*>(user);
+  self->replies_ += length;
+  if (self->master_ >= 0 && write(self->master_, bytes, length) < 0) {
+    // The program is gone; its answer does not matter any more.
+  }
 }
 
 PtyScreen::PtyScreen(ScreenOptions options) : options_(std::move(options)) {
@@ -81,6 +95,7 @@ PtyScreen::PtyScreen(ScreenOptions options) : options_(std::move(options)) {
     return c;
   }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_output_set_callback(terminal_, &PtyScreen::on_terminal_output, this);
   vterm_screen_reset(screen_, 1);
 }
 

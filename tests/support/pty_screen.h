@@ -88,6 +88,10 @@ class PtyScreen {
   int last_used_column(int row) const;
   CellColours colours_at(int row, int column) const;
   bool cursor_visible() const { return cursor_visible_; }
+  // The window title the program set, if any, and how many bytes the
+  // terminal sent back in answer to queries.
+  const std::string& title() const { return title_; }
+  std::size_t replies() const { return replies_; }
   // All rows, for failure messages.
   std::string screen_dump() const;
 
@@ -102,6 +106,9 @@ class PtyScreen {
   bool pump(int timeout_ms);
   void reap(bool wait);
   static int on_terminal_property(int property, void* value, void* user);
+  static void on_terminal_output(const char* bytes, std::size_t length, void* user);
+  std::string title_;
+  std::size_t replies_ = 0;
 
   ScreenOptions options_;
   std::filesystem::path directory_;

@@ -1,0 +1,363 @@
+// Benchmark of the log viewer's index pass, memory and page drawing.
+//
+// Generates capture logs of realistic lines (the connection prompt and TOP
+// menu, mail menus and mails, conference headers, message headers and
+// Japanese message text, board and library lists, charges) in a temporary
+// directory, and prints:
+// - the time of the index pass (the library's index_log, console output to
+//   /dev/null) against `grep -c -F` with the location markers and `wc -l`
+//   on the same file;
+// - the peak resident memory of the program run on a 1 MB and a 1 GB log;
+// - the bytes and write calls of one page drawing.
+//
+// Usage: index_bench [megabytes of the timed log, default 200]
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/program_state.h"
+#include "host/console_output.h"
+#include "viewer/log_index.h"
+#include "viewer/log_reader.h"
+#include "viewer/page_display.h"
+#include "viewer/viewer_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- log generation -------------------------------------------------------
+
+struct Random {
+  std::uint64_t seed;
+  std::uint32_t next() {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return static_cast<std::uint32_t>(seed >> 16);
+  }
+  std::size_t below(std::size_t limit) { return next() % limit; }
+  template <typename T, std::size_t N>
+  const T& pick(const T (&items)[N]) { return items[below(N)]; }
+};
+
+constexpr std::string_view words[] = {
+    "今日は", "パソコン通信", "について", "質問です。", "ありがとうございました", "よろしく",
+    "お願いします。", "ところで、", "ﾌｫｰﾗﾑ", "の", "会議室", "で", "話題", "が", "ありました",
+    "ソフト", "インストール", "できない", "みたいです", "（笑）", "(^^;", "ですね。", "WTERM",
+    "マクロ", "を", "書いて", "みました", "MS-DOS", "ver.6.2", "で", "動かして", "います。",
+    "ハードディスク", "が", "一杯", "になって", "しまいました", "なるほど", "そうですか", "　",
+    "それでは", "また", "来週", "お会い", "しましょう", "メモリ", "640KB", "の壁", "です",
+    "ＥＭＳ", "ドライバ", "CONFIG.SYS", "に", "追加", "して", "再起動", "すると", "直ります",
+};
+
+constexpr std::string_view forums[] = {"FGALAPA", "FPCUPRO", "FMIDI", "FDOS", "FTRAVEL", "FCOOK"};
+constexpr std::string_view names[] = {"山田　太郎", "鈴木花子", "ﾀﾅｶ ｲﾁﾛｳ", "佐藤", "mizuku", "高橋　一"};
+constexpr std::string_view titles[] = {"RE:質問です", "はじめまして", "RE^2:WTERMのマクロ",
+                                       "ソフトの件", "RE:ありがとう", "今日の話題"};
+constexpr std::string_view menu_lines[] = {
+    " 1 読む      2 書く      3 検索      4 未読      E 終了",
+    "番号または記号を入力してください >",
+    " 1 会議室    2 掲示板    3 ライブラリ  4 参加者名簿",
+    "コマンド >",
+    " E:終了  T:TOP  B:戻る",
+};
+
+void append_text_line(std::string& out, Random& random) {
+  std::size_t target = 20 + random.below(58);
+  std::string line;
+  if (random.below(6) == 0) line = "> ";
+  while (line.size() < target) line.append(random.pick(words));
+  out.append(line);
+  out.append("\r\n");
+}
+
+void append_message(std::string& out, Random& random, int& number) {
+  char header[160];
+  ++number;
+  std::snprintf(header, sizeof header, "%05d/%05d QZX%05u  %-12s %-22s (95/09/%02u %02u:%02u)", number,
+                std::max(1, number - 3), static_cast<unsigned>(random.below(99999)),
+                std::string(random.pick(names)).c_str(), std::string(random.pick(titles)).c_str(),
+                static_cast<unsigned>(1 + random.below(30)), static_cast<unsigned>(random.below(24)),
+                static_cast<unsigned>(random.below(60)));
+  out.append(header);
+  out.append("\r\n");
+  std::size_t lines = 3 + random.below(25);
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (random.below(12) == 0) {
+      out.append("\r\n");
+    } else if (random.below(80) == 0) {
+      // A line longer than one read.
+      std::string line;
+      while (line.size() < 100) line.append(random.pick(words));
+      out.append(line);
+      out.append("\r\n");
+    } else {
+      append_text_line(out, random);
+    }
+  }
+  out.append("\r\n");
+}
+
+void append_session(std::string& out, Random& random) {
+  out.append("Enter Connection-ID  --->SVC\r\n");
+  out.append("NIFTY-Serve     TOP                                     95/09/04\r\n");
+  for (std::string_view line : menu_lines) {
+    out.append(line);
+    out.append("\r\n");
+  }
+  out.append("電子メール（1:受信　2:送信　3:削除　E:終了）\r\n");
+  std::size_t mails = random.below(4);
+  int mail_number = 0;
+  for (std::size_t i = 0; i < mails; ++i) {
+    out.append("From: QZX48105  mizuku\r\nSubject: 今日のお知らせ\r\n");
+    append_message(out, random, mail_number);
+  }
+  std::size_t visits = 2 + random.below(3);
+  for (std::size_t visit = 0; visit < visits; ++visit) {
+    std::string_view forum = random.pick(forums);
+    int conference = static_cast<int>(1 + random.below(20));
+    char conference_header[160];
+    std::snprintf(conference_header, sizeof conference_header,
+                  "- %s  MES(%d):パソコン通信の部屋  95/09/04 -", std::string(forum).c_str(), conference);
+    out.append(conference_header);
+    out.append("\r\n");
+    int number = static_cast<int>(random.below(5000));
+    std::size_t messages = 20 + random.below(60);
+    for (std::size_t i = 0; i < messages; ++i) append_message(out, random, number);
+    out.append(random.pick(menu_lines));
+    out.append("\r\n");
+    if (random.below(2) == 0) {
+      out.append("番号  登録者ID  登録日  参照  題名\r\n");
+      for (int i = 0; i < 15; ++i) append_text_line(out, random);
+    }
+    if (random.below(3) == 0) {
+      out.append("番号　総数　登録済　最新　　ライブラリ名\r\n");
+      for (int i = 0; i < 8; ++i) append_text_line(out, random);
+    }
+  }
+  out.append("利用料金情報    BILL\r\n今回の利用料金は  120円です。\r\n");
+}
+
+void generate_log(const fs::path& path, std::size_t bytes, std::uint64_t seed) {
+  Random random{seed};
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    std::perror("log");
+    std::exit(1);
+  }
+  std::string chunk;
+  std::size_t written = 0;
+  while (written < bytes) {
+    chunk.clear();
+    while (chunk.size() < (1u << 20)) append_session(chunk, random);
+    std::size_t piece = std::min(chunk.size(), bytes - written);
+    std::fwrite(chunk.data(), 1, piece, file);
+    written += piece;
+  }
+  std::fclose(file);
+}
+
+// --- measuring ------------------------------------------------------------
+
+// <chrono> cannot be compiled for the cp932 execution character set.
+double now_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct ChildRun {
+  double seconds = 0;
+  long max_rss_kib = 0;
+  int status = -1;
+  std::string output;
+};
+
+// Runs a program with standard output to a pipe (kept) or /dev/null, and
+// standard input from `input`.
+ChildRun run_child(const std::vector<std::string>& arguments, const std::string& input, bool keep_output,
+                   const fs::path& directory = {}) {
+  int in_pipe[2], out_pipe[2];
+  if (pipe(in_pipe) || pipe(out_pipe)) std::exit(1);
+  double start = now_seconds();
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(in_pipe[0], 0);
+    if (keep_output) {
+      dup2(out_pipe[1], 1);
+    } else {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+    }
+    int null_err = open("/dev/null", O_WRONLY);
+    dup2(null_err, 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    std::vector<std::string> copies = arguments;
+    for (auto& text : copies) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    setenv("LC_ALL", "C", 1);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  if (write(in_pipe[1], input.data(), input.size()) < 0) {
+  }
+  close(in_pipe[1]);
+  ChildRun result;
+  char block[4096];
+  ssize_t count;
+  while ((count = read(out_pipe[0], block, sizeof block)) > 0) result.output.append(block, static_cast<std::size_t>(count));
+  close(out_pipe[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  result.seconds = now_seconds() - start;
+  result.max_rss_kib = usage.ru_maxrss;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// Standard output to /dev/null while `work` runs in this process.
+template <typename Work>
+void with_stdout_to_null(Work work) {
+  output_flush();
+  std::fflush(stdout);
+  int saved = dup(1);
+  int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  close(null);
+  work();
+  output_flush();
+  dup2(saved, 1);
+  close(saved);
+}
+
+double time_index_pass(const fs::path& log_path, std::int16_t& pages) {
+  LogReader reader;
+  if (!reader.open(log_path.c_str())) std::exit(1);
+  state = ProgramState{};
+  viewer = ViewerState{};
+  state.log_file = &reader;
+  double seconds = 0;
+  with_stdout_to_null([&] {
+    double start = now_seconds();
+    index_log();
+    output_flush();
+    seconds = now_seconds() - start;
+  });
+  pages = state.page_count;
+  state.log_file = nullptr;
+  return seconds;
+}
+
+constexpr const char* location_markers[] = {
+    "Enter Connection-ID  --->", "NIFTY-Serve     TOP", "利用料金情報    BILL",
+    "電子メール（1:受信　2:送信", "番号  登録者ID  登録日  参照  題名", "番号　総数　登録済　最新　　ライブ",
+    "- ", "MES(", "):", "/", " -",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
+  if (megabytes < 1) megabytes = 200;
+  std::string pattern = (fs::temp_directory_path() / "tobi482-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  fs::path directory = pattern;
+  fs::path big_log = directory / "BIG.LOG";
+  generate_log(big_log, megabytes << 20, 0x9E3779B97F4A7C15ull);
+
+  // Index pass against grep and wc, each the best of five runs on a warm
+  // page cache.
+  std::vector<std::string> grep_command{"grep", "-c", "-F"};
+  for (const char* marker : location_markers) {
+    grep_command.push_back("-e");
+    grep_command.push_back(marker);
+  }
+  grep_command.push_back(big_log.string());
+  std::vector<std::string> wc_command{"wc", "-l", big_log.string()};
+
+  double ours = 1e9, grep_time = 1e9, wc_time = 1e9;
+  std::int16_t pages = 0;
+  std::string grep_count, wc_count;
+  run_child(wc_command, "", false);  // page cache warm-up
+  for (int round = 0; round < 5; ++round) {
+    ours = std::min(ours, time_index_pass(big_log, pages));
+    ChildRun grep_run = run_child(grep_command, "", true);
+    grep_time = std::min(grep_time, grep_run.seconds);
+    grep_count = grep_run.output;
+    ChildRun wc_run = run_child(wc_command, "", true);
+    wc_time = std::min(wc_time, wc_run.seconds);
+    wc_count = wc_run.output;
+  }
+  while (!grep_count.empty() && grep_count.back() == '\n') grep_count.pop_back();
+  std::size_t wc_lines = std::strtoul(wc_count.c_str(), nullptr, 10);
+  std::printf("log: %zu MB, %zu lines, %d pages indexed\n", megabytes, wc_lines, pages);
+  std::printf("index pass (library index_log, console output to /dev/null): %.3f s\n", ours);
+  std::printf("grep -c -F with %zu markers (LC_ALL=C): %.3f s (%s matching lines)\n",
+              sizeof location_markers / sizeof location_markers[0], grep_time, grep_count.c_str());
+  std::printf("wc -l: %.3f s\n", wc_time);
+  std::printf("ours / grep = %.3f (must be at most 1.0)\n", ours / grep_time);
+  std::printf("ours / wc -l = %.3f\n", ours / wc_time);
+
+  // Whole program: peak memory on a small and a large log.
+  fs::path small_log = directory / "SMALL.LOG";
+  generate_log(small_log, 1u << 20, 7);
+  fs::path large_log = directory / "LARGE.LOG";
+  generate_log(large_log, std::size_t{1} << 30, 11);
+  // Intro key, mail answer 1, [enter], the key after the first page; the
+  // rest of the run meets the end of the input, which does not matter here.
+  const std::string keys = "x1xk2";
+  ChildRun small_run = run_child({TOBI482_BINARY, small_log.string()}, keys, false, directory);
+  ChildRun large_run = run_child({TOBI482_BINARY, large_log.string()}, keys, false, directory);
+  std::printf("program on 1 MB log: peak RSS %ld KiB (%.3f s)\n", small_run.max_rss_kib, small_run.seconds);
+  std::printf("program on 1 GB log: peak RSS %ld KiB (%.3f s)\n", large_run.max_rss_kib, large_run.seconds);
+  long difference = large_run.max_rss_kib - small_run.max_rss_kib;
+  std::printf("difference: %ld KiB (must be within 1024)\n", difference);
+
+  // One page drawing, measured at the console layer.
+  {
+    LogReader reader;
+    reader.open(small_log.c_str());
+    state = ProgramState{};
+    viewer = ViewerState{};
+    viewer.search_words = {"WTERM", "質問"};
+    state.log_file = &reader;
+    fs::path previous = fs::current_path();
+    fs::current_path(directory);
+    OutputCounters before{}, after{};
+    with_stdout_to_null([&] {
+      index_log();
+      reader.rewind();
+      state.current_page = 1;
+      output_flush();
+      before = output_counters();
+      render_page();
+      output_flush();
+      after = output_counters();
+    });
+    fs::current_path(previous);
+    std::printf("one page drawing: %llu bytes in %llu write calls (at most 2)\n", after.bytes - before.bytes,
+                after.write_calls - before.write_calls);
+    state.log_file = nullptr;
+  }
+
+  std::error_code ignored;
+  fs::remove_all(directory, ignored);
+  return 0;
+}

@@ -1,0 +1,161 @@
+#include "viewer/location.h"
+
+#include <cstdint>
+
+#include "core/console.h"
+#include "core/program_state.h"
+#include "viewer/screen_text.h"
+
+namespace {
+
+constexpr std::string_view top_menu_markers[] = {"Enter Connection-ID  --->", "NIFTY-Serve     TOP"};
+constexpr std::string_view charges_marker = "利用料金情報    BILL";
+constexpr std::string_view mail_menu_marker = "電子メール（1:受信　2:送信";
+constexpr std::string_view board_list_marker = "番号  登録者ID  登録日  参照  題名";
+constexpr std::string_view library_list_marker = "番号　総数　登録済　最新　　ライブ";
+// The rarest first: most lines that hold a "/" or a "- " are no header.
+constexpr std::string_view conference_header_markers[] = {"MES(", "):", "- ", " -", "/"};
+
+constexpr std::string_view top_menu_text = "■ただいま、Ｎｉｆｔｙをさまよっています。";
+constexpr std::string_view charges_text = "■電話代と、課金が払えるのかなぁ～～～";
+constexpr std::string_view mail_menu_text = "■ただいま、電子メールにお立ち寄りしています。";
+constexpr std::string_view board_list_text = "■ただいま、どっかの掲示板をぶらぶらしてます。";
+constexpr std::string_view library_list_text = "■ただいま、どっかのライブラリーに突入しております";
+
+constexpr unsigned char ban_lead = 0x94, ban_trail = 0xD4;  // 番
+
+bool holds(std::string_view line, std::string_view marker) { return line.find(marker) != std::string_view::npos; }
+
+bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
+bool is_capital(char byte) { return byte >= 'A' && byte <= 'Z'; }
+
+bool is_number_blank(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
+}
+
+// A signed decimal number as the C library's atoi reads it, taken modulo
+// 2^16 as a 16-bit int holds it: no digit gives 0, and a long run of digits
+// wraps instead of overflowing.
+int read_decimal(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_number_blank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::uint32_t value = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i) value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  if (negative) value = 0u - value;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+}  // namespace
+
+std::span<const LogReader::Mark> location_marker_signs() {
+  // One pair from each marker, chosen to be rare in message text: "->" of
+  // the connection prompt, "Y-" of the TOP menu, "BI" of the charges, ":"
+  // before 受 in the mail menu, 番号 of both lists, and "):" of a
+  // conference header.
+  static constexpr LogReader::Mark signs[] = {
+      {'-', '>'}, {'Y', '-'}, {'B', 'I'}, {':', 0x8E}, {ban_lead, ban_trail}, {')', ':'},
+  };
+  return signs;
+}
+
+LocationRule location_rule(std::string_view line) {
+  if (holds(line, top_menu_markers[0]) || holds(line, top_menu_markers[1])) return rule_top_menu;
+  if (holds(line, charges_marker)) return rule_charges;
+  if (holds(line, mail_menu_marker)) return rule_mail_menu;
+  if (holds(line, board_list_marker)) return rule_board_list;
+  if (holds(line, library_list_marker)) return rule_library_list;
+  for (std::string_view marker : conference_header_markers) {
+    if (!holds(line, marker)) return no_location;
+  }
+  return rule_conference_header;
+}
+
+std::string_view conference_forum_word(std::string_view line) {
+  std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return {};
+  std::size_t start = line.find_first_not_of(' ', blank);
+  if (start == std::string_view::npos) return {};
+  std::size_t end = line.find(' ', start);
+  return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+int conference_number_of(std::string_view line) {
+  std::size_t open = line.find('(');
+  if (open == std::string_view::npos) return 0;
+  std::size_t start = line.find_first_not_of('(', open);
+  if (start == std::string_view::npos) return 0;
+  std::string_view inside = line.substr(start);
+  inside = inside.substr(0, inside.find('('));
+  std::size_t after_closers = inside.find_first_not_of(')');
+  if (after_closers == std::string_view::npos) return 0;
+  inside = inside.substr(after_closers);
+  inside = inside.substr(0, inside.find(')'));
+  return read_decimal(inside);
+}
+
+LocationRule update_location(std::string_view line) {
+  LocationRule rule = location_rule(line);
+  switch (rule) {
+    case no_location: break;
+    case rule_top_menu: state.location_text.assign(top_menu_text); break;
+    case rule_charges: state.location_text.assign(charges_text); break;
+    case rule_mail_menu:
+      state.location_text.assign(mail_menu_text);
+      state.reply_forum.assign("MAIL");
+      break;
+    case rule_board_list: state.location_text.assign(board_list_text); break;
+    case rule_library_list: state.location_text.assign(library_list_text); break;
+    case rule_conference_header:
+      state.reply_forum.assign(conference_forum_word(line));
+      state.conference_number = static_cast<std::int16_t>(conference_number_of(line));
+      state.location_text.assign(line);
+      break;
+  }
+  return rule;
+}
+
+void record_location() {
+  if (state.current_page < 0 || state.current_page >= page_table_size) return;
+  state.page_locations[static_cast<std::size_t>(state.current_page)] = state.location_text;
+}
+
+void track_location(std::string_view line) {
+  set_color(31);
+  LocationRule rule = update_location(line);
+  if (state.page_count != 0 && rule != no_location && rule != rule_conference_header) {
+    move_cursor(1, 0);
+    set_color(30);
+    print_blanks(80);
+    set_color(0);
+  }
+  record_location();
+  if (state.page_count == 0) return;
+  set_color(37);
+  set_color(44);
+  move_cursor(1, 0);
+  if (state.current_page >= 0 && state.current_page < page_table_size) {
+    print_log_text(state.page_locations[static_cast<std::size_t>(state.current_page)].view());
+  }
+  print_text("\n");
+  set_color(0);
+}
+
+int is_message_header(std::string_view line) {
+  if (line.size() <= 41) return 0;
+  auto digits = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i <= to; ++i) {
+      if (!is_digit(line[i])) return false;
+    }
+    return true;
+  };
+  if (!digits(0, 4) || is_digit(line[5])) return 0;
+  if (!digits(6, 10) || is_digit(line[11])) return 0;
+  for (std::size_t i = 12; i <= 14; ++i) {
+    if (!is_capital(line[i])) return 0;
+  }
+  if (is_capital(line[15])) return 0;
+  if (!digits(15, 19) || is_digit(line[20])) return 0;
+  return 1;
+}

@@ -1,0 +1,46 @@
+// Where on the service a line of the capture log was captured.  Every read
+// of the log is passed through `track_location`, which keeps the location
+// text, the forum and the conference number of the last message header seen
+// (the default target of a reply), records the location for the current
+// page and, once the log is indexed, draws it on row 1.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "viewer/log_reader.h"
+
+// The location rules, in the order in which they are tried; 0 is no match.
+enum LocationRule {
+  no_location = 0,
+  rule_top_menu = 1,
+  rule_charges = 2,
+  rule_mail_menu = 3,
+  rule_board_list = 4,
+  rule_library_list = 5,
+  rule_conference_header = 6,
+};
+
+// Every marker of the rules holds at least one of these byte pairs, so a
+// read without any of them matches no rule: the index pass has the reader
+// look for them and leaves all other reads alone.
+std::span<const LogReader::Mark> location_marker_signs();
+// The first rule whose markers the line holds (byte-wise, anywhere).
+LocationRule location_rule(std::string_view line);
+// Applies the rule of the line to `location_text`, `reply_forum` and
+// `conference_number`, and says which rule it was.  Draws and records nothing.
+LocationRule update_location(std::string_view line);
+// Copies `location_text` into the page table entry of `current_page`.
+void record_location();
+// The whole step for one read: colour, update, record and, when `page_count`
+// is not 0, the location on row 1.
+void track_location(std::string_view line);
+
+// 1 when the line has the shape of a message header: two five-digit numbers
+// and a user ID of three capital letters and five digits, and more than 41
+// bytes; 0 otherwise.
+int is_message_header(std::string_view line);
+
+// The parts of a conference header line that become the reply target.
+std::string_view conference_forum_word(std::string_view line);
+int conference_number_of(std::string_view line);

@@ -1,0 +1,169 @@
+// The capture log as the viewer reads it: a DOS text stream, taken in reads
+// of at most 87 bytes.
+//
+// - CR LF arrives as one LF; a CR not directly followed by LF stays.
+// - A byte 1Ah ends the data, as it does for a DOS text stream.
+// - A read takes the bytes up to and including the next LF, but at most 87.
+// - The end of the data is met as fgets meets it: a read that delivers a
+//   last piece without LF has reached the end, and so has a read that finds
+//   nothing; a read that stops because it holds 87 bytes has not looked
+//   further.
+// - Positions are the file's byte offsets, so seeking back to a position
+//   gives the same reads again.  The page table keeps them as signed 32-bit
+//   values, so the data ends where such an offset could no longer name it.
+//
+// Every byte is carried, NUL included.  The file is read in large blocks,
+// and the line feeds of a block are mapped once, so that a read finds its
+// end at once.  A caller may also have the reader look for bytes or byte
+// pairs of interest ("marks") and ask whether a read holds one, or take a
+// run of plain reads that hold none in one step.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+class LogReader {
+ public:
+  static constexpr std::size_t read_limit = 87;  // a read buffer of 88 bytes with its terminator
+  static constexpr std::int64_t position_limit = INT32_MAX;
+
+  // A byte, or a byte directly followed by another, that the reader marks.
+  struct Mark {
+    unsigned char first;
+    int second = -1;  // -1: the first byte alone
+  };
+  static constexpr std::size_t mark_limit = 8;
+  // The marks as look-up tables for the mapping of a block (one bit for
+  // each mark, by the low and the high half of a byte).
+  struct MarkTables {
+    alignas(16) unsigned char first_low[16] = {}, first_high[16] = {};
+    alignas(16) unsigned char second_low[16] = {}, second_high[16] = {};
+  };
+
+  LogReader() = default;
+  ~LogReader();
+  LogReader(const LogReader&) = delete;
+  LogReader& operator=(const LogReader&) = delete;
+
+  // Opens the file for reading; false when it cannot be opened (or is no
+  // regular file, which could not be read again after a seek).
+  bool open(const char* path);
+  void close();
+  bool is_open() const { return descriptor_ >= 0; }
+
+  // One read.  The bytes stay valid until the next call of any member; an
+  // empty result is a read that found no data.
+  std::string_view read();
+  // The same read as it lies in the file: when `cr_lf` comes back true the
+  // bytes end in CR LF, which the read delivers as one LF.
+  inline std::string_view read_raw(bool& cr_lf);
+  // The end-of-file indicator: set by the first read that reached the end.
+  bool at_end() const { return at_end_; }
+  std::int32_t position() const { return static_cast<std::int32_t>(block_start_ + static_cast<std::int64_t>(next_)); }
+  // Back (or on) to a position taken from `position`; clears the indicator.
+  void seek(std::int32_t position);
+  void rewind() { seek(0); }
+
+  // The marks to look for from now on (at most mark_limit; none to stop).
+  void set_marks(std::span<const Mark> marks);
+  // True when the bytes of the last read, as they lie in the file, hold a
+  // mark.  A pair whose second byte lies just after the read may count too.
+  bool last_read_marked() const { return marked_between(last_start_, last_end_); }
+  // Takes `count` reads in one step when the block holds a line feed after
+  // the last of them and none of them holds a mark: the position is then
+  // as after `count` reads (which cannot have met the end).  Otherwise
+  // takes nothing and returns false.
+  bool skip_plain_reads(int count);
+
+  // The mapping uses the processor's vector instructions where it has
+  // them; false makes every reader use the plain loop (for the tests, which
+  // check both).
+  static void use_vector_mapping(bool use);
+
+ private:
+  void fill(std::size_t wanted);
+  void map_block();
+  inline std::size_t find_line_feed(std::size_t from, std::size_t limit) const;
+  // The first line feed of the block from `from` on, or block_length_.
+  std::size_t next_line_feed(std::size_t from) const;
+  // Whether a mark starts at a byte from `from` up to, not including, `to`.
+  bool marked_between(std::size_t from, std::size_t to) const;
+
+  static constexpr std::size_t block_size = 1 << 18;
+  static constexpr std::size_t block_padding = 64;  // zeros after the data, for the mapping
+  // One word for each 64 bytes of the block, and two more that a search
+  // near the end may look at (they only hold bits beyond the data).
+  static constexpr std::size_t map_size = block_size / 64 + 3;
+
+  int descriptor_ = -1;
+  char* block_ = nullptr;          // block_size + block_padding bytes
+  std::uint64_t* line_feeds_ = nullptr;  // one bit for each byte of the block
+  std::uint64_t* mark_starts_ = nullptr; // the same for the first bytes of the marks
+  Mark marks_[mark_limit] = {};
+  MarkTables tables_{};
+  std::size_t mark_count_ = 0;
+  std::int64_t block_start_ = 0;   // file offset of block_[0]
+  std::size_t block_length_ = 0;   // bytes of data in the block
+  std::size_t next_ = 0;           // index of the next byte to deliver
+  std::size_t last_start_ = 0, last_end_ = 0;  // the last read in the block
+  std::int64_t data_end_ = position_limit;  // a 1Ah, the end of the file or the limit, once known
+  bool end_in_block_ = false;      // the block reaches data_end_
+  bool at_end_ = false;
+  char piece_[read_limit + 1] = {};  // a read whose CR LF became LF
+};
+
+// The reads are the inner loop of the index pass, so they are inline.
+
+inline std::size_t LogReader::find_line_feed(std::size_t from, std::size_t limit) const {
+  // A read spans at most 88 bytes, so its line feed lies in one of the
+  // three words from `from` on.
+  std::size_t word = from / 64;
+  unsigned shift = from % 64;
+  std::uint64_t here = line_feeds_[word] >> shift;
+  std::uint64_t next = line_feeds_[word + 1], after = line_feeds_[word + 2];
+  std::size_t offset = here != 0   ? static_cast<std::size_t>(std::countr_zero(here))
+                       : next != 0 ? 64 - shift + static_cast<std::size_t>(std::countr_zero(next))
+                                   : 128 - shift + static_cast<std::size_t>(std::countr_zero(after));
+  return std::min(from + offset, limit);
+}
+
+inline std::string_view LogReader::read_raw(bool& cr_lf) {
+  cr_lf = false;
+  if (descriptor_ < 0) {
+    at_end_ = true;
+    return {};
+  }
+  // One byte beyond the limit: a CR LF whose LF is the 88th byte still
+  // makes a read of 87.
+  if (block_length_ - next_ < read_limit + 1) fill(read_limit + 1);
+  std::size_t available = block_length_ - next_;
+  std::size_t start = next_;
+  std::size_t length;
+  if (available == 0) {
+    at_end_ = true;
+    length = 0;
+  } else {
+    std::size_t limit = start + std::min(available, read_limit + 1);
+    std::size_t found = find_line_feed(start, limit);
+    if (found < limit && found > start && block_[found - 1] == '\r') {
+      cr_lf = true;
+      length = found - start + 1;
+    } else if (found < limit && found - start + 1 <= read_limit) {
+      length = found - start + 1;
+    } else if (available >= read_limit) {
+      length = read_limit;
+    } else {
+      // Fewer than 87 bytes without a line feed: the data ends here.
+      length = available;
+      at_end_ = true;
+    }
+  }
+  next_ = start + length;
+  last_start_ = start;
+  last_end_ = next_;
+  return {block_ + start, length};
+}

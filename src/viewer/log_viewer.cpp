@@ -1,0 +1,96 @@
+#include "viewer/log_viewer.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/console.h"
+#include "core/program_state.h"
+#include "core/screens.h"
+#include "host/console_encoding.h"
+#include "viewer/log_index.h"
+#include "viewer/log_reader.h"
+#include "viewer/page_display.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+LogReader the_log;
+
+constexpr const char* start_screen_rows[] = {
+    "  ■　これより LOG をびゅあします。",
+    "  ■  [Exec]で　RES すると　RES -up macro を付加します。",
+    "  ■  [Tab ]で　RES すると　MAIL-up macro を付加します。",
+    "  ■  [ f1 ]で、helpします。",
+    "  ■  [prev]  &  [next]してください。",
+};
+constexpr std::int16_t first_start_row = 3;
+constexpr std::int16_t search_list_row = 12;
+
+// Arguments come in the terminal's encoding; the log and the screens are
+// cp932.  Bytes that are not UTF-8 pass unchanged, so cp932 arguments work
+// on any terminal.
+std::string argument_as_cp932(const char* argument, ConsoleCodeset codeset) {
+  std::string text(argument);
+  if (codeset != ConsoleCodeset::utf8) return text;
+  std::string converted;
+  utf8_to_cp932(text, converted, true);
+  return converted;
+}
+
+}  // namespace
+
+void start_log_viewer(int argument_count, char** arguments) {
+  ConsoleCodeset codeset = codeset_from_locale();
+  state.res_file_pending = 1;
+  // The screens show the name cut to its field; the file opened is the one
+  // the user named, whatever its length.
+  state.log_file_name.assign(argument_as_cp932(arguments[1], codeset));
+  if (!the_log.open(arguments[1])) fail_log_open();
+  state.log_file = &the_log;
+  state.current_page = 0;
+
+  viewer.search_words.clear();
+  for (int index = 2; index < argument_count; ++index) {
+    viewer.search_words.push_back(argument_as_cp932(arguments[index], codeset));
+  }
+
+  clear_screen();
+  show_title_line();
+  set_color(0);
+  std::int16_t row = first_start_row;
+  for (const char* text : start_screen_rows) {
+    move_cursor(row++, 0);
+    print_text(text);
+  }
+  show_title_line();
+  set_color(33);
+  set_color(44);
+  move_cursor(1, 40);
+  print_format("[ %s ]", state.log_file_name.c_str());
+  move_cursor(search_list_row, 0);
+  set_color(33);
+  int word_number = 0;
+  for (const std::string& word : viewer.search_words) {
+    print_format("  ■ 特集[ %d ]！！謎の %s を求めて・・・\n", ++word_number, word.c_str());
+  }
+  viewer.view_start = the_log.position();
+  state.up_sequence = 1;
+  set_color(37);
+  set_color(44);
+  show_index_status(" Indexをしてるらしい。");
+  index_log();
+  set_color(0);
+}
+
+void run_log_viewer(int argument_count, char** arguments) {
+  start_log_viewer(argument_count, arguments);
+  // Until the viewer has its commands, the first page is shown once and a
+  // key goes on with the program.
+  clear_screen();
+  the_log.rewind();
+  state.current_page = 1;
+  render_page();
+  state.last_key = static_cast<unsigned char>(read_key());
+  the_log.close();
+  state.log_file = nullptr;
+}

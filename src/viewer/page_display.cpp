@@ -1,0 +1,120 @@
+#include "viewer/page_display.h"
+
+#include <cstdio>
+
+#include "core/console.h"
+#include "core/program_state.h"
+#include "core/screens.h"
+#include "viewer/location.h"
+#include "viewer/log_reader.h"
+#include "viewer/screen_text.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+constexpr std::int16_t first_view_row = 3;
+constexpr std::int16_t last_view_row = 23;
+constexpr std::int16_t mark_end_column = 78;   // a mark ends at column 79
+constexpr std::size_t longest_marked_word = 77;  // its mark then starts at column 1
+
+bool page_index_valid(std::int16_t page) { return page >= 0 && page < page_table_size; }
+
+}  // namespace
+
+void write_dos_text(std::FILE* file, std::string_view text) {
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    std::fwrite(text.data() + run_start, 1, i - run_start, file);
+    std::fwrite("\r\n", 1, 2, file);
+    run_start = i + 1;
+  }
+  std::fwrite(text.data() + run_start, 1, text.size() - run_start, file);
+}
+
+void build_reply_file_name() {
+  char name[24];
+  int length = std::snprintf(name, sizeof name, "RES%d.res", state.up_sequence);
+  state.res_file_name.assign({name, static_cast<std::size_t>(length)});
+}
+
+void draw_search_marks() {
+  std::string_view line = viewer.log_line.view();
+  std::size_t word_number = 0;
+  for (const std::string& word : viewer.search_words) {
+    ++word_number;
+    if (line.find(word) == std::string_view::npos) {
+      set_color(0);
+      continue;
+    }
+    set_color(31);
+    // A word's mark stands on row k + 2 and ends at column 79.  Words whose
+    // row is beyond the view (the 22nd on) or whose mark would not fit
+    // into the row keep their colour rule but get no mark.
+    auto row = static_cast<std::int16_t>(first_view_row - 1 + static_cast<std::int16_t>(word_number));
+    if (word_number <= static_cast<std::size_t>(last_view_row - first_view_row + 1) &&
+        word.size() <= longest_marked_word) {
+      move_cursor(row, static_cast<std::int16_t>(mark_end_column - static_cast<int>(word.size())));
+      print_text("[");
+      print_text(word);
+      print_text("]");
+    }
+    set_color(33);
+  }
+}
+
+void render_page() {
+  LogReader& log = *state.log_file;
+  viewer.view_start = log.position();
+  build_reply_file_name();
+  viewer.status_text.assign("★[");
+  viewer.status_text.append(state.res_file_name.view());
+  viewer.status_text.append("]");
+
+  state.res_file = std::fopen(state.res_file_name.c_str(), "wb");
+  if (!state.res_file) fail_res_create();
+  for (int place = 1; place <= reads_per_page; ++place) {
+    std::string_view piece = log.read();
+    if (piece.empty()) continue;
+    viewer.log_line.assign(piece);
+    set_color(0);
+    track_location(viewer.log_line.view());
+    draw_search_marks();
+    viewer.quote_line.assign(">");
+    viewer.quote_line.append(viewer.log_line.view());
+    write_dos_text(state.res_file, viewer.quote_line.view());
+    move_cursor(static_cast<std::int16_t>(place + first_view_row - 1), 0);
+    if (is_message_header(viewer.log_line.view())) set_color(36);
+    print_log_text(viewer.log_line.view());
+    set_color(0);
+  }
+  std::fclose(state.res_file);
+  state.res_file = nullptr;
+  set_color(31);
+  show_viewer_status(viewer.status_text.view());
+  set_color(0);
+}
+
+void show_viewer_status(std::string_view text) {
+  set_color(37);
+  set_color(44);
+  move_cursor(24, 0);
+  print_format("■ tobi482 ■ [ %s - P%d/%d ] [Next]次頁 %.*s ", state.log_file_name.c_str(), state.current_page,
+               state.page_count, static_cast<int>(text.size()), text.data());
+  set_color(0);
+}
+
+void show_scroll_status(std::string_view text, std::int16_t count) {
+  set_color(33);
+  set_color(44);
+  move_cursor(24, 0);
+  print_format("■ tobi482 ■ [ %s - P%d/%d ] 次頁に%d行めりこみ %.*s", state.log_file_name.c_str(), state.current_page,
+               state.page_count, count, static_cast<int>(text.size()), text.data());
+  set_color(0);
+}
+
+void seek_scrolled_view() {
+  LogReader& log = *state.log_file;
+  if (page_index_valid(state.current_page)) log.seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
+  for (int skipped = 0; skipped < viewer.scroll_lines; ++skipped) log.read();
+}

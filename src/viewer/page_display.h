@@ -1,0 +1,25 @@
+// Drawing a page of the capture log: 21 reads from the current position of
+// the log on rows 3 to 23, the location on row 1, the search marks at the
+// right margin, message headers in cyan, a quoted copy of the view in the
+// reply file, and the status line on row 24.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+void render_page();
+// The status lines on row 24; written from column 0, not erasing the rest.
+void show_viewer_status(std::string_view text);
+void show_scroll_status(std::string_view text, std::int16_t count);
+// The log positioned `scroll_lines` reads after the start of `current_page`.
+void seek_scrolled_view();
+
+// The marks of the search words that occur in the current read, and the
+// colour they leave: yellow when the last word occurs, normal otherwise.
+void draw_search_marks();
+// Text written to a DOS text file (the reply file, memo.doc): each line
+// feed stored as CR LF, every other byte as it is.
+void write_dos_text(std::FILE* file, std::string_view text);
+// The reply file's name for the current `up_sequence`: "RES" n ".res".
+void build_reply_file_name();

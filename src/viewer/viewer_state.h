@@ -1,0 +1,27 @@
+// What the log viewer keeps between its steps: the view on screen, the line
+// scroll, the texts of the current read and the search words.  One instance,
+// `viewer`, shared by the index pass, the page display and the commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/fixed_text.h"
+
+using LogLine = FixedText<90>;
+
+struct ViewerState {
+  std::int32_t view_start = 0;     // stream position where the view on screen begins
+  std::int16_t scroll_lines = 0;   // reads skipped after the page start, 0 to 22
+  FixedText<40> status_text{" "};  // "★[" reply file name "]"
+  LogLine quote_line{" "};         // ">" and the current read: one line of the reply file
+  LogLine log_line{" "};           // the current read
+  // The arguments after the log's name, as cp932; word k is marked on row k + 2.
+  std::vector<std::string> search_words;
+};
+
+extern ViewerState viewer;
+
+constexpr std::int16_t scroll_limit = 22;
+constexpr int reads_per_page = 21;

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/program_state.h"
+#include "viewer/location.h"
+#include "viewer/viewer_test_support.h"
+
+namespace {
+
+constexpr const char* top_menu_text = "■ただいま、Ｎｉｆｔｙをさまよっています。";
+constexpr const char* charges_text = "■電話代と、課金が払えるのかなぁ～～～";
+constexpr const char* mail_menu_text = "■ただいま、電子メールにお立ち寄りしています。";
+constexpr const char* board_list_text = "■ただいま、どっかの掲示板をぶらぶらしてます。";
+constexpr const char* library_list_text = "■ただいま、どっかのライブラリーに突入しております";
+
+struct RuleCase {
+  const char* name;
+  std::string line;
+  LocationRule rule;
+  std::string location;      // location_text afterwards
+  std::string forum;         // reply_forum afterwards (starts as "FSTART")
+  std::int16_t conference;   // conference_number afterwards (starts as 99)
+};
+
+std::vector<RuleCase> rule_cases() {
+  const std::string header = "- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -\n";
+  return {
+      {"connection prompt", "Enter Connection-ID  --->\n", rule_top_menu, top_menu_text, "FSTART", 99},
+      {"TOP menu", " NIFTY-Serve     TOP   95/09/04\n", rule_top_menu, top_menu_text, "FSTART", 99},
+      {"TOP marker with one blank too few", "NIFTY-Serve    TOP\n", no_location, " ", "FSTART", 99},
+      {"charges", "利用料金情報    BILL\n", rule_charges, charges_text, "FSTART", 99},
+      {"mail menu", "電子メール（1:受信　2:送信　3:削除）\n", rule_mail_menu, mail_menu_text, "MAIL", 99},
+      {"board list", "番号  登録者ID  登録日  参照  題名\n", rule_board_list, board_list_text, "FSTART", 99},
+      {"library list", "番号　総数　登録済　最新　　ライブラリ名\n", rule_library_list, library_list_text, "FSTART", 99},
+      {"conference header", header, rule_conference_header, header, "FGALAPA", 12},
+      {"the TOP menu wins over a conference header", "- FGALAPA  MES(12):NIFTY-Serve     TOP  95/09/04 -\n", rule_top_menu,
+       top_menu_text, "FSTART", 99},
+      {"header without its closing \" -\"", "- FGALAPA  MES(12):部屋  95/09/04\n", no_location, " ", "FSTART", 99},
+      {"upper and lower case differ", "enter connection-id  --->\n", no_location, " ", "FSTART", 99},
+      {"plain text", "今日はいい天気です。\n", no_location, " ", "FSTART", 99},
+  };
+}
+
+void start_state() {
+  reset_viewer_state();
+  state.reply_forum.assign("FSTART");
+  state.conference_number = 99;
+}
+
+TEST(TrackLocation, AppliesTheFirstMatchingRule) {
+  for (const RuleCase& test : rule_cases()) {
+    SCOPED_TRACE(test.name);
+    start_state();
+    EXPECT_EQ(update_location(test.line), test.rule);
+    EXPECT_EQ(state.location_text.view(), test.location);
+    EXPECT_EQ(state.reply_forum.view(), test.forum);
+    EXPECT_EQ(state.conference_number, test.conference);
+  }
+}
+
+struct HeaderCase {
+  const char* name;
+  std::string line;
+  std::string forum;
+  std::int16_t conference;
+};
+
+TEST(TrackLocation, TakesForumWordAndConferenceNumberFromAHeader) {
+  const std::string long_word(45, 'F');
+  const std::vector<HeaderCase> cases{
+      {"usual header", "- FGALAPA  MES(12):部屋  95/09/04 -\n", "FGALAPA", 12},
+      {"word after the first blank, not the first word", "x- FDOS MES(3):/ -\n", "FDOS", 3},
+      {"word at the end keeps the line feed", "MES(7):/x- -WORD\n", "-WORD\n", 7},
+      {"only the ASCII blank ends a word", "- F　DOS MES(1):/ -\n", "F　DOS", 1},
+      {"word longer than the field is cut", "- " + long_word + " MES(2):/ -\n", std::string(39, 'F'), 2},
+      {"several ( skipped, cut at the next (", "- F MES(((5(6):/ -\n", "F", 5},
+      {") skipped before the number", "- F MES()12):/ -\n", "F", 12},
+      {"sign and blanks", "- F MES( -34):/ -\n", "F", -34},
+      {"no digits", "- F MES(ab):/ -\n", "F", 0},
+      {"only ( after the first (", "): / - MES(((", "/", 0},
+      {"a number too large for 16 bits wraps", "- F MES(70000):/ -\n", "F", 4464},
+  };
+  for (const HeaderCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    start_state();
+    ASSERT_EQ(update_location(test.line), rule_conference_header);
+    EXPECT_EQ(state.reply_forum.view(), test.forum);
+    EXPECT_EQ(state.conference_number, test.conference);
+    EXPECT_EQ(state.location_text.view(), test.line);
+  }
+}
+
+TEST(TrackLocation, MailMenuThenHeaderGivesTheForumAgain) {
+  start_state();
+  update_location("電子メール（1:受信　2:送信\n");
+  EXPECT_EQ(state.reply_forum.view(), "MAIL");
+  update_location("- FMIDI  MES(5):音楽  95/09/04 -\n");
+  EXPECT_EQ(state.reply_forum.view(), "FMIDI");
+  EXPECT_EQ(state.conference_number, 5);
+}
+
+TEST(TrackLocation, RecordsForThePageAndDrawsOnlyOnceIndexed) {
+  start_state();
+  state.current_page = 3;
+  std::string during_index = console_output_of([] { track_location("NIFTY-Serve     TOP\n"); });
+  EXPECT_EQ(during_index, "\x1b[31m");
+  EXPECT_EQ(state.page_locations[3].view(), top_menu_text);
+
+  state.page_count = 5;
+  std::string blanks(80, ' ');
+  std::string drawn = console_output_of([] { track_location("利用料金情報    BILL\n"); });
+  EXPECT_EQ(drawn, std::string("\x1b[31m\x1b[1;0H\x1b[30m") + blanks + "\x1b[0m\x1b[37m\x1b[44m\x1b[1;0H" +
+                       charges_text + "\n\x1b[0m");
+  // A header is drawn over the row without blanking it first; a line
+  // without a marker redraws the location as it stands.
+  const std::string header = "- FDOS  MES(3):/ -\n";
+  drawn = console_output_of([&] { track_location(header); });
+  EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H" + header + "\n\x1b[0m");
+  drawn = console_output_of([] { track_location("text\n"); });
+  EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H" + header + "\n\x1b[0m");
+  EXPECT_EQ(state.page_locations[3].view(), header);
+}
+
+TEST(TrackLocation, ShowsControlBytesOfTheLocationHarmlessly) {
+  start_state();
+  state.page_count = 1;
+  state.current_page = 1;
+  const std::string header = std::string("- F\x1b]0;x\x07 MES(3):\x1b[2J/ -\n");
+  std::string drawn = console_output_of([&] { track_location(header); });
+  EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H- F^[]0;x^G MES(3):^[[2J/ -\n\n\x1b[0m");
+  // The recorded location keeps the bytes.
+  EXPECT_EQ(state.page_locations[1].view(), header);
+}
+
+TEST(MessageHeader, HasTheShapeOfNumbersAndAUserId) {
+  const std::string tail(30, 't');
+  struct Case {
+    std::string line;
+    int expected;
+  };
+  const std::vector<Case> cases{
+      {"00123/00456 QZX48105 " + tail, 1},
+      {"00123 00456 QZX48105 " + tail, 1},
+      {"00123/00456 QZX48105" + std::string(21, ' '), 0},        // 41 bytes: too short
+      {"00123/00456 QZX48105" + std::string(22, ' '), 1},        // 42 bytes
+      {"001234/0456 QZX48105 " + tail, 0},                         // six digits first
+      {"00123/004567QZX48105 " + tail, 0},                         // byte 11 a digit
+      {"00123/00456 QzX48105 " + tail, 0},                         // not a capital
+      {"00123/00456 QZXY8105 " + tail, 0},                         // four capitals
+      {"00123/00456 QZX481056" + tail, 0},                         // byte 20 a digit
+      {"0012a/00456 QZX48105 " + tail, 0},
+  };
+  for (const Case& test : cases) EXPECT_EQ(is_message_header(test.line), test.expected) << test.line;
+}
+
+TEST(MarkerSigns, EveryMarkerHoldsOneOfTheSigns) {
+  // The index pass passes over reads without any of the signs; a marker
+  // without one would never be found.
+  const char* markers[] = {"Enter Connection-ID  --->", "NIFTY-Serve     TOP", "利用料金情報    BILL",
+                           "電子メール（1:受信　2:送信", "番号  登録者ID  登録日  参照  題名",
+                           "番号　総数　登録済　最新　　ライブ", "):"};
+  WorkingDirectory directory;
+  std::string log;
+  for (const char* marker : markers) log += std::string("xx") + marker + "yy\n" + "plain - text / (1) -\n";
+  write_whole_file("marks.log", log);
+  LogReader reader;
+  ASSERT_TRUE(reader.open("marks.log"));
+  reader.set_marks(location_marker_signs());
+  for (const char* marker : markers) {
+    reader.read();
+    EXPECT_TRUE(reader.last_read_marked()) << marker;
+    reader.read();
+    EXPECT_FALSE(reader.last_read_marked()) << "plain line after " << marker;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/program_state.h"
+#include "viewer/location.h"
+#include "viewer/log_index.h"
+#include "viewer/viewer_test_support.h"
+
+namespace {
+
+constexpr const char* top_menu_text = "■ただいま、Ｎｉｆｔｙをさまよっています。";
+constexpr const char* mail_menu_text = "■ただいま、電子メールにお立ち寄りしています。";
+
+struct IndexCase {
+  const char* log;
+  std::int16_t pages;
+  std::vector<std::int32_t> offsets;      // page_offsets[1], [2], ...
+  std::vector<std::string> locations;     // page_locations[1], [2], ...
+  std::string forum;
+  std::int16_t conference;
+};
+
+std::vector<IndexCase> index_cases() {
+  const std::string crlf_header = "- FGALAPA  MES(12):会議室  95/09/04 -\n";
+  const std::string conference_header = "- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -\n";
+  return {
+      // One empty page; nothing tracked, so its location stays as it was.
+      {"empty.log", 1, {0}, {""}, "", 0},
+      // The last line feed makes a second, empty page.
+      {"lines21_lf.log", 2, {0, 168}, {" ", ""}, "", 0},
+      {"lines21_no_last_lf.log", 1, {0}, {" "}, "", 0},
+      // 100 bytes are two reads; the marker split across them is not found.
+      {"long_line.log", 2, {0, 139}, {" ", ""}, "", 0},
+      // CR LF arrives as LF; the 1Ah ends the data before the TOP menu line.
+      {"crlf_eof.log", 1, {0}, {crlf_header}, "FGALAPA", 12},
+      {"rule1_over_rule6.log", 1, {0}, {top_menu_text}, "FDOS", 3},
+      {"conference_header.log", 1, {0}, {conference_header}, "FGALAPA", 12},
+      {"mail_then_header.log", 2, {0, 205}, {mail_menu_text, "- FMIDI  MES(5):音楽の部屋  95/09/04 -\n"}, "FMIDI", 5},
+  };
+}
+
+TEST(IndexLog, CutsFixtureLogsIntoPagesWithLocations) {
+  for (const IndexCase& test : index_cases()) {
+    SCOPED_TRACE(test.log);
+    reset_viewer_state();
+    OpenLog log(fixture_log(test.log));
+    console_output_of(index_log);
+    EXPECT_EQ(state.page_count, test.pages);
+    EXPECT_EQ(state.current_page, test.pages);
+    for (std::size_t page = 1; page <= test.offsets.size(); ++page) {
+      EXPECT_EQ(state.page_offsets[page], test.offsets[page - 1]) << "page " << page;
+      EXPECT_EQ(state.page_locations[page].view(), test.locations[page - 1]) << "page " << page;
+    }
+    EXPECT_EQ(state.reply_forum.view(), test.forum);
+    EXPECT_EQ(state.conference_number, test.conference);
+  }
+}
+
+TEST(IndexLog, WritesThePageCounterAndTheColoursTrackingLeaves) {
+  reset_viewer_state();
+  OpenLog log(fixture_log("lines21_lf.log"));
+  std::string output = console_output_of(index_log);
+  // Page 1 has lines (tracking leaves red on normal); page 2 is empty.
+  EXPECT_EQ(output,
+            "\x1b[16;20H\x1b[37m\x1b[44mindex [ p - 1 ]\n\x1b[0m\x1b[31m"
+            "\x1b[16;20H\x1b[37m\x1b[44mindex [ p - 2 ]\n");
+}
+
+TEST(IndexLog, StopsCountingAt500Pages) {
+  WorkingDirectory directory;
+  // 501 full pages, then 10 reads more; the header on the very last line.
+  std::string log;
+  for (int line = 0; line < 501 * 21 + 9; ++line) log += "line " + std::to_string(line) + "\n";
+  std::size_t last_group = 0;
+  {
+    // Page starts beyond the 500th all go to page 500: the last group of
+    // reads begins after 501 * 21 lines.
+    std::size_t position = 0;
+    for (int line = 0; line < 501 * 21; ++line) position = log.find('\n', position) + 1;
+    last_group = position;
+  }
+  log += "- FDOS  MES(8):/ -\n";
+  write_whole_file("big.log", log);
+  reset_viewer_state();
+  OpenLog opened("big.log");
+  std::string output = console_output_of(index_log);
+  EXPECT_EQ(state.page_count, 500);
+  EXPECT_EQ(state.page_offsets[500], static_cast<std::int32_t>(last_group));
+  EXPECT_EQ(state.page_offsets[501], 0);
+  EXPECT_EQ(state.page_locations[500].view(), "- FDOS  MES(8):/ -\n");
+  EXPECT_EQ(state.reply_forum.view(), "FDOS");
+  const std::string limit_messages =
+      "\x1b[18;20Hわぉ～５００ページを越えてしまった\x1b[19;10H暴走させないためこれ以降はすべて５００頁です";
+  // Pages 501 and 502 were started and both came back to 500.
+  std::size_t count = 0;
+  for (std::size_t at = output.find(limit_messages); at != std::string::npos;
+       at = output.find(limit_messages, at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 2u);
+  EXPECT_NE(output.find(limit_messages + "\x1b[16;20H\x1b[37m\x1b[44mindex [ p - 500 ]\n"), std::string::npos);
+}
+
+// The index of a log read one read at a time, with every read tracked: what
+// the index pass must give, however it takes its reads.
+struct ReferenceIndex {
+  std::int16_t pages = 0;
+  std::vector<std::int32_t> offsets;
+  std::vector<std::string> locations;
+  std::string forum;
+  std::int16_t conference = 0;
+};
+
+ReferenceIndex reference_index(const std::string& path) {
+  reset_viewer_state();
+  LogReader reader;
+  reader.open(path.c_str());
+  ReferenceIndex index;
+  index.offsets.assign(page_table_size, 0);
+  index.locations.assign(page_table_size, "");
+  index.locations[0] = " ";
+  int page = 0;
+  while (!reader.at_end()) {
+    page = std::min(page + 1, static_cast<int>(page_limit));
+    index.offsets[page] = reader.position();
+    for (int read = 0; read < 21; ++read) {
+      std::string_view piece = reader.read();
+      if (piece.empty()) continue;
+      update_location(piece);
+      index.locations[page] = std::string(state.location_text.view());
+    }
+  }
+  index.pages = static_cast<std::int16_t>(page);
+  index.forum = std::string(state.reply_forum.view());
+  index.conference = state.conference_number;
+  return index;
+}
+
+TEST(IndexLog, AgreesWithTrackingEveryReadOnALargeLog) {
+  WorkingDirectory directory;
+  std::mt19937 random(137);
+  const std::vector<std::string> lines{
+      "今日は、パソコン通信の話です。\r\n",
+      "00123/00456 QZX48105  山田　太郎   RE:質問です        (95/09/04 12:34)\r\n",
+      "> 引用された行です\r\n",
+      "\r\n",
+      std::string(130, 'w') + "\r\n",
+      "- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -\r\n",
+      "- FDOS  MES(3):雑談  95/09/04 -\n",
+      "NIFTY-Serve     TOP\r\n",
+      "電子メール（1:受信　2:送信　3:削除）\r\n",
+      "番号  登録者ID  登録日  参照  題名\r\n",
+      "番号　総数　登録済　最新　　ライブラリ\r\n",
+      "利用料金情報    BILL\r\n",
+      "Enter Connection-ID  --->\r\n",
+      "ID: -> BI Y- ): :\x8e 番号\r\n",
+  };
+  std::discrete_distribution<int> pick{400, 60, 60, 40, 10, 2, 2, 1, 1, 1, 1, 1, 1, 2};
+  std::string log;
+  while (log.size() < 1'500'000) log += lines[static_cast<std::size_t>(pick(random))];
+  write_whole_file("mixed.log", log);
+
+  ReferenceIndex expected = reference_index("mixed.log");
+  reset_viewer_state();
+  OpenLog opened("mixed.log");
+  console_output_of(index_log);
+  ASSERT_EQ(state.page_count, expected.pages);
+  for (int page = 1; page <= expected.pages; ++page) {
+    ASSERT_EQ(state.page_offsets[page], expected.offsets[page]) << "page " << page;
+    ASSERT_EQ(state.page_locations[page].view(), expected.locations[page]) << "page " << page;
+  }
+  EXPECT_EQ(state.reply_forum.view(), expected.forum);
+  EXPECT_EQ(state.conference_number, expected.conference);
+}
+
+TEST(IndexStatus, ShowsNameAndPageCounts) {
+  reset_viewer_state();
+  state.log_file_name.assign("NIF0904.LOG");
+  std::string output = console_output_of([] { show_index_status(" Indexをしてるらしい。"); });
+  EXPECT_EQ(output, "\x1b[37m\x1b[46m\x1b[24;0H■ tobi482 ■ [ NIF0904.LOG - P0/0 ]  Indexをしてるらしい。 \x1b[0m");
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The viewer started by the program with a log argument.  Each script ends
+// right after the key the viewer waits for after its first page (or
+// earlier), so that what follows the viewer in the run does not matter: the
+// program then ends at the next key it waits for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/program_run.h"
+#include "viewer/viewer_test_support.h"
+
+namespace {
+
+// Intro key, mail answer 2, [enter].
+const std::string up_to_viewer = "x2x";
+
+TEST(ViewerRun, MissingLogEndsOnTheLogMissingScreen) {
+  ProgramRun run;
+  RunOptions options;
+  options.arguments = {"NOSUCH.LOG"};
+  RunResult result = run.run(up_to_viewer + "k", options);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.output.find("  ★LOG-file[ NOSUCH.LOG ]がありませんでした。\n"), std::string::npos);
+  EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt"));
+  EXPECT_FALSE(run.has_file("RES1.res"));
+}
+
+TEST(ViewerRun, ADirectoryIsNoLog) {
+  ProgramRun run;
+  std::filesystem::create_directory(run.directory() / "NIF0904.LOG");
+  RunOptions options;
+  options.arguments = {"NIF0904.LOG"};
+  RunResult result = run.run(up_to_viewer + "k", options);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.output.find("  ★LOG-file[ NIF0904.LOG ]がありませんでした。\n"), std::string::npos);
+}
+
+TEST(ViewerRun, OpensALongPathAndShowsTheNameCutToItsField) {
+  ProgramRun run;
+  std::filesystem::create_directory(run.directory() / "logs");
+  run.write_file("logs/NIF0904_CAPTURE.LOG", read_whole_file(fixture_log("conference_header.log")));
+  RunOptions options;
+  options.arguments = {"logs/NIF0904_CAPTURE.LOG"};
+  // The input ends while the first page is shown: the reply file stays.
+  RunResult result = run.run(up_to_viewer, options);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.output.find("がありませんでした"), std::string::npos);
+  EXPECT_NE(result.output.find("[ logs/NIF0904_CAPTUR - P1/1 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
+  EXPECT_EQ(run.read_file("RES1.res"), dos_lines(">NIFTY-Serve     TOP\n>- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -\n>今日は。\n"));
+
+  // A long name that does not exist is named, cut, on the error screen.
+  options.arguments = {"logs/NIF0904_MISSING.LOG"};
+  result = run.run(up_to_viewer, options);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.output.find("★LOG-file[ logs/NIF0904_MISSIN ]がありませんでした。"), std::string::npos);
+}
+
+TEST(ViewerRun, StartScreenListsTheSearchWordsAndIndexes) {
+  ProgramRun run;
+  run.write_file("NIF0904.LOG", read_whole_file(fixture_log("page_sample.log")));
+  RunOptions options;
+  options.arguments = {"NIF0904.LOG", "mizuku", "質問"};
+  RunResult result = run.run(up_to_viewer, options);
+  const std::string& output = result.output;
+  std::size_t start = output.find("\x1b[3;0H  ■　これより LOG をびゅあします。");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_NE(output.find("\x1b[7;0H  ■  [prev]  &  [next]してください。", start), std::string::npos);
+  EXPECT_NE(output.find("\x1b[33m\x1b[44m\x1b[1;40H[ NIF0904.LOG ]\x1b[12;0H\x1b[33m"
+                        "  ■ 特集[ 1 ]！！謎の mizuku を求めて・・・\n"
+                        "  ■ 特集[ 2 ]！！謎の 質問 を求めて・・・\n",
+                        start),
+            std::string::npos);
+  EXPECT_NE(output.find("■ tobi482 ■ [ NIF0904.LOG - P0/0 ]  Indexをしてるらしい。 ", start), std::string::npos);
+  EXPECT_NE(output.find("index [ p - 1 ]\n", start), std::string::npos);
+  // The first page: both words marked, on rows 3 and 4.
+  EXPECT_NE(output.find("\x1b[3;72H[mizuku]"), std::string::npos);
+  EXPECT_NE(output.find("\x1b[4;74H[質問]"), std::string::npos);
+}
+
+TEST(ViewerRun, ArgumentsTypedOnAUtf8TerminalAreSearchedAsCp932) {
+  ProgramRun run;
+  const std::string name = utf8("ログ.LOG");
+  run.write_file(name, read_whole_file(fixture_log("page_sample.log")));
+  RunOptions options;
+  options.environment = {"LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=dumb"};
+  options.arguments = {name, utf8("質問")};
+  RunResult result = run.run(up_to_viewer, options);
+  EXPECT_NE(result.output.find("\x1b[3;74H[" + utf8("質問") + "]"), std::string::npos);
+  EXPECT_NE(result.output.find(utf8("■ tobi482 ■ [ ログ.LOG - P1/1 ]")), std::string::npos);
+}
+
+TEST(ViewerRun, LeavingTheViewerDeletesTheLastReplyFile) {
+  ProgramRun run;
+  run.write_file("NIF0904.LOG", read_whole_file(fixture_log("lines21_lf.log")));
+  RunOptions options;
+  options.arguments = {"NIF0904.LOG"};
+  run.run(up_to_viewer + "k", options);
+  EXPECT_FALSE(run.has_file("RES1.res"));
+  std::string macro = run.read_file("NIFTY.MAC");
+  std::string start_section = golden_macro_text("start_section.txt");
+  EXPECT_EQ(macro.substr(0, start_section.size()), start_section);
+}
+
+TEST(ViewerRun, ReplyFileThatCannotBeCreatedEndsOnItsScreen) {
+  ProgramRun run;
+  run.write_file("NIF0904.LOG", read_whole_file(fixture_log("lines21_lf.log")));
+  std::filesystem::create_directory(run.directory() / "RES1.res");
+  RunOptions options;
+  options.arguments = {"NIF0904.LOG"};
+  RunResult result = run.run(up_to_viewer + "k", options);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.output.find("  ★MAKE-file[ RES1.res ]ができそこないました。\n"), std::string::npos);
+  EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt"));
+}
+
+}  // namespace

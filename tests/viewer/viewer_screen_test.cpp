@@ -1,0 +1,66 @@
+// The first page of a log as a person sees it: the program on a
+// pseudo-terminal, its output in a terminal emulator.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/program_run.h"
+#include "support/pty_screen.h"
+#include "viewer/viewer_test_support.h"
+
+namespace {
+
+constexpr int red = 1, yellow = 3, blue = 4, cyan = 6, white = 7;
+
+TEST(ViewerScreen, FirstPageShowsLocationHeaderMarkAndControlBytesHarmlessly) {
+  ScreenOptions options;
+  options.arguments = {"NIF0904.LOG", "mizuku"};
+  PtyScreen screen(options);
+  screen.write_file("NIF0904.LOG", read_whole_file(fixture_log("page_sample.log")));
+  screen.start();
+  ASSERT_TRUE(screen.settle());
+  screen.send("x");  // intro screen
+  ASSERT_TRUE(screen.settle());
+  screen.send("2");  // keep the mail
+  ASSERT_TRUE(screen.settle());
+  screen.send("x");  // [enter]: the viewer indexes the log and shows page 1
+  ASSERT_TRUE(screen.settle());
+
+  // Row 1: where the page was captured, white on blue.
+  const std::string header = utf8("- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -");
+  EXPECT_EQ(screen.row_text_trimmed(1), header);
+  EXPECT_EQ(screen.colours_at(1, 1).foreground, white);
+  EXPECT_EQ(screen.colours_at(1, 1).background, blue);
+
+  // The reads from row 3; the message header in cyan.
+  EXPECT_EQ(screen.row_text_trimmed(3).substr(0, header.size()), header);
+  EXPECT_EQ(screen.colours_at(3, 1).foreground, -1);
+  EXPECT_EQ(screen.row_text_trimmed(4), utf8("00123/00456 QZX48105  山田　太郎   RE:質問です        (95/09/04 12:34)"));
+  EXPECT_EQ(screen.colours_at(4, 1).foreground, cyan);
+
+  // The search word occurs in the third read: its mark ends at column 79 of
+  // row 3, in red, and that read is yellow.
+  EXPECT_EQ(screen.column_of(3, "[mizuku]"), 72);
+  EXPECT_EQ(screen.colours_at(3, 72).foreground, red);
+  EXPECT_EQ(screen.row_text_trimmed(5), utf8("mizukuさん、こんにちは。"));
+  EXPECT_EQ(screen.colours_at(5, 1).foreground, yellow);
+
+  // The log's escape sequences are shown, not obeyed: no colour change, no
+  // title, no answer to the cursor query.
+  EXPECT_EQ(screen.title(), "");
+  EXPECT_EQ(screen.replies(), 0u);
+  EXPECT_EQ(screen.row_text_trimmed(6), "esc ^[[31mred^[]0;pwned^G query^[[6n done");
+  int red_text = screen.column_of(6, "red^[");
+  ASSERT_GT(red_text, 0);
+  EXPECT_EQ(screen.colours_at(6, red_text).foreground, -1);
+  EXPECT_EQ(screen.row_text_trimmed(7), "tab     here and ^? del");
+  EXPECT_EQ(screen.row_text_trimmed(8), utf8("おわり"));
+  for (int row = 9; row <= 23; ++row) EXPECT_EQ(screen.row_text_trimmed(row), "") << "row " << row;
+
+  // Row 24: the status line with the reply file of this view.
+  EXPECT_EQ(screen.row_text_trimmed(24), utf8("■ tobi482 ■ [ NIF0904.LOG - P1/1 ] [Next]次頁 ★[RES1.res]"));
+  EXPECT_EQ(screen.colours_at(24, 1).foreground, white);
+  EXPECT_EQ(screen.colours_at(24, 1).background, blue);
+}
+
+}  // namespace
