@@ -10,6 +10,7 @@
 #include "viewer/log_index.h"
 #include "viewer/log_reader.h"
 #include "viewer/page_display.h"
+#include "viewer/viewer_commands.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -84,13 +85,5 @@ void start_log_viewer(int argument_count, char** arguments) {
 
 void run_log_viewer(int argument_count, char** arguments) {
   start_log_viewer(argument_count, arguments);
-  // Until the viewer has its commands, the first page is shown once and a
-  // key goes on with the program.
-  clear_screen();
-  the_log.rewind();
-  state.current_page = 1;
-  render_page();
-  state.last_key = static_cast<unsigned char>(read_key());
-  the_log.close();
-  state.log_file = nullptr;
+  run_viewer_commands();
 }

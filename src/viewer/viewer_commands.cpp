@@ -1,0 +1,361 @@
+#include "viewer/viewer_commands.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/console.h"
+#include "core/program_end.h"
+#include "core/program_state.h"
+#include "core/screens.h"
+#include "core/text_case.h"
+#include "reply/reply_dialog.h"
+#include "viewer/location.h"
+#include "viewer/log_reader.h"
+#include "viewer/page_display.h"
+#include "viewer/viewer_screens.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+struct CommandKeys {
+  ViewerCommand command;
+  std::string_view bytes;   // the bytes that select it
+  std::string_view status;  // the status text written before the drawing
+};
+
+// As a PC keyboard sends them: the digits and a few characters stand for
+// themselves; 3B to 44 follow a 0 byte for F1 to F10, 47 to 53 for the
+// cursor and editing keys.
+constexpr CommandKeys command_table[] = {
+    {ViewerCommand::help, "\x0d" "1" "\x3b", "★よりみち中"},
+    {ViewerCommand::notice, "2" "\x3c", "★謎だった"},
+    {ViewerCommand::next_page, " 3" "\x3d\x4d\x51", "★すすんでる"},
+    {ViewerCommand::mail_registration, "\x09" "4" "\x3e", "★MAILくん"},
+    {ViewerCommand::previous_page, "5" "\x3f\x49\x4b", "★もどってる"},
+    {ViewerCommand::top, "6" "\x40\x47", "★ふりだし"},
+    {ViewerCommand::jump_dialog, "\x08" "7" "\x41", "★ダイレクト"},
+    {ViewerCommand::memo_save, "8" "\x42\x52", "★MEMOした"},
+    {ViewerCommand::memo_clear, "9" "\x43\x53", "★MEMO捨てた"},
+    {ViewerCommand::reply_registration, "0" "\x44\x4f", "★resちゃん"},
+    {ViewerCommand::line_down, "\x50", "［↓］"},
+    {ViewerCommand::line_up, "\x48", "［↑］"},
+    {ViewerCommand::shell, "*", "★遅かったね。"},
+    {ViewerCommand::exit_menu, "\x1b" "Ee", ""},
+};
+constexpr std::string_view rest_status = "★ぐげっ！";
+constexpr std::string_view direct_keys = "\x08\x09\x0d\x1b *Ee";
+constexpr const char* memo_file_name = "memo.doc";
+constexpr std::size_t location_copy_limit = 79;
+
+std::int16_t jump_target = 0;
+
+std::string_view status_for(ViewerCommand command) {
+  for (const CommandKeys& keys : command_table) {
+    if (keys.command == command) return keys.status;
+  }
+  return rest_status;
+}
+
+void show_status(ViewerCommand command) { show_viewer_status(status_for(command)); }
+
+LogReader& log() { return *state.log_file; }
+
+// Back to the start of the view on screen, so the next drawing shows the
+// same reads again.
+void return_to_view() { log().seek(viewer.view_start); }
+
+// A recorded location passes through the tracking again, which restores the
+// reply target of a conference page.
+void track_recorded_location() {
+  viewer.log_line.assign(state.page_locations[static_cast<std::size_t>(state.current_page)].view());
+  viewer.log_line.cut(location_copy_limit);
+  track_location(viewer.log_line.view());
+}
+
+void next_page() {
+  ++state.current_page;
+  state.page_offsets[static_cast<std::size_t>(state.current_page)] = log().position();
+  viewer.scroll_lines = 0;
+  clear_screen();
+  set_color(31);
+  if (state.current_page > state.page_count) state.current_page = state.page_count;
+  show_status(ViewerCommand::next_page);
+}
+
+void previous_page() {
+  clear_screen();
+  set_color(33);
+  viewer.scroll_lines = 0;
+  --state.current_page;
+  if (state.current_page < 1) state.current_page = 1;
+  log().seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
+  track_recorded_location();
+  show_status(ViewerCommand::previous_page);
+}
+
+void top() {
+  clear_screen();
+  set_color(33);
+  viewer.scroll_lines = 0;
+  log().rewind();
+  state.current_page = 1;
+  state.page_offsets[1] = log().position();
+  show_status(ViewerCommand::top);
+}
+
+void jump_dialog() {
+  show_viewer_status("お引っ越し");
+  clear_screen();
+  show_title_line();
+  show_version_line();
+  move_cursor(4, 0);
+  set_color(36);
+  print_format(" ■ 今日のlogは p-[ %d ] から　p-[ %d ]　あります。\n", 1, state.page_count);
+  move_cursor(6, 0);
+  set_color(0);
+  print_text(" ■ 指定の頁に移動します。 数字をいれてください。\n");
+  move_cursor(8, 0);
+  set_color(0);
+  print_format(" ■ 現在のページは p-[ %d ]だす。\n", state.current_page);
+  move_cursor(10, 0);
+  set_color(31);
+  print_text("      [page ?]");
+  set_color(0);
+  read_number(jump_target);
+  if (jump_target == 0) jump_target = state.current_page;
+  if (jump_target >= state.page_count) jump_target = state.page_count;
+  // A page below the first is the first: the page tables start at 1.
+  if (jump_target < 1) jump_target = 1;
+  clear_screen();
+  state.current_page = jump_target;
+  log().seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
+  track_recorded_location();
+  viewer.scroll_lines = 0;
+  show_viewer_status("★ダイレクト");
+}
+
+void line_down() {
+  clear_screen();
+  set_color(31);
+  if (viewer.scroll_lines < scroll_limit) ++viewer.scroll_lines;
+  seek_scrolled_view();
+  show_scroll_status(status_for(ViewerCommand::line_down), viewer.scroll_lines);
+}
+
+void line_up() {
+  clear_screen();
+  set_color(33);
+  if (viewer.scroll_lines > 0) --viewer.scroll_lines;
+  seek_scrolled_view();
+  show_scroll_status(status_for(ViewerCommand::line_up), viewer.scroll_lines);
+}
+
+// Closes the memo; a memo that could not be written whole is reported as
+// one that could not be made, not passed over in silence.
+void close_memo() {
+  bool written = std::ferror(state.memo_file) == 0;
+  bool closed = std::fclose(state.memo_file) == 0;
+  state.memo_file = nullptr;
+  if (!written || !closed) fail_memo_create();
+}
+
+void memo_save() {
+  clear_screen();
+  set_color(36);
+  return_to_view();
+  state.memo_file = std::fopen(memo_file_name, "ab");
+  if (!state.memo_file) fail_memo_create();
+  for (int read = 0; read < reads_per_page; ++read) {
+    viewer.quote_line.assign(log().read());
+    if (!viewer.quote_line.empty()) write_dos_text(state.memo_file, viewer.quote_line.view());
+  }
+  close_memo();
+  return_to_view();
+  show_status(ViewerCommand::memo_save);
+}
+
+void memo_clear() {
+  clear_screen();
+  set_color(0);
+  state.memo_file = std::fopen(memo_file_name, "wb");
+  if (!state.memo_file) fail_memo_create();
+  close_memo();
+  return_to_view();
+  show_status(ViewerCommand::memo_clear);
+}
+
+void reply_registration() {
+  ask_reply_number();
+  clear_screen();
+  set_color(31);
+  cursor_show();
+  run_reply_dialog();
+  return_to_view();
+  clear_screen();
+  cursor_hide();
+  show_status(ViewerCommand::reply_registration);
+}
+
+void mail_registration() {
+  state.reply_forum.assign("MAIL");
+  clear_screen();
+  set_color(31);
+  show_reply_summary();
+  move_cursor(8, 5);
+  set_color(36);
+  print_format("[1] MAIL送付先 id [ %s ]", state.mail_to_id.c_str());
+  print_text("\n--[!]で終了---[?]-->");
+  read_word(state.mail_to_id);
+  ascii_upper(state.mail_to_id);
+  move_cursor(16, 50);
+  set_color(36);
+  print_format("■id   [ %s ]\n", state.mail_to_id.c_str());
+  set_color(0);
+  if (state.mail_to_id[0] != '!') {
+    cursor_show();
+    run_reply_dialog();
+    return_to_view();
+  }
+  clear_screen();
+  cursor_hide();
+  show_status(ViewerCommand::mail_registration);
+}
+
+void shell() {
+  clear_screen();
+  cursor_show();
+  move_cursor(4, 0);
+  set_color(36);
+  print_text("  ★tobi482から、一時、dosに落ちます----[戻りはEXIT]\n");
+  set_color(0);
+  run_user_shell();
+  clear_screen();
+  return_to_view();
+  set_color(31);
+  cursor_hide();
+  show_status(ViewerCommand::shell);
+  set_color(0);
+}
+
+void rest_screen() {
+  clear_screen();
+  show_title_line();
+  show_version_line();
+  move_cursor(5, 0);
+  set_color(0);
+  print_text("  ふぅ、疲れた、ちょっとひと休み。(^^;\n");
+  read_key();
+  clear_screen();
+  set_color(0);
+  return_to_view();
+  show_viewer_status(rest_status);
+}
+
+enum class ExitChoice { leave_viewer, go_on };
+
+ExitChoice exit_menu() {
+  clear_screen();
+  show_title_line();
+  show_version_line();
+  set_color(0);
+  move_cursor(6, 0);
+  set_color(0);
+  print_text("　■ 続いて read-macroを接続します。 \n");
+  move_cursor(8, 0);
+  set_color(36);
+  print_text("　■ [1]ＬＯＧのびゅあーを終了します。　\n");
+  set_color(0);
+  print_text("　■ [2]ＬＯＧのびゅあーに戻ります。　　\n");
+  print_text("　■ [3]もう、おわりたいよーんです。 　 \n\n");
+  set_color(36);
+  print_text("　     [1]Yes   [2]NO  [3]END(MSDOS)  ?      \n");
+  set_color(33);
+  set_input_mode(1);
+  int answer = read_key();
+  set_color(36);
+  print_text("　                                       \n");
+  if (answer == '1' || answer == '3') {
+    move_cursor(16, 0);
+    print_text(answer == '1' ? " ■　 あらら、今日は収穫なかったの？\n" : " ■　とっとと、終わらせていただきます。\n");
+    move_cursor(20, 0);
+    print_text("   [enter]してね。\n");
+    state.last_key = static_cast<unsigned char>(read_key());
+    if (answer == '3') {
+      clear_screen();
+      cursor_show();
+      set_color(0);
+      end_program(1);
+    }
+    log().close();
+    state.log_file = nullptr;
+    return ExitChoice::leave_viewer;
+  }
+  // Any other answer: on with the reads after the view shown before.
+  clear_screen();
+  return ExitChoice::go_on;
+}
+
+}  // namespace
+
+ViewerCommand command_for_byte(int byte) {
+  for (const CommandKeys& keys : command_table) {
+    if (byte != 0 && keys.bytes.find(static_cast<char>(byte)) != std::string_view::npos) return keys.command;
+  }
+  return ViewerCommand::rest_screen;
+}
+
+bool is_direct_key(int byte) {
+  return byte != 0 && direct_keys.find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+void run_viewer_commands() {
+  clear_screen();
+  show_title_line();
+  log().rewind();
+  state.current_page = 1;
+  move_cursor(10, 30);
+  set_color(36);
+  print_text("(..)");
+  set_color(31);
+  set_color(46);
+  show_viewer_status("★ふりだし");
+  int pending_key = 0;
+  viewer.scroll_lines = 0;
+
+  for (;;) {
+    int byte = is_direct_key(pending_key) ? pending_key : read_key();
+    switch (command_for_byte(byte)) {
+      case ViewerCommand::help:
+        clear_screen();
+        set_color(31);
+        show_key_help();
+        return_to_view();
+        show_status(ViewerCommand::help);
+        break;
+      case ViewerCommand::notice:
+        clear_screen();
+        set_color(31);
+        show_announcement();
+        return_to_view();
+        show_status(ViewerCommand::notice);
+        break;
+      case ViewerCommand::next_page: next_page(); break;
+      case ViewerCommand::mail_registration: mail_registration(); break;
+      case ViewerCommand::previous_page: previous_page(); break;
+      case ViewerCommand::top: top(); break;
+      case ViewerCommand::jump_dialog: jump_dialog(); break;
+      case ViewerCommand::memo_save: memo_save(); break;
+      case ViewerCommand::memo_clear: memo_clear(); break;
+      case ViewerCommand::reply_registration: reply_registration(); break;
+      case ViewerCommand::line_down: line_down(); break;
+      case ViewerCommand::line_up: line_up(); break;
+      case ViewerCommand::shell: shell(); break;
+      case ViewerCommand::rest_screen: rest_screen(); break;
+      case ViewerCommand::exit_menu:
+        if (exit_menu() == ExitChoice::leave_viewer) return;
+        break;
+    }
+    render_page();
+    pending_key = read_key();
+  }
+}
