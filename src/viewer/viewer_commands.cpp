@@ -321,6 +321,7 @@ void run_viewer_commands() {
   show_viewer_status("★ふりだし");
   int pending_key = 0;
   viewer.scroll_lines = 0;
+  bool page_drawn = false;
 
   for (;;) {
     int byte = is_direct_key(pending_key) ? pending_key : read_key();
@@ -352,10 +353,16 @@ void run_viewer_commands() {
       case ViewerCommand::shell: shell(); break;
       case ViewerCommand::rest_screen: rest_screen(); break;
       case ViewerCommand::exit_menu:
-        if (exit_menu() == ExitChoice::leave_viewer) return;
+        if (exit_menu() == ExitChoice::leave_viewer) {
+          // Left before any page was drawn: no reply file was made, and the
+          // name still held is none of ours, so nothing is to be deleted.
+          if (!page_drawn) state.res_file_pending = 0;
+          return;
+        }
         break;
     }
     render_page();
+    page_drawn = true;
     pending_key = read_key();
   }
 }
