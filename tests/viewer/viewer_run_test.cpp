@@ -1,19 +1,25 @@
-// The viewer started by the program with a log argument.  Each script ends
-// right after the key the viewer waits for after its first page (or
-// earlier), so that what follows the viewer in the run does not matter: the
-// program then ends at the next key it waits for.
+// The viewer started by the program with a log argument.  After the index
+// pass the viewer shows "(..)" and draws nothing until the first command:
+// the scripts draw a page with the blank key (next page), then leave through
+// the exit menu, with "3" (the program ends, the reply file stays) or with
+// "1" (on to the forum questions and the log-off question).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "support/program_run.h"
+#include "support/run_scripts.h"
 #include "viewer/viewer_test_support.h"
 
 namespace {
 
 // Intro key, mail answer 2, [enter].
 const std::string up_to_viewer = "x2x";
+// The first page, then exit answer 3 and its key.
+const std::string page_then_end = " \x1b" "3x";
+// After exit answer 1 and its key: no forums, log-off.
+const std::string after_viewer = no_forums_script + "1";
 
 TEST(ViewerRun, MissingLogEndsOnTheLogMissingScreen) {
   ProgramRun run;
@@ -42,8 +48,8 @@ TEST(ViewerRun, OpensALongPathAndShowsTheNameCutToItsField) {
   run.write_file("logs/NIF0904_CAPTURE.LOG", read_whole_file(fixture_log("conference_header.log")));
   RunOptions options;
   options.arguments = {"logs/NIF0904_CAPTURE.LOG"};
-  // The input ends while the first page is shown: the reply file stays.
-  RunResult result = run.run(up_to_viewer, options);
+  // Exit answer 3 after the first page: the reply file stays.
+  RunResult result = run.run(up_to_viewer + page_then_end, options);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.output.find("がありませんでした"), std::string::npos);
   EXPECT_NE(result.output.find("[ logs/NIF0904_CAPTUR - P1/1 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
@@ -61,7 +67,7 @@ TEST(ViewerRun, StartScreenListsTheSearchWordsAndIndexes) {
   run.write_file("NIF0904.LOG", read_whole_file(fixture_log("page_sample.log")));
   RunOptions options;
   options.arguments = {"NIF0904.LOG", "mizuku", "質問"};
-  RunResult result = run.run(up_to_viewer, options);
+  RunResult result = run.run(up_to_viewer + page_then_end, options);
   const std::string& output = result.output;
   std::size_t start = output.find("\x1b[3;0H  ■　これより LOG をびゅあします。");
   ASSERT_NE(start, std::string::npos);
@@ -85,7 +91,7 @@ TEST(ViewerRun, ArgumentsTypedOnAUtf8TerminalAreSearchedAsCp932) {
   RunOptions options;
   options.environment = {"LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=dumb"};
   options.arguments = {name, utf8("質問")};
-  RunResult result = run.run(up_to_viewer, options);
+  RunResult result = run.run(up_to_viewer + page_then_end, options);
   EXPECT_NE(result.output.find("\x1b[3;74H[" + utf8("質問") + "]"), std::string::npos);
   EXPECT_NE(result.output.find(utf8("■ tobi482 ■ [ ログ.LOG - P1/1 ]")), std::string::npos);
 }
@@ -95,7 +101,10 @@ TEST(ViewerRun, LeavingTheViewerDeletesTheLastReplyFile) {
   run.write_file("NIF0904.LOG", read_whole_file(fixture_log("lines21_lf.log")));
   RunOptions options;
   options.arguments = {"NIF0904.LOG"};
-  run.run(up_to_viewer + "k", options);
+  RunResult result = run.run(up_to_viewer + " \x1b" "1x" + after_viewer, options);
+  EXPECT_EQ(result.exit_status, 0);
+  // The blank key first: page 2 of the two, showing the first reads.
+  EXPECT_NE(result.output.find("[ NIF0904.LOG - P2/2 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
   EXPECT_FALSE(run.has_file("RES1.res"));
   std::string macro = run.read_file("NIFTY.MAC");
   std::string start_section = golden_macro_text("start_section.txt");
@@ -108,7 +117,8 @@ TEST(ViewerRun, ReplyFileThatCannotBeCreatedEndsOnItsScreen) {
   std::filesystem::create_directory(run.directory() / "RES1.res");
   RunOptions options;
   options.arguments = {"NIF0904.LOG"};
-  RunResult result = run.run(up_to_viewer + "k", options);
+  // The first page cannot be drawn; a key on the error screen.
+  RunResult result = run.run(up_to_viewer + " k", options);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_NE(result.output.find("  ★MAKE-file[ RES1.res ]ができそこないました。\n"), std::string::npos);
   EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt"));

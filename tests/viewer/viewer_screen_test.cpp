@@ -6,6 +6,7 @@
 
 #include "support/program_run.h"
 #include "support/pty_screen.h"
+#include "support/run_scripts.h"
 #include "viewer/viewer_test_support.h"
 
 namespace {
@@ -23,8 +24,25 @@ TEST(ViewerScreen, FirstPageShowsLocationHeaderMarkAndControlBytesHarmlessly) {
   ASSERT_TRUE(screen.settle());
   screen.send("2");  // keep the mail
   ASSERT_TRUE(screen.settle());
-  screen.send("x");  // [enter]: the viewer indexes the log and shows page 1
+  screen.send("x");  // [enter]: the viewer indexes the log
+  ASSERT_TRUE(screen.wait_for_text(utf8("★ふりだし")));
   ASSERT_TRUE(screen.settle());
+  {
+    // Nothing is drawn until the first command: the title, "(..)" and the
+    // status line.
+    SCOPED_TRACE(screen.screen_dump());
+    EXPECT_EQ(screen.row_text_trimmed(10), std::string(29, ' ') + "(..)");
+    EXPECT_EQ(screen.colours_at(10, 30).foreground, cyan);
+    EXPECT_EQ(screen.row_text_trimmed(24), utf8("■ tobi482 ■ [ NIF0904.LOG - P1/1 ] [Next]次頁 ★ふりだし"));
+    for (int row = 2; row <= 23; ++row) {
+      if (row == 10) continue;
+      EXPECT_EQ(screen.row_text_trimmed(row), "") << "row " << row;
+    }
+  }
+  screen.send(" ");  // next page: the first reads, as the log's one page
+  ASSERT_TRUE(screen.wait_for_text("RES1.res"));
+  ASSERT_TRUE(screen.settle());
+  SCOPED_TRACE(screen.screen_dump());
 
   // Row 1: where the page was captured, white on blue.
   const std::string header = utf8("- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -");
@@ -61,6 +79,16 @@ TEST(ViewerScreen, FirstPageShowsLocationHeaderMarkAndControlBytesHarmlessly) {
   EXPECT_EQ(screen.row_text_trimmed(24), utf8("■ tobi482 ■ [ NIF0904.LOG - P1/1 ] [Next]次頁 ★[RES1.res]"));
   EXPECT_EQ(screen.colours_at(24, 1).foreground, white);
   EXPECT_EQ(screen.colours_at(24, 1).background, blue);
+
+  // Out through the exit menu and the questions after the viewer.
+  screen.send("\x1b");
+  ASSERT_TRUE(screen.wait_for_text("[3]END(MSDOS)"));
+  screen.send("1");
+  ASSERT_TRUE(screen.wait_for_text(utf8("してね。")));
+  screen.send("x" + no_forums_script + "1");
+  ASSERT_TRUE(screen.wait_for_exit());
+  EXPECT_EQ(screen.exit_status(), 0);
+  EXPECT_EQ(screen.read_file("RES1.res"), "<missing RES1.res>");
 }
 
 }  // namespace
