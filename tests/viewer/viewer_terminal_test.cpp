@@ -1,0 +1,260 @@
+// The viewer on a pseudo-terminal, seen through a terminal emulator: the
+// function, cursor and editing keys as today's terminals send them move the
+// view, and the shell and the editor started from the viewer find the
+// terminal in its normal mode (echo and line editing on) and the page comes
+// back when they end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <termios.h>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/pty_screen.h"
+#include "support/run_scripts.h"
+#include "viewer/viewer_test_support.h"
+
+namespace {
+
+// The seventy-line log: pages 1 to 4 begin at reads 1, 22, 43 and 64; the
+// first read is a conference header line, the others read "line NN".
+const std::string header = utf8("- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -");
+
+std::string read_text(int read) {
+  if (read == 1) return header;
+  char text[16];
+  std::snprintf(text, sizeof text, "line %02d", read);
+  return text;
+}
+
+std::string status_of_page(int page) {
+  return utf8("■ tobi482 ■ [ NIF0904.LOG - P") + std::to_string(page) + utf8("/4 ] [Next]次頁 ★[RES1.res]");
+}
+
+ScreenOptions viewer_options(bool as_job = false) {
+  ScreenOptions options;
+  options.arguments = {"NIF0904.LOG"};
+  options.environment.push_back("SHELL=./shell.sh");
+  options.as_job = as_job;
+  return options;
+}
+
+// Starts the program and answers up to the viewer's start screen.
+void start_viewer(PtyScreen& screen) {
+  screen.write_file("NIF0904.LOG", read_whole_file(fixture_log("seventy_lines.log")));
+  screen.start();
+  ASSERT_TRUE(screen.wait_for_text(utf8("【おわび】")));
+  screen.send("x");
+  ASSERT_TRUE(screen.wait_for_text("[3]END"));
+  screen.send("2");
+  ASSERT_TRUE(screen.wait_for_text(utf8("してね。")));
+  screen.send("x");
+  ASSERT_TRUE(screen.wait_for_text(utf8("★ふりだし")));
+  ASSERT_TRUE(screen.settle());
+}
+
+// The view on screen: its first read on row 3 and the status line (whose
+// end may still show the end of a longer status text written before it).
+void expect_view(const PtyScreen& screen, int page, int first_read) {
+  EXPECT_EQ(screen.row_text_trimmed(3).substr(0, read_text(first_read).size()), read_text(first_read));
+  EXPECT_TRUE(screen.row_text_trimmed(24).starts_with(status_of_page(page))) << screen.row_text_trimmed(24);
+}
+
+void expect_normal_mode(const termios& modes) {
+  EXPECT_NE(modes.c_lflag & ICANON, 0u) << "line editing on";
+  EXPECT_NE(modes.c_lflag & ECHO, 0u) << "echo on";
+  EXPECT_NE(modes.c_iflag & ICRNL, 0u) << "Enter gives a line feed";
+}
+
+void expect_key_mode(const termios& modes) {
+  EXPECT_EQ(modes.c_lflag & ICANON, 0u);
+  EXPECT_EQ(modes.c_lflag & ECHO, 0u);
+}
+
+// Out through the exit menu and the questions after the viewer.
+void leave_viewer(PtyScreen& screen) {
+  screen.send("\x1b");
+  ASSERT_TRUE(screen.wait_for_text("[3]END(MSDOS)"));
+  screen.send("1");
+  ASSERT_TRUE(screen.wait_for_text("[enter]"));
+  screen.send("x" + no_forums_script + "1");
+  ASSERT_TRUE(screen.wait_for_exit());
+  EXPECT_EQ(screen.exit_status(), 0);
+}
+
+struct KeyStep {
+  const char* key;        // what the key is
+  std::string bytes;      // what the terminal sends
+  std::string typed = {}; // a typed answer after it (the jump dialog's number)
+  int page;
+  int first_read;
+};
+
+TEST(ViewerTerminal, FunctionAndCursorKeysMoveTheView) {
+  PtyScreen screen(viewer_options());
+  start_viewer(screen);
+  const KeyStep steps[] = {
+      // F3 first: its 0 byte is the rest screen, whose key takes the 3Dh.
+      {"F3 (SS3)", "\x1bOR", {}, 1, 1},
+      {"F3 again", "\x1bOR", {}, 2, 22},
+      {"PgDn", "\x1b[6~", {}, 3, 43},
+      {"Down", "\x1b[B", {}, 3, 44},
+      {"Down (SS3)", "\x1bOB", {}, 3, 45},
+      {"Up", "\x1b[A", {}, 3, 44},
+      {"Left", "\x1b[D", {}, 2, 22},
+      {"Ctrl-Right", "\x1b[1;5C", {}, 3, 43},
+      {"PgUp", "\x1b[5~", {}, 2, 22},
+      {"F5", "\x1b[15~", {}, 1, 1},
+      {"Right", "\x1b[C", {}, 2, 22},
+      {"Home", "\x1b[H", {}, 1, 1},
+      {"F7", "\x1b[18~", "3\r", 3, 43},
+      {"Backspace", "\x7f", "4\r", 4, 64},
+      {"Home (vt220 style)", "\x1b[1~", {}, 1, 1},
+      {"blank", " ", {}, 2, 22},
+      {"F3 on the Linux console", "\x1b[[C", {}, 3, 43},
+  };
+  for (const KeyStep& step : steps) {
+    SCOPED_TRACE(step.key);
+    screen.send(step.bytes);
+    if (!step.typed.empty()) {
+      ASSERT_TRUE(screen.wait_for_text("[page ?]"));
+      ASSERT_TRUE(screen.settle());
+      screen.send(step.typed);
+    }
+    ASSERT_TRUE(screen.settle());
+    SCOPED_TRACE(screen.screen_dump());
+    expect_view(screen, step.page, step.first_read);
+  }
+
+  // F8 and Insert save the view to memo.doc, Delete empties it; the view
+  // stays.
+  std::string view_text;
+  for (int read = 43; read <= 63; ++read) view_text += read_text(read) + "\r\n";
+  for (const char* save_key : {"\x1b[19~", "\x1b[2~"}) {
+    screen.send(save_key);
+    ASSERT_TRUE(screen.settle());
+    expect_view(screen, 3, 43);
+  }
+  EXPECT_EQ(screen.read_file("memo.doc"), view_text + view_text);
+  screen.send("\x1b[3~");
+  ASSERT_TRUE(screen.settle());
+  expect_view(screen, 3, 43);
+  EXPECT_EQ(screen.read_file("memo.doc"), "");
+
+  // F1 shows the key help over the view until a key; Enter does the same.
+  for (const char* help_key : {"\x1bOP", "\r"}) {
+    screen.send(help_key);
+    ASSERT_TRUE(screen.wait_for_text(utf8("で、tobi482を終了します。")));
+    ASSERT_TRUE(screen.settle());
+    screen.send("x");
+    ASSERT_TRUE(screen.settle());
+    expect_view(screen, 3, 43);
+  }
+  leave_viewer(screen);
+}
+
+// A stand-in for a shell or an editor: it notes whether its standard input
+// is a terminal and the terminal's modes, says it is ready, waits for a
+// line and notes it.
+std::string recording_child(const std::string& record) {
+  return "#!/bin/sh\n"
+         "if [ -t 0 ]; then echo terminal > " + record + "; else echo none > " + record + "; fi\n"
+         "stty -a >> " + record + "\n"
+         "echo child-ready\n"
+         "read answer\n"
+         "echo \"typed $answer\" >> " + record + "\n";
+}
+
+// What the child noted: a terminal, with echo and line editing on.
+void expect_child_found_normal_mode(const std::string& record) {
+  EXPECT_TRUE(record.starts_with("terminal\n")) << record;
+  EXPECT_NE(record.find(" icanon "), std::string::npos) << record;
+  EXPECT_EQ(record.find("-icanon"), std::string::npos) << record;
+  EXPECT_NE(record.find(" echo "), std::string::npos) << record;
+  EXPECT_EQ(record.find("-echo "), std::string::npos) << record;
+  EXPECT_NE(record.find("typed hello there\n"), std::string::npos) << record;
+}
+
+class ViewerChild : public testing::TestWithParam<bool> {};
+
+TEST_P(ViewerChild, ShellFindsANormalTerminalAndThePageComesBack) {
+  PtyScreen screen(viewer_options(GetParam()));
+  screen.write_file("shell.sh", recording_child("shell.txt"));
+  std::filesystem::permissions(screen.directory() / "shell.sh", std::filesystem::perms::owner_all);
+  start_viewer(screen);
+  screen.send(" ");
+  ASSERT_TRUE(screen.settle());
+  screen.send("\x1b[B");  // one line down: the shell returns to this view
+  ASSERT_TRUE(screen.settle());
+  expect_view(screen, 2, 2);
+
+  screen.send("*");
+  ASSERT_TRUE(screen.wait_for_text("child-ready"));
+  {
+    SCOPED_TRACE(screen.screen_dump());
+    EXPECT_EQ(screen.row_text_trimmed(4), utf8("  ★tobi482から、一時、dosに落ちます----[戻りはEXIT]"));
+    EXPECT_TRUE(screen.cursor_visible());
+    expect_normal_mode(screen.terminal_modes());
+  }
+  screen.send("hello there\r");
+  // The terminal echoes what is typed for the shell.
+  ASSERT_TRUE(screen.wait_for_text("hello there"));
+  ASSERT_TRUE(screen.wait_for_text("RES1.res"));
+  ASSERT_TRUE(screen.settle());
+  SCOPED_TRACE(screen.screen_dump());
+  expect_view(screen, 2, 2);
+  EXPECT_EQ(screen.row_text_trimmed(4), "line 03");
+  EXPECT_FALSE(screen.cursor_visible());
+  expect_key_mode(screen.terminal_modes());
+  expect_child_found_normal_mode(screen.read_file("shell.txt"));
+  leave_viewer(screen);
+}
+
+TEST_P(ViewerChild, EditorFindsANormalTerminalAndThePageComesBack) {
+  PtyScreen screen(viewer_options(GetParam()));
+  screen.write_file("ed.sh", recording_child("editor.txt"));
+  std::filesystem::permissions(screen.directory() / "ed.sh", std::filesystem::perms::owner_all);
+  start_viewer(screen);
+  screen.send(" ");
+  ASSERT_TRUE(screen.settle());
+  expect_view(screen, 2, 1);
+
+  // F10: the reply number, then [E] to name the editor, then [1] to run it.
+  screen.send("\x1b[21~");
+  ASSERT_TRUE(screen.wait_for_text(utf8("を入力->")));
+  ASSERT_TRUE(screen.settle());
+  screen.send("0\r");
+  ASSERT_TRUE(screen.wait_for_text("[E]dit ?"));
+  screen.send("E");
+  ASSERT_TRUE(screen.wait_for_text("---? >"));
+  ASSERT_TRUE(screen.settle());
+  screen.send("./ed.sh\r");
+  ASSERT_TRUE(screen.wait_for_text("./ed.sh ]"));
+  ASSERT_TRUE(screen.settle());
+  screen.send("1");
+  ASSERT_TRUE(screen.wait_for_text("child-ready"));
+  {
+    SCOPED_TRACE(screen.screen_dump());
+    EXPECT_TRUE(screen.cursor_visible());
+    expect_normal_mode(screen.terminal_modes());
+  }
+  screen.send("hello there\r");
+  ASSERT_TRUE(screen.wait_for_text("[1]ok  [2]not [3]stop ?"));
+  ASSERT_TRUE(screen.settle());
+  expect_key_mode(screen.terminal_modes());
+  screen.send("0");  // stop: nothing is registered
+  ASSERT_TRUE(screen.wait_for_text("RES1.res"));
+  ASSERT_TRUE(screen.settle());
+  SCOPED_TRACE(screen.screen_dump());
+  expect_view(screen, 2, 1);
+  EXPECT_FALSE(screen.cursor_visible());
+  expect_child_found_normal_mode(screen.read_file("editor.txt"));
+  leave_viewer(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, ViewerChild, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& case_info) {
+                           return case_info.param ? "as_a_shell_job" : "as_the_session_leader";
+                         });
+
+}  // namespace
