@@ -1,8 +1,9 @@
 // The viewer on a pseudo-terminal, seen through a terminal emulator: the
 // function, cursor and editing keys as today's terminals send them move the
-// view, and the shell and the editor started from the viewer find the
-// terminal in its normal mode (echo and line editing on) and the page comes
-// back when they end.
+// view; the viewer's own screens show their rows in their colours and give
+// the view back; and the shell and the editor started from the viewer find
+// the terminal in its normal mode (echo and line editing on) and the page
+// comes back when they end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -153,6 +154,127 @@ TEST(ViewerTerminal, FunctionAndCursorKeysMoveTheView) {
   leave_viewer(screen);
 }
 
+// The viewer's own screens, opened from a page: the rows they print and the
+// colour each row starts in; the key that closes the screen then brings the
+// same view back (the exit menu's "2" and the jump dialog go on as they do).
+struct ScreenRow {
+  int row;
+  int column;
+  std::string text;  // cp932, as printed, without its line feeds
+  int colour;        // palette index of the first cell, -1 for normal
+  int last_column = 80;  // where the row's other texts begin
+};
+
+struct ViewerScreenCase {
+  const char* name;
+  std::string open_keys;
+  std::vector<ScreenRow> rows;
+  bool title_and_version;
+  std::string close_keys;
+  int page_after, first_read_after;
+};
+
+constexpr int red = 1, yellow = 3, cyan = 6;
+
+const ViewerScreenCase viewer_screen_cases[] = {
+    {"exit_menu",
+     "\x1b",
+     {{6, 1, "　■ 続いて read-macroを接続します。", -1},
+      {8, 1, "　■ [1]ＬＯＧのびゅあーを終了します。　", cyan},
+      {9, 1, "　■ [2]ＬＯＧのびゅあーに戻ります。　　", -1},
+      {10, 1, "　■ [3]もう、おわりたいよーんです。 　", -1},
+      {12, 1, "　     [1]Yes   [2]NO  [3]END(MSDOS)  ?", cyan}},
+     true,
+     "2",
+     2,
+     43},
+    {"jump_dialog",
+     "\x1b[18~",
+     {{4, 1, " ■ 今日のlogは p-[ 1 ] から　p-[ 4 ]　あります。", cyan},
+      {6, 1, " ■ 指定の頁に移動します。 数字をいれてください。", -1},
+      {8, 1, " ■ 現在のページは p-[ 2 ]だす。", -1},
+      {10, 1, "      [page ?]", red}},
+     true,
+     "3\r",
+     3,
+     43},
+    {"rest_screen",
+     "x" "z",
+     {{5, 1, "  ふぅ、疲れた、ちょっとひと休み。(^^;", -1}},
+     true,
+     "x",
+     2,
+     22},
+    {"key_help",
+     "\x1bOP",
+     {{3, 1, "      [F1]か[Enter]    で、このへるぷを表示します。(謎)", -1},
+      {6, 1, "      [F4][TAB]      　で、vzエディターを起動し現在画面を[mail-file]します。", cyan},
+      {10, 1, "      [F7][BSﾊﾞｯｸｽﾍﾟｰｽ]で、ダイレクトに頁ジャンプができます。", cyan},
+      {18, 1, "      [PrtSc]          で、ms-dosを使えます。(戻り exit)", -1},
+      {19, 1, "     " + std::string(59, '-'), red},
+      {20, 1, "      [ESC]か[E]　     で、tobi482を終了します。", yellow},
+      {21, 1, "     " + std::string(60, '-'), red}},
+     true,
+     "x",
+     2,
+     22},
+    {"notice",
+     "\x1b[[B",
+     {{3, 1, "   はぁい、毎度ご利用ありがとうございます。mizuku (..)です。", cyan}},
+     true,
+     "x",
+     2,
+     22},
+    {"mail_prompt",
+     "\t",
+     {{8, 5, "[1] MAIL送付先 id [ QZX48105 ]", cyan, 49}, {8, 50, "■GO   [ MAIL ]", yellow}, {9, 1, "--[!]で終了---[?]-->", cyan}},
+     true,
+     "!\r",
+     2,
+     43},
+};
+
+void PrintTo(const ViewerScreenCase& c, std::ostream* out) { *out << c.name; }
+
+class ViewerScreenOf : public testing::TestWithParam<ViewerScreenCase> {};
+
+TEST_P(ViewerScreenOf, RowsAndColoursThenBackToTheView) {
+  const ViewerScreenCase& c = GetParam();
+  PtyScreen screen(viewer_options());
+  start_viewer(screen);
+  for (int press = 0; press < 2; ++press) {  // F3 twice: page 1, then page 2
+    screen.send("\x1bOR");
+    ASSERT_TRUE(screen.settle());
+  }
+  expect_view(screen, 2, 22);
+
+  screen.send(c.open_keys);
+  ASSERT_TRUE(screen.settle());
+  {
+    SCOPED_TRACE(screen.screen_dump());
+    for (const ScreenRow& row : c.rows) {
+      std::string text = utf8(row.text);
+      while (text.ends_with(" ")) text.pop_back();
+      EXPECT_EQ(screen.row_text_trimmed(row.row, row.column, row.last_column), text) << "row " << row.row;
+      EXPECT_EQ(screen.foreground(row.row, row.column), row.colour) << "row " << row.row;
+    }
+    if (c.title_and_version) {
+      EXPECT_NE(screen.row_text(1).find(utf8("■ mizuku の　Niftyぽろ (..) ■")), std::string::npos);
+      EXPECT_NE(screen.row_text(24).find("ver.no.137"), std::string::npos);
+    }
+  }
+  screen.send(c.close_keys);
+  ASSERT_TRUE(screen.settle());
+  SCOPED_TRACE(screen.screen_dump());
+  expect_view(screen, c.page_after, c.first_read_after);
+  leave_viewer(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerScreenOf, testing::ValuesIn(viewer_screen_cases),
+                         [](const testing::TestParamInfo<ViewerScreenCase>& case_info) {
+                           return case_info.param.name;
+                         });
+
 // A stand-in for a shell or an editor: it notes whether its standard input
 // is a terminal and the terminal's modes, says it is ready, waits for a
 // line and notes it.
@@ -193,6 +315,7 @@ TEST_P(ViewerChild, ShellFindsANormalTerminalAndThePageComesBack) {
   {
     SCOPED_TRACE(screen.screen_dump());
     EXPECT_EQ(screen.row_text_trimmed(4), utf8("  ★tobi482から、一時、dosに落ちます----[戻りはEXIT]"));
+    EXPECT_EQ(screen.foreground(4, 1), cyan);
     EXPECT_TRUE(screen.cursor_visible());
     expect_normal_mode(screen.terminal_modes());
   }
