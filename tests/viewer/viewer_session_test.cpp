@@ -307,6 +307,14 @@ std::vector<SessionCase> session_cases() {
        .pages = {"1/4 RES1.res", "1/4 RES2.res"},
        .reply_files = {{"RES1.res", 1}, {"RES2.res", 0}},
        .up_sections = {mail_up_lines({"QZX00001", "hi", 1, "RES1.res"})}},
+      {.name = "mail_recipient_longer_than_its_field_is_cut_to_39_bytes",
+       .keys = "6" + tab + std::string(45, 'a') + "\n" + "Etrue\n" + "1" + "1" + std::string(45, 'b') + "\n" + "hi\n" +
+               "1" + leave_with_1,
+       .back_to_main = true,
+       .pages = {"1/4 RES1.res", "1/4 RES2.res"},
+       .reply_files = {{"RES1.res", 1}, {"RES2.res", 0}},
+       .up_sections = {mail_up_lines({std::string(39, 'B'), "hi", 1, "RES1.res"})},
+       .output_has = {"■id   [ " + std::string(39, 'A') + " ]", "[1] MAIL送付先 id [ " + std::string(39, 'A') + " ]"}},
   };
 }
 
@@ -372,6 +380,26 @@ TEST(ViewerSessionEnd, LeavingBeforeAnyPageDeletesNoFile) {
   EXPECT_EQ(run.read_file("RES1.res"), "an earlier reply\r\n");
   EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt") + no_forums_section + "ENDSET:\r\n" +
                                             golden_macro_text("logoff_section.txt"));
+}
+
+// memo.doc that cannot be opened, for the save and for the clear: the
+// memo error screen, a key, status 1; the reply file of the view stays.
+TEST(ViewerSessionEnd, MemoThatCannotBeOpenedEndsOnItsScreen) {
+  for (const std::string& memo_key : {f8, f9}) {
+    SCOPED_TRACE(memo_key == f8 ? "save" : "clear");
+    ProgramRun run;
+    run.write_file("NIF0904.LOG", read_whole_file(fixture_log("seventy_lines.log")));
+    fs::create_directory(run.directory() / "memo.doc");
+    RunOptions options;
+    options.arguments = {"NIF0904.LOG"};
+    RunResult result = run.run(up_to_viewer + "6" + memo_key + "k", options);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_NE(result.output.find(" [memo.doc] フアィルがありますが  \n"), std::string::npos);
+    EXPECT_NE(result.output.find("  ★MAKE-file[ memo.doc ]ができそこないました。\n"), std::string::npos);
+    EXPECT_EQ(run.read_file("RES1.res"), quoted_view(log_reads(read_whole_file(fixture_log("seventy_lines.log"))), 1));
+    EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ViewerSession, testing::ValuesIn(session_cases()),
