@@ -180,21 +180,29 @@ ReplyDialogState forum_form() {
   return ReplyDialogState::TitleStep;
 }
 
-ReplyDialogState mail_form() {
-  state.conference_number = 0;
-  state.reply_to_number = 0;
-  show_reply_summary();
+}  // namespace
 
+void ask_mail_recipient(std::string_view prompt_end) {
   move_cursor(8, 5);
   set_color(36);
   print_format("[1] MAIL送付先 id [ %s ]", state.mail_to_id.c_str());
-  print_text("\n------[?]-->");
+  print_text(prompt_end);
   read_word(state.mail_to_id);
   ascii_upper(state.mail_to_id);
   move_cursor(16, 50);
   set_color(36);
   print_format("■id   [ %s ]\n", state.mail_to_id.c_str());
   set_color(0);
+}
+
+namespace {
+
+ReplyDialogState mail_form() {
+  state.conference_number = 0;
+  state.reply_to_number = 0;
+  show_reply_summary();
+
+  ask_mail_recipient("\n------[?]-->");
 
   state.reply_title.assign("MAILだよん");
   move_cursor(12, 5);

@@ -3,6 +3,8 @@
 // it as an upload section of the macro file.
 #pragma once
 
+#include <string_view>
+
 // The steps of the dialog.  RunEditor edits the reply file or memo.doc.
 enum class ReplyDialogState {
   EditMenu,
@@ -24,3 +26,7 @@ void show_reply_summary();
 // Runs the dialog from EditMenu to its end.  A registration appends the
 // section and raises `up_sequence`; every other end writes nothing.
 void run_reply_dialog();
+// The recipient question of a mail at row 8, column 5, with `prompt_end`
+// after it: the answer goes, upper-cased, into `mail_to_id` and is shown on
+// the panel.
+void ask_mail_recipient(std::string_view prompt_end);

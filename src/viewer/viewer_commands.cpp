@@ -201,16 +201,7 @@ void mail_registration() {
   clear_screen();
   set_color(31);
   show_reply_summary();
-  move_cursor(8, 5);
-  set_color(36);
-  print_format("[1] MAIL送付先 id [ %s ]", state.mail_to_id.c_str());
-  print_text("\n--[!]で終了---[?]-->");
-  read_word(state.mail_to_id);
-  ascii_upper(state.mail_to_id);
-  move_cursor(16, 50);
-  set_color(36);
-  print_format("■id   [ %s ]\n", state.mail_to_id.c_str());
-  set_color(0);
+  ask_mail_recipient("\n--[!]で終了---[?]-->");
   if (state.mail_to_id[0] != '!') {
     cursor_show();
     run_reply_dialog();
