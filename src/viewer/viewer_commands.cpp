@@ -7,7 +7,6 @@
 #include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/screens.h"
-#include "core/text_case.h"
 #include "reply/reply_dialog.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
