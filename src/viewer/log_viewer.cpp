@@ -7,6 +7,7 @@
 #include "core/program_state.h"
 #include "core/screens.h"
 #include "host/console_encoding.h"
+#include "host/console_output.h"
 #include "viewer/log_index.h"
 #include "viewer/log_reader.h"
 #include "viewer/page_display.h"
@@ -41,7 +42,7 @@ std::string argument_as_cp932(const char* argument, ConsoleCodeset codeset) {
 }  // namespace
 
 void start_log_viewer(int argument_count, char** arguments) {
-  ConsoleCodeset codeset = codeset_from_locale();
+  ConsoleCodeset codeset = console_output_codeset();
   state.res_file_pending = 1;
   // The screens show the name cut to its field; the file opened is the one
   // the user named, whatever its length.
