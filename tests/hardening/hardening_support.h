@@ -1,0 +1,27 @@
+// Helpers shared by the soak and the fault tests: an environment in which
+// every editor and shell the program may start is a command that changes
+// nothing, the check that a macro file is made of whole lines, and a
+// printable form of byte streams for failure messages.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A directory that holds only `true`, for PATH: a command name that comes
+// from typed input finds nothing else to run.
+const std::filesystem::path& quiet_tools_directory();
+
+// LANG as given, PATH the quiet tools, VISUAL, EDITOR and SHELL `true`,
+// TMPDIR the run's own directory (for the editor's UTF-8 copies).
+std::vector<std::string> quiet_environment(const std::filesystem::path& run_directory,
+                                           const std::string& lang = "C");
+
+// Empty when `text` is nothing but whole CR LF lines; otherwise what is
+// wrong and where.
+std::string macro_line_fault(std::string_view text);
+
+// The bytes as a C string literal, for failure messages that can be pasted
+// back into a test.
+std::string c_literal(std::string_view bytes);
