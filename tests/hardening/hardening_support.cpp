@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <pwd.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "support/program_run.h"
 
 namespace fs = std::filesystem;
 
@@ -87,4 +91,32 @@ std::string c_literal(std::string_view bytes) {
     }
   }
   return literal + "\"";
+}
+
+bool run_as_ordinary_user(const ProgramRun& run, const std::string& input, const RunOptions& options,
+                          RunResult& result) {
+  if (geteuid() != 0) {
+    result = run.run(input, options);
+    return true;
+  }
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) return false;
+  // The directory is root's and open to group and others for reading and
+  // searching only (the test process keeps root's groups, so the group's
+  // bits may be the ones that count): the program may enter it but not
+  // write into it, unless the test gave it more.
+  struct stat info {};
+  if (stat(run.directory().c_str(), &info) != 0) return false;
+  chmod(run.directory().c_str(), (info.st_mode & 07777) | 0055);
+  // The program is started with these effective ids (a fork keeps them,
+  // and exec of a program that is not set-user-ID too); the real ids stay
+  // root's, so the test takes its own back afterwards.
+  if (setegid(nobody->pw_gid) != 0) return false;
+  if (seteuid(nobody->pw_uid) != 0) {
+    if (setegid(0) != 0) std::abort();
+    return false;
+  }
+  result = run.run(input, options);
+  if (seteuid(0) != 0 || setegid(0) != 0) std::abort();  // the test process could not go on
+  return true;
 }

@@ -25,3 +25,16 @@ std::string macro_line_fault(std::string_view text);
 // The bytes as a C string literal, for failure messages that can be pasted
 // back into a test.
 std::string c_literal(std::string_view bytes);
+
+struct RunOptions;
+struct RunResult;
+class ProgramRun;
+
+// Runs the program as `run.run` does, but as an ordinary user: when the
+// tests run as root (which ignores file permissions), with the effective
+// user and group "nobody" for the program, so that a directory or file
+// that a test made read-only or unreadable is so for the program too.
+// The run's directory is opened to that user for reading.  False (and
+// nothing run) when there is no such user to become.
+bool run_as_ordinary_user(const ProgramRun& run, const std::string& input, const RunOptions& options,
+                          RunResult& result);
