@@ -3,7 +3,8 @@
 # spread over JOBS test processes side by side (default: one per core), each
 # taking its own range of seeds.  Prints each process's summary, the total
 # count and the time taken; fails when any run failed (its seed and stream
-# are in the process's log).
+# are in the process's log).  Then the long faults, too slow for every test
+# run: logs of 1 GiB (NUL bytes and text) and of 3 GiB (TOBI482_LONG_FAULTS).
 #
 #   tests/hardening/run_soak.sh [COUNT [JOBS [BUILD_DIR]]]
 #
@@ -49,5 +50,13 @@ while [ "$i" -lt "$job" ]; do
   i=$((i + 1))
 done
 echo "soak: $count runs in $job processes, $seconds s"
+
+long_status=0
+TOBI482_LONG_FAULTS=1 "$tests" --gtest_filter='*LongLog*' >"$logs/long.log" 2>&1 || long_status=$?
+grep -E 'bytes of screen output|^\[ +(OK|FAILED) ' "$logs/long.log" || true
+if [ "$long_status" -ne 0 ]; then
+  failed=1
+  echo "--- the long faults failed ($logs/long.log)" >&2
+fi
 if [ "$failed" -ne 0 ]; then exit 1; fi
 rm -rf "$logs"
