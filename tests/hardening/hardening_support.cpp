@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <pwd.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,15 +109,19 @@ bool run_as_ordinary_user(const ProgramRun& run, const std::string& input, const
   struct stat info {};
   if (stat(run.directory().c_str(), &info) != 0) return false;
   chmod(run.directory().c_str(), (info.st_mode & 07777) | 0055);
-  // The program is started with these effective ids (a fork keeps them,
-  // and exec of a program that is not set-user-ID too); the real ids stay
-  // root's, so the test takes its own back afterwards.
-  if (setegid(nobody->pw_gid) != 0) return false;
-  if (seteuid(nobody->pw_uid) != 0) {
-    if (setegid(0) != 0) std::abort();
+  // The program is started with these ids, real and effective (a fork
+  // keeps them, and exec makes them its saved ones too; LeakSanitizer needs
+  // the real and the effective to agree).  This process keeps root as its
+  // saved id and takes its own back afterwards.
+  if (setresgid(nobody->pw_gid, nobody->pw_gid, 0) != 0) return false;
+  if (setresuid(nobody->pw_uid, nobody->pw_uid, 0) != 0) {
+    if (setresgid(0, 0, 0) != 0) std::abort();
     return false;
   }
   result = run.run(input, options);
-  if (seteuid(0) != 0 || setegid(0) != 0) std::abort();  // the test process could not go on
+  if (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0) std::abort();  // the test process could not go on
+  // A change of ids leaves a process undumpable, which LeakSanitizer in a
+  // sanitized test binary could not work with at its end.
+  prctl(PR_SET_DUMPABLE, 1);
   return true;
 }

@@ -31,8 +31,8 @@ struct RunResult;
 class ProgramRun;
 
 // Runs the program as `run.run` does, but as an ordinary user: when the
-// tests run as root (which ignores file permissions), with the effective
-// user and group "nobody" for the program, so that a directory or file
+// tests run as root (which ignores file permissions), as the user and
+// group "nobody", so that a directory or file
 // that a test made read-only or unreadable is so for the program too.
 // The run's directory is opened to that user for reading.  False (and
 // nothing run) when there is no such user to become.
