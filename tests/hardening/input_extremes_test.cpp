@@ -72,7 +72,7 @@ TEST(InputExtremes, ThirtySearchWordsMarkOnlyTheRowsOfTheView) {
 // A word longer than a read can never occur in one; a word that occurs but
 // whose mark would not fit into the row is not marked.  Neither gives a
 // cursor position left of the first column.
-TEST(InputExtremes, SearchWordsOfTwoHundredAndEightyBytes) {
+TEST(InputExtremes, SearchWordsOfTwoHundredBytesAndTooLongToMark) {
   ProgramRun run;
   std::string very_long(200, 'A'), too_long_to_mark(80, 'B');
   run.write_file(log_name, std::string(200, 'A') + "\r\n" + std::string(85, 'B') + "\r\n");

@@ -203,6 +203,27 @@ INSTANTIATE_TEST_SUITE_P(Table, LogLostWhileViewing, ::testing::Values(LogLoss::
                            return std::string(param_info.param == LogLoss::removed ? "removed" : "truncated");
                          });
 
+// An error screen on a terminal: after its key the terminal is as before.
+TEST(ErrorScreenOnATerminal, ReplyFileTakenByADirectoryRestoresTheTerminal) {
+  ScreenOptions options;
+  options.environment = terminal_environment();
+  options.arguments = {log_name};
+  PtyScreen screen(options);
+  screen.write_file(log_name, numbered_log(30));
+  fs::create_directory(screen.directory() / "RES1.res");
+  termios before = screen.terminal_modes();
+  screen.start();
+  ASSERT_TRUE(screen.wait_for_text(utf8("【おわび】")));
+  screen.send("x2x6");
+  ASSERT_TRUE(screen.wait_for_text(utf8("★MAKE-file[ RES1.res ]ができそこないました。"))) << screen.screen_dump();
+  screen.send("k");
+  ASSERT_TRUE(screen.wait_for_exit());
+  EXPECT_EQ(screen.exit_status(), 1);
+  expect_same_modes(before, screen.terminal_modes());
+  EXPECT_TRUE(screen.cursor_visible());
+  EXPECT_EQ(screen.read_file("NIFTY.MAC"), start_section());
+}
+
 // A terminal of 40 columns by 10 rows: the screens do not fit, the run
 // still goes through every stage and ends as on a large one.
 TEST(SmallTerminal, FortyColumnsByTenRowsRunsThrough) {
