@@ -40,15 +40,17 @@ cmake -S "$project_dir" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
 ninja -C "$build_dir" fuzzers >&2
 
 if [ $# -eq 0 ]; then
-  set -- fuzz_key_decoder fuzz_console_encoding fuzz_typed_answers
+  set -- fuzz_key_decoder fuzz_console_encoding fuzz_typed_answers fuzz_log_reader
 fi
 
 # What each target needs beyond the defaults: room for a key sequence many
-# times over; for the keyboard, inputs longer than one 4096-byte read.
+# times over; for the keyboard, inputs longer than one 4096-byte read; for
+# the log reader, some pages of a log.
 target_options() {
   case "$1" in
     fuzz_key_decoder) echo "-max_len=128" ;;
     fuzz_typed_answers) echo "-max_len=12000" ;;
+    fuzz_log_reader) echo "-max_len=8192" ;;
     *) echo "" ;;
   esac
 }

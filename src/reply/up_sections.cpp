@@ -148,10 +148,15 @@ DecimalText decimal(std::int16_t number) {
   return std::string_view(digits, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
+// A composed line is one line of the macro.  A forum name taken from the
+// capture log may hold a CR of the log, or end in its line feed; the value
+// ends there, so that neither splits the line.
+std::string_view up_to_line_end(std::string_view value) { return value.substr(0, value.find_first_of("\r\n")); }
+
 template <std::size_t Capacity>
 void compose(MacroLineBuffer& line, ComposedLine pieces, const FixedText<Capacity>& value) {
   line.assign(pieces.before);
-  line.append(value.view());
+  line.append(up_to_line_end(value.view()));
   line.append(pieces.after);
   line.append("\n");
 }

@@ -8,19 +8,35 @@
 
 namespace {
 
+// The marker and location texts are written as their cp932 bytes, so that
+// this file builds alike with a compiler that keeps literals UTF-8 (clang,
+// for the fuzz targets).  g++ makes every literal cp932, and checks each
+// text against the bytes below.
 constexpr std::string_view top_menu_markers[] = {"Enter Connection-ID  --->", "NIFTY-Serve     TOP"};
-constexpr std::string_view charges_marker = "利用料金情報    BILL";
-constexpr std::string_view mail_menu_marker = "電子メール（1:受信　2:送信";
-constexpr std::string_view board_list_marker = "番号  登録者ID  登録日  参照  題名";
-constexpr std::string_view library_list_marker = "番号　総数　登録済　最新　　ライブ";
+constexpr std::string_view charges_marker = "\x97\x98\x97\x70\x97\xBF\x8B\xE0\x8F\xEE\x95\xF1    BILL";
+constexpr std::string_view mail_menu_marker = "\x93\x64\x8E\x71\x83\x81\x81\x5B\x83\x8B\x81\x69" "1:\x8E\xF3\x90\x4D\x81\x40" "2:\x91\x97\x90\x4D";
+constexpr std::string_view board_list_marker = "\x94\xD4\x8D\x86  \x93\x6F\x98\x5E\x8E\xD2ID  \x93\x6F\x98\x5E\x93\xFA  \x8E\x51\x8F\xC6  \x91\xE8\x96\xBC";
+constexpr std::string_view library_list_marker = "\x94\xD4\x8D\x86\x81\x40\x91\x8D\x90\x94\x81\x40\x93\x6F\x98\x5E\x8D\xCF\x81\x40\x8D\xC5\x90\x56\x81\x40\x81\x40\x83\x89\x83\x43\x83\x75";
 // The rarest first: most lines that hold a "/" or a "- " are no header.
 constexpr std::string_view conference_header_markers[] = {"MES(", "):", "- ", " -", "/"};
 
-constexpr std::string_view top_menu_text = "■ただいま、Ｎｉｆｔｙをさまよっています。";
-constexpr std::string_view charges_text = "■電話代と、課金が払えるのかなぁ～～～";
-constexpr std::string_view mail_menu_text = "■ただいま、電子メールにお立ち寄りしています。";
-constexpr std::string_view board_list_text = "■ただいま、どっかの掲示板をぶらぶらしてます。";
-constexpr std::string_view library_list_text = "■ただいま、どっかのライブラリーに突入しております";
+constexpr std::string_view top_menu_text = "\x81\xA1\x82\xBD\x82\xBE\x82\xA2\x82\xDC\x81\x41\x82\x6D\x82\x89\x82\x86\x82\x94\x82\x99\x82\xF0\x82\xB3\x82\xDC\x82\xE6\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81\x42";
+constexpr std::string_view charges_text = "\x81\xA1\x93\x64\x98\x62\x91\xE3\x82\xC6\x81\x41\x89\xDB\x8B\xE0\x82\xAA\x95\xA5\x82\xA6\x82\xE9\x82\xCC\x82\xA9\x82\xC8\x82\x9F\x81\x60\x81\x60\x81\x60";
+constexpr std::string_view mail_menu_text = "\x81\xA1\x82\xBD\x82\xBE\x82\xA2\x82\xDC\x81\x41\x93\x64\x8E\x71\x83\x81\x81\x5B\x83\x8B\x82\xC9\x82\xA8\x97\xA7\x82\xBF\x8A\xF1\x82\xE8\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81\x42";
+constexpr std::string_view board_list_text = "\x81\xA1\x82\xBD\x82\xBE\x82\xA2\x82\xDC\x81\x41\x82\xC7\x82\xC1\x82\xA9\x82\xCC\x8C\x66\x8E\xA6\x94\xC2\x82\xF0\x82\xD4\x82\xE7\x82\xD4\x82\xE7\x82\xB5\x82\xC4\x82\xDC\x82\xB7\x81\x42";
+constexpr std::string_view library_list_text = "\x81\xA1\x82\xBD\x82\xBE\x82\xA2\x82\xDC\x81\x41\x82\xC7\x82\xC1\x82\xA9\x82\xCC\x83\x89\x83\x43\x83\x75\x83\x89\x83\x8A\x81\x5B\x82\xC9\x93\xCB\x93\xFC\x82\xB5\x82\xC4\x82\xA8\x82\xE8\x82\xDC\x82\xB7";
+
+#if !defined(__clang__)
+static_assert(charges_marker == "利用料金情報    BILL");
+static_assert(mail_menu_marker == "電子メール（1:受信　2:送信");
+static_assert(board_list_marker == "番号  登録者ID  登録日  参照  題名");
+static_assert(library_list_marker == "番号　総数　登録済　最新　　ライブ");
+static_assert(top_menu_text == "■ただいま、Ｎｉｆｔｙをさまよっています。");
+static_assert(charges_text == "■電話代と、課金が払えるのかなぁ～～～");
+static_assert(mail_menu_text == "■ただいま、電子メールにお立ち寄りしています。");
+static_assert(board_list_text == "■ただいま、どっかの掲示板をぶらぶらしてます。");
+static_assert(library_list_text == "■ただいま、どっかのライブラリーに突入しております");
+#endif
 
 constexpr unsigned char ban_lead = 0x94, ban_trail = 0xD4;  // 番
 

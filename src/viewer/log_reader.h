@@ -93,7 +93,13 @@ class LogReader {
   // Whether a mark starts at a byte from `from` up to, not including, `to`.
   bool marked_between(std::size_t from, std::size_t to) const;
 
-  static constexpr std::size_t block_size = 1 << 18;
+#ifndef TOBI482_LOG_BLOCK_SIZE
+#define TOBI482_LOG_BLOCK_SIZE (1 << 18)
+#endif
+  // The log's fuzz target builds the reader with small blocks, so that its
+  // reads cross from block to block all the time.
+  static constexpr std::size_t block_size = TOBI482_LOG_BLOCK_SIZE;
+  static_assert(block_size % 64 == 0 && block_size >= 2 * (read_limit + 1));
   static constexpr std::size_t block_padding = 64;  // zeros after the data, for the mapping
   // One word for each 64 bytes of the block, and two more that a search
   // near the end may look at (they only hold bits beyond the data).

@@ -88,8 +88,12 @@ void render_page() {
     print_log_text(viewer.log_line.view());
     set_color(0);
   }
-  std::fclose(state.res_file);
+  // A reply file cut short (a full disk) would be edited and uploaded as
+  // if it were the view: it counts as one that could not be made.
+  bool written = std::ferror(state.res_file) == 0;
+  if (std::fclose(state.res_file) != 0) written = false;
   state.res_file = nullptr;
+  if (!written) fail_res_create();
   set_color(31);
   show_viewer_status(viewer.status_text.view());
   set_color(0);

@@ -1,0 +1,414 @@
+// The capture-log reader, the location tracking and the message header
+// test against any log and any order of reads, seeks and skips.
+//
+// The input's first bytes choose the set-up and the steps; the rest is the
+// log:
+//   byte 0   bit 0: the plain mapping loop instead of the vector one
+//   byte 1   the number of steps
+//   then     one byte per step (below)
+//   the rest is the log.
+// After the steps every read to the end of the data is taken and tracked.
+// The reader is built with blocks of 256 bytes (fuzz/CMakeLists.txt), so
+// reads cross from one block into the next throughout.
+//
+// Properties of the reader: every read agrees with a byte-wise model of a
+// DOS text stream read with fgets into 88 bytes (CR LF as LF, 1Ah ends the
+// data), so no read is longer than 87 bytes; the position only grows while
+// reading and names the next byte exactly; a seek back to a position taken
+// earlier gives the very reads taken there before; skipping plain reads
+// lands where as many reads would; and with the location markers' signs
+// set, a read that could change the location is never reported plain,
+// which is what the index pass relies on when it passes reads over.
+//
+// Properties of the tracking, for every read (each handed over in a buffer
+// of exactly its size, so AddressSanitizer sees any over-read): a read that
+// matches no rule changes nothing; a conference header sets `reply_forum`
+// to its forum word and `conference_number` to its number, and becomes the
+// location itself; a mail menu line sets "MAIL"; the other rules set a
+// fixed text that matches no rule itself, so that tracking a recorded
+// location again changes nothing; the page's entry always holds the
+// location; nothing is drawn while `page_count` is 0, and afterwards the
+// drawing holds no byte of the log that could steer the terminal.  The
+// header test agrees with its own model.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "console_stand_in.h"
+#include "core/program_state.h"
+#include "fuzz_check.h"
+#include "viewer/location.h"
+#include "viewer/log_reader.h"
+
+namespace {
+
+constexpr std::size_t header_size = 2;
+
+// What a DOS text stream gives with fgets into a buffer of 88 bytes.
+class ModelStream {
+ public:
+  explicit ModelStream(std::string_view file) : data_(file.substr(0, file.find('\x1a'))) {}
+
+  std::string read() {
+    std::string piece;
+    if (position_ >= data_.size()) {
+      at_end_ = true;
+      return piece;
+    }
+    while (piece.size() < LogReader::read_limit) {
+      if (position_ >= data_.size()) {
+        at_end_ = true;
+        break;
+      }
+      char byte = data_[position_];
+      if (byte == '\r' && position_ + 1 < data_.size() && data_[position_ + 1] == '\n') {
+        piece.push_back('\n');
+        position_ += 2;
+        break;
+      }
+      piece.push_back(byte);
+      ++position_;
+      if (byte == '\n') break;
+    }
+    return piece;
+  }
+
+  void seek(std::size_t position) {
+    position_ = position;
+    at_end_ = false;
+  }
+  bool at_end() const { return at_end_; }
+  std::size_t position() const { return position_; }
+  std::string_view data() const { return data_; }
+
+ private:
+  std::string_view data_;
+  std::size_t position_ = 0;
+  bool at_end_ = false;
+};
+
+// The rules' own statement of a message header line.
+bool model_message_header(std::string_view line) {
+  auto digit = [&](std::size_t i) { return line[i] >= '0' && line[i] <= '9'; };
+  auto capital = [&](std::size_t i) { return line[i] >= 'A' && line[i] <= 'Z'; };
+  if (line.size() <= 41) return false;
+  for (std::size_t i = 0; i < 5; ++i) {
+    if (!digit(i) || !digit(i + 6) || !digit(i + 15)) return false;
+  }
+  for (std::size_t i = 12; i < 15; ++i) {
+    if (!capital(i)) return false;
+  }
+  return !digit(5) && !digit(11) && !capital(15) && !digit(20);
+}
+
+// The forum word of a conference header: after the first blank and any
+// blanks after it, up to the next blank or the end.
+std::string model_forum_word(std::string_view line) {
+  std::size_t i = line.find(' ');
+  if (i == std::string_view::npos) return {};
+  while (i < line.size() && line[i] == ' ') ++i;
+  std::string word;
+  while (i < line.size() && line[i] != ' ') word.push_back(line[i++]);
+  return word;
+}
+
+// The conference number: after the first "(" and the "(" that follow it,
+// cut at the next "("; then past any ")" and cut at the next ")"; read as
+// a signed decimal into 16 bits.
+int model_conference_number(std::string_view line) {
+  std::size_t i = line.find('(');
+  if (i == std::string_view::npos) return 0;
+  while (i < line.size() && line[i] == '(') ++i;
+  std::string_view rest = line.substr(i);
+  rest = rest.substr(0, rest.find('('));
+  std::size_t j = 0;
+  while (j < rest.size() && rest[j] == ')') ++j;
+  rest = rest.substr(j);
+  rest = rest.substr(0, rest.find(')'));
+  std::size_t k = 0;
+  while (k < rest.size() && (rest[k] == ' ' || (rest[k] >= '\t' && rest[k] <= '\r'))) ++k;
+  bool negative = false;
+  if (k < rest.size() && (rest[k] == '-' || rest[k] == '+')) negative = rest[k++] == '-';
+  unsigned value = 0;
+  for (; k < rest.size() && rest[k] >= '0' && rest[k] <= '9'; ++k) value = value * 10 + unsigned(rest[k] - '0');
+  if (negative) value = 0u - value;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+bool holds(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
+
+// The drawing may only hold the console's own sequences: ESC [ n m and
+// ESC [ n ; n H.  Any other control byte than LF would have come from the
+// log.
+void check_drawing_is_harmless(std::string_view output) {
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    auto byte = static_cast<unsigned char>(output[i]);
+    if (byte == 0x1b) {
+      FUZZ_CHECK(i + 1 < output.size() && output[i + 1] == '[');
+      std::size_t j = i + 2;
+      while (j < output.size() && ((output[j] >= '0' && output[j] <= '9') || output[j] == ';')) ++j;
+      FUZZ_CHECK(j < output.size() && (output[j] == 'm' || output[j] == 'H'));
+      i = j;
+      continue;
+    }
+    FUZZ_CHECK(byte >= 0x20 || byte == '\n' || byte == '\t');
+    FUZZ_CHECK(byte != 0x7f);
+  }
+}
+
+struct Snapshot {
+  std::string location, forum, recorded;
+  std::int16_t number;
+};
+
+Snapshot snapshot() {
+  Snapshot taken{std::string(state.location_text.view()), std::string(state.reply_forum.view()), {},
+                 state.conference_number};
+  if (state.current_page >= 0 && state.current_page < page_table_size) {
+    taken.recorded = state.page_locations[static_cast<std::size_t>(state.current_page)].view();
+  }
+  return taken;
+}
+
+// One tracked read, as the page display tracks it.
+void track_and_check(std::string_view read) {
+  // A copy of exactly the read's size: any look past it is an over-read.
+  std::unique_ptr<char[]> exact(new char[read.size()]);
+  std::copy(read.begin(), read.end(), exact.get());
+  std::string_view line(exact.get(), read.size());
+
+  FUZZ_CHECK(is_message_header(line) == (model_message_header(line) ? 1 : 0));
+
+  Snapshot before = snapshot();
+  console_stand_in_output.clear();
+  LocationRule rule = location_rule(line);
+  track_location(line);
+  Snapshot after = snapshot();
+
+  if (rule == rule_conference_header) {
+    for (std::string_view marker : {"- ", "MES(", "):", "/", " -"}) FUZZ_CHECK(holds(line, marker));
+    LocationText expected_location(line);
+    FixedText<40> expected_forum(model_forum_word(line));
+    FUZZ_CHECK(after.location == expected_location.view());
+    FUZZ_CHECK(after.forum == expected_forum.view());
+    FUZZ_CHECK(after.number == model_conference_number(line));
+  } else {
+    FUZZ_CHECK(after.number == before.number);
+    if (rule == rule_mail_menu) {
+      FUZZ_CHECK(after.forum == "MAIL");
+    } else {
+      FUZZ_CHECK(after.forum == before.forum);
+    }
+    if (rule == no_location) {
+      FUZZ_CHECK(after.location == before.location);
+    } else {
+      FUZZ_CHECK(location_rule(after.location) == no_location);
+    }
+  }
+  if (rule == rule_top_menu) {
+    FUZZ_CHECK(holds(line, "Enter Connection-ID  --->") || holds(line, "NIFTY-Serve     TOP"));
+  }
+  bool page_in_table = state.current_page >= 0 && state.current_page < page_table_size;
+  if (page_in_table) FUZZ_CHECK(after.recorded == after.location);
+
+  if (state.page_count == 0) {
+    FUZZ_CHECK(console_stand_in_output == "\x1b[31m");
+  } else {
+    check_drawing_is_harmless(console_stand_in_output);
+    FUZZ_CHECK(console_stand_in_output.ends_with("\n\x1b[0m"));
+  }
+
+  // The previous-page command tracks the recorded location, cut to 79
+  // bytes, again: a fixed location text changes nothing.
+  if (page_in_table && rule != no_location && rule != rule_conference_header) {
+    Snapshot recorded = snapshot();
+    LocationText copy(recorded.recorded);
+    copy.cut(79);
+    std::unique_ptr<char[]> again(new char[copy.size()]);
+    std::copy(copy.view().begin(), copy.view().end(), again.get());
+    track_location({again.get(), copy.size()});
+    Snapshot retracked = snapshot();
+    FUZZ_CHECK(retracked.location == recorded.location);
+    FUZZ_CHECK(retracked.forum == recorded.forum);
+    FUZZ_CHECK(retracked.number == recorded.number);
+  }
+}
+
+// The file the reader opens: a memory file, written afresh for each input.
+int log_descriptor() {
+  static int descriptor = memfd_create("fuzz-log", MFD_CLOEXEC);
+  return descriptor;
+}
+
+std::string log_path() {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", log_descriptor());
+  return path;
+}
+
+class ReaderCheck {
+ public:
+  ReaderCheck(LogReader& reader, ModelStream& model) : reader_(reader), model_(model) {}
+
+  // One read of the reader against the model; tracked when it has data.
+  void read(bool raw) {
+    std::size_t before = model_.position();
+    FUZZ_CHECK(static_cast<std::size_t>(reader_.position()) == before);
+    std::string expected = model_.read();
+    std::string got;
+    if (raw) {
+      bool cr_lf = false;
+      std::string_view bytes = reader_.read_raw(cr_lf);
+      FUZZ_CHECK(!cr_lf || (bytes.size() >= 2 && bytes.ends_with("\r\n")));
+      got.assign(bytes);
+      if (cr_lf) got.erase(got.size() - 2, 1);
+    } else {
+      got.assign(reader_.read());
+    }
+    FUZZ_CHECK(got.size() <= LogReader::read_limit);
+    FUZZ_CHECK(got == expected);
+    FUZZ_CHECK(reader_.at_end() == model_.at_end());
+    std::size_t after = model_.position();
+    FUZZ_CHECK(static_cast<std::size_t>(reader_.position()) == after);
+    FUZZ_CHECK(after >= before && (after > before) == !got.empty());
+
+    // The same position always gives the same read.
+    auto [seen, fresh] = reads_at_.try_emplace(before, got);
+    if (!fresh) FUZZ_CHECK(seen->second == got);
+
+    if (got.empty()) return;
+    if (marks_set_) {
+      // A read the tracking would act on is never reported plain; one
+      // reported marked holds a sign (its second byte may follow the read).
+      std::string_view data = model_.data();
+      if (location_rule(got) != no_location) FUZZ_CHECK(reader_.last_read_marked());
+      if (reader_.last_read_marked()) FUZZ_CHECK(holds_sign(data, before, after));
+    }
+    track_and_check(got);
+  }
+
+  void seek_back(unsigned choice) {
+    if (reads_at_.empty()) return;
+    auto chosen = reads_at_.begin();
+    std::advance(chosen, choice % reads_at_.size());
+    reader_.seek(static_cast<std::int32_t>(chosen->first));
+    model_.seek(chosen->first);
+    FUZZ_CHECK(!reader_.at_end());
+    FUZZ_CHECK(static_cast<std::size_t>(reader_.position()) == chosen->first);
+  }
+
+  void rewind() {
+    reader_.rewind();
+    model_.seek(0);
+    FUZZ_CHECK(reader_.position() == 0 && !reader_.at_end());
+  }
+
+  void skip(int count) {
+    std::size_t start = model_.position();
+    bool skipped = reader_.skip_plain_reads(count);
+    if (!skipped) {
+      FUZZ_CHECK(static_cast<std::size_t>(reader_.position()) == start);
+      return;
+    }
+    // As many model reads, none at the end, none that the tracking acts on
+    // while the signs are set.
+    for (int taken = 0; taken < count; ++taken) {
+      std::string piece = model_.read();
+      FUZZ_CHECK(!piece.empty());
+      if (marks_set_) FUZZ_CHECK(location_rule(piece) == no_location);
+    }
+    FUZZ_CHECK(!model_.at_end());
+    FUZZ_CHECK(static_cast<std::size_t>(reader_.position()) == model_.position());
+  }
+
+  void toggle_marks() {
+    marks_set_ = !marks_set_;
+    if (marks_set_) {
+      reader_.set_marks(location_marker_signs());
+    } else {
+      reader_.set_marks({});
+    }
+  }
+
+  bool at_end() const { return model_.at_end(); }
+
+ private:
+  static bool holds_sign(std::string_view data, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      for (const LogReader::Mark& mark : location_marker_signs()) {
+        if (static_cast<unsigned char>(data[i]) != mark.first) continue;
+        if (mark.second < 0) return true;
+        if (i + 1 < data.size() && static_cast<unsigned char>(data[i + 1]) == mark.second) return true;
+      }
+    }
+    return false;
+  }
+
+  LogReader& reader_;
+  ModelStream& model_;
+  bool marks_set_ = false;
+  std::map<std::size_t, std::string> reads_at_;
+};
+
+void set_page(unsigned char step) {
+  static constexpr std::int16_t pages[16] = {0, 1, 2, 3, 4, 5, 10, 21, 100, 250, 499, 500, 501, 1, 2, 3};
+  state.page_count = (step & 8) ? 1 : 0;
+  state.current_page = pages[(step >> 4) & 15];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < header_size) return 0;
+  unsigned char flags = data[0];
+  std::size_t step_count = data[1];
+  if (size < header_size + step_count) return 0;
+  std::string_view steps(reinterpret_cast<const char*>(data) + header_size, step_count);
+  std::string_view content(reinterpret_cast<const char*>(data) + header_size + step_count,
+                           size - header_size - step_count);
+
+  std::string file(content);
+
+  int descriptor = log_descriptor();
+  FUZZ_CHECK(descriptor >= 0);
+  FUZZ_CHECK(ftruncate(descriptor, 0) == 0);
+  std::size_t written = 0;
+  while (written < file.size()) {
+    ssize_t count = pwrite(descriptor, file.data() + written, file.size() - written, static_cast<off_t>(written));
+    FUZZ_CHECK(count > 0);
+    written += static_cast<std::size_t>(count);
+  }
+
+  // A fresh state for each input, as at the start of a run.
+  state = ProgramState{};
+  LogReader::use_vector_mapping(!(flags & 1));
+  static LogReader reader;
+  FUZZ_CHECK(reader.open(log_path().c_str()));
+  ModelStream model(file);
+  ReaderCheck check(reader, model);
+
+  for (char step_byte : steps) {
+    auto step = static_cast<unsigned char>(step_byte);
+    switch (step & 7) {
+      case 0:
+      case 1: check.read(false); break;
+      case 2: check.read(true); break;
+      case 3: check.seek_back(step >> 3); break;
+      case 4: check.skip(1 + (step >> 3) % 24); break;
+      case 5: check.toggle_marks(); break;
+      case 6: check.rewind(); break;
+      default: set_page(step); break;
+    }
+  }
+  // Every read to the end, and one more that finds nothing.
+  while (!check.at_end()) check.read(false);
+  check.read(false);
+  reader.close();
+  return 0;
+}

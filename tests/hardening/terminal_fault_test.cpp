@@ -1,0 +1,257 @@
+// Faults seen on a terminal: INT, TERM and HUP in every stage of a run, the
+// log removed or cut off while the viewer shows it, and a terminal far
+// smaller than the screens.  The program runs on a pseudo-terminal; after
+// it ends, the terminal's modes must be as they were before, the cursor
+// shown, and NIFTY.MAC must hold the whole lines written up to then.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "hardening/hardening_support.h"
+#include "support/program_run.h"
+#include "support/pty_screen.h"
+#include "support/run_scripts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char log_name[] = "NIF0904.LOG";
+
+std::vector<std::string> terminal_environment() {
+  std::vector<std::string> environment = quiet_environment(fs::temp_directory_path(), "C.UTF-8");
+  for (std::string& variable : environment) {
+    if (variable.starts_with("TERM=")) variable = "TERM=xterm-256color";
+  }
+  return environment;
+}
+
+// Lines that say which they are: "line N" and a filler to 80 bytes.
+std::string numbered_log(int lines) {
+  std::string log;
+  for (int i = 0; i < lines; ++i) {
+    std::string line = "line " + std::to_string(i) + " ";
+    log += line + std::string(80 - line.size(), '.') + "\r\n";
+  }
+  return log;
+}
+
+void expect_same_modes(const termios& before, const termios& after) {
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+}
+
+std::string start_section() { return golden_macro_text("start_section.txt"); }
+
+enum class Stage { intro, mail_question, viewer, reply_dialog, forum_questions, logoff_question };
+
+struct SignalStageCase {
+  std::string name;
+  Stage stage;
+  int signal_number;
+};
+
+void PrintTo(const SignalStageCase& c, std::ostream* out) { *out << c.name; }
+
+// Sends what leads to the stage and waits until it is on screen.
+bool go_to_stage(PtyScreen& screen, Stage stage) {
+  if (!screen.wait_for_text(utf8("【おわび】"))) return false;
+  switch (stage) {
+    case Stage::intro: return true;
+    case Stage::mail_question:
+      screen.send("x");
+      return screen.wait_for_text("[3]END");
+    case Stage::viewer:
+    case Stage::reply_dialog:
+      screen.send("x2x6");
+      if (!screen.wait_for_text("[RES1.res]")) return false;
+      if (stage == Stage::viewer) return true;
+      screen.send("x0");
+      if (!screen.wait_for_text(utf8("を入力->"))) return false;
+      screen.send("0\r");
+      return screen.wait_for_text("[E]dit ?");
+    case Stage::forum_questions:
+      screen.send("x2x");
+      return screen.wait_for_text(utf8("[enter]だす。"));
+    case Stage::logoff_question:
+      screen.send("x2x" + no_forums_script);
+      return screen.wait_for_text(utf8("OFFしますか"));
+  }
+  return false;
+}
+
+class SignalInEveryStage : public ::testing::TestWithParam<SignalStageCase> {};
+
+TEST_P(SignalInEveryStage, EndsByTheSignalWithTheTerminalRestored) {
+  const SignalStageCase& c = GetParam();
+  bool with_log = c.stage == Stage::viewer || c.stage == Stage::reply_dialog;
+  ScreenOptions options;
+  options.environment = terminal_environment();
+  if (with_log) options.arguments = {log_name};
+  PtyScreen screen(options);
+  if (with_log) screen.write_file(log_name, numbered_log(50));
+  termios before = screen.terminal_modes();
+  screen.start();
+  ASSERT_TRUE(go_to_stage(screen, c.stage)) << screen.screen_dump();
+  ASSERT_TRUE(screen.settle());
+
+  kill(screen.pid(), c.signal_number);
+  ASSERT_TRUE(screen.wait_for_exit());
+  EXPECT_EQ(screen.signal_number(), c.signal_number);
+  expect_same_modes(before, screen.terminal_modes());
+  EXPECT_TRUE(screen.cursor_visible());
+
+  std::string macro = screen.read_file("NIFTY.MAC");
+  switch (c.stage) {
+    case Stage::intro: EXPECT_EQ(macro, "<missing NIFTY.MAC>"); break;
+    case Stage::mail_question: EXPECT_EQ(macro, ""); break;
+    case Stage::viewer:
+    case Stage::reply_dialog:
+    case Stage::forum_questions: EXPECT_EQ(macro, start_section()); break;
+    case Stage::logoff_question: EXPECT_EQ(macro, start_section() + no_forums_section); break;
+  }
+}
+
+std::vector<SignalStageCase> signal_stage_cases() {
+  static const char* const stage_names[] = {"intro", "mail_question", "viewer", "reply_dialog", "forum_questions",
+                                            "logoff_question"};
+  struct Named {
+    const char* name;
+    int number;
+  };
+  std::vector<SignalStageCase> cases;
+  for (Named signal_case : {Named{"int", SIGINT}, Named{"term", SIGTERM}, Named{"hup", SIGHUP}}) {
+    for (int stage = 0; stage < 6; ++stage) {
+      cases.push_back({std::string(signal_case.name) + "_at_" + stage_names[stage], static_cast<Stage>(stage),
+                       signal_case.number});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignalInEveryStage, ::testing::ValuesIn(signal_stage_cases()),
+                         [](const ::testing::TestParamInfo<SignalStageCase>& param_info) {
+                           return param_info.param.name;
+                         });
+
+// The log goes away under the viewer: removed, it stays readable through
+// the open file, and paging goes on over its pages; cut to nothing, views
+// beyond what the reader holds come back empty.  Either way the run ends
+// normally.
+enum class LogLoss { removed, truncated };
+
+class LogLostWhileViewing : public ::testing::TestWithParam<LogLoss> {};
+
+TEST_P(LogLostWhileViewing, TheViewerGoesOnAndTheRunEndsNormally) {
+  ScreenOptions options;
+  options.environment = terminal_environment();
+  options.arguments = {log_name};
+  PtyScreen screen(options);
+  // More than the reader takes in one block (256 KiB): pages far on are
+  // read from the file afresh.
+  screen.write_file(log_name, numbered_log(4000));
+  termios before = screen.terminal_modes();
+  screen.start();
+  ASSERT_TRUE(screen.wait_for_text(utf8("【おわび】")));
+  screen.send("x2x6");
+  ASSERT_TRUE(screen.wait_for_text("line 20 ")) << screen.screen_dump();
+
+  if (GetParam() == LogLoss::removed) {
+    fs::remove(screen.directory() / log_name);
+  } else {
+    fs::resize_file(screen.directory() / log_name, 0);
+  }
+  screen.send(" ");  // the next page
+  ASSERT_TRUE(screen.settle());
+  if (GetParam() == LogLoss::removed) {
+    EXPECT_TRUE(screen.wait_for_text("line 41 ")) << screen.screen_dump();
+  }
+  // A far page, then back to the top, and a memo of the view.
+  screen.send("\b");
+  ASSERT_TRUE(screen.wait_for_text("[page ?]"));
+  screen.send("180\r");
+  ASSERT_TRUE(screen.wait_for_text(utf8("★[RES1.res]")));
+  ASSERT_TRUE(screen.settle());
+  if (GetParam() == LogLoss::removed) {
+    EXPECT_TRUE(screen.wait_for_text("line 3759 ")) << screen.screen_dump();  // page 180 starts at read 3759
+  } else {
+    EXPECT_EQ(screen.row_text_trimmed(3), "") << screen.screen_dump();
+  }
+  screen.send("x6x8");
+  ASSERT_TRUE(screen.settle());
+  screen.send("\x1b" "1x" + no_forums_script + "1");
+  ASSERT_TRUE(screen.wait_for_exit());
+  EXPECT_EQ(screen.exit_status(), 0);
+  expect_same_modes(before, screen.terminal_modes());
+  EXPECT_TRUE(screen.cursor_visible());
+  std::string macro = screen.read_file("NIFTY.MAC");
+  EXPECT_TRUE(macro.starts_with(start_section()));
+  EXPECT_EQ(macro_line_fault(macro), "");
+  if (GetParam() == LogLoss::removed) {
+    EXPECT_EQ(screen.read_file("memo.doc"), numbered_log(21));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LogLostWhileViewing, ::testing::Values(LogLoss::removed, LogLoss::truncated),
+                         [](const ::testing::TestParamInfo<LogLoss>& param_info) {
+                           return std::string(param_info.param == LogLoss::removed ? "removed" : "truncated");
+                         });
+
+// An error screen on a terminal: after its key the terminal is as before.
+TEST(ErrorScreenOnATerminal, ReplyFileTakenByADirectoryRestoresTheTerminal) {
+  ScreenOptions options;
+  options.environment = terminal_environment();
+  options.arguments = {log_name};
+  PtyScreen screen(options);
+  screen.write_file(log_name, numbered_log(30));
+  fs::create_directory(screen.directory() / "RES1.res");
+  termios before = screen.terminal_modes();
+  screen.start();
+  ASSERT_TRUE(screen.wait_for_text(utf8("【おわび】")));
+  screen.send("x2x6");
+  ASSERT_TRUE(screen.wait_for_text(utf8("★MAKE-file[ RES1.res ]ができそこないました。"))) << screen.screen_dump();
+  screen.send("k");
+  ASSERT_TRUE(screen.wait_for_exit());
+  EXPECT_EQ(screen.exit_status(), 1);
+  expect_same_modes(before, screen.terminal_modes());
+  EXPECT_TRUE(screen.cursor_visible());
+  EXPECT_EQ(screen.read_file("NIFTY.MAC"), start_section());
+}
+
+// A terminal of 40 columns by 10 rows: the screens do not fit, the run
+// still goes through every stage and ends as on a large one.
+TEST(SmallTerminal, FortyColumnsByTenRowsRunsThrough) {
+  ScreenOptions options;
+  options.environment = terminal_environment();
+  options.arguments = {log_name, "line"};
+  options.rows = 10;
+  options.columns = 40;
+  PtyScreen screen(options);
+  screen.write_file(log_name, numbered_log(50));
+  termios before = screen.terminal_modes();
+  screen.start();
+  ASSERT_TRUE(screen.settle());
+  // Intro, mail, [enter]; the top, two pages on, one back, the help and
+  // its key; leave the viewer; no forums; log-off.
+  screen.send("x2x6" " " " " "x5" "\r" "x" "\x1b" "1x" + no_forums_script + "1");
+  ASSERT_TRUE(screen.wait_for_exit(10000));
+  EXPECT_EQ(screen.exit_status(), 0);
+  expect_same_modes(before, screen.terminal_modes());
+  EXPECT_TRUE(screen.cursor_visible());
+  EXPECT_EQ(screen.read_file("NIFTY.MAC"), start_section() + no_forums_section + "ENDSET:\r\n" +
+                                              golden_macro_text("logoff_section.txt"));
+  // The closing box is 39 columns wide: it is there, whole.
+  bool box_shown = false;
+  for (int row = 1; row <= 10; ++row) {
+    if (screen.row_text_trimmed(row) == utf8("|  新しく[Nifty.mac]が、でけちゃった。|")) box_shown = true;
+  }
+  EXPECT_TRUE(box_shown) << screen.screen_dump();
+}
+
+}  // namespace
