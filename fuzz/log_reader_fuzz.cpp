@@ -43,55 +43,13 @@
 #include "console_stand_in.h"
 #include "core/program_state.h"
 #include "fuzz_check.h"
+#include "support/dos_text_model.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
 
 namespace {
 
 constexpr std::size_t header_size = 2;
-
-// What a DOS text stream gives with fgets into a buffer of 88 bytes.
-class ModelStream {
- public:
-  explicit ModelStream(std::string_view file) : data_(file.substr(0, file.find('\x1a'))) {}
-
-  std::string read() {
-    std::string piece;
-    if (position_ >= data_.size()) {
-      at_end_ = true;
-      return piece;
-    }
-    while (piece.size() < LogReader::read_limit) {
-      if (position_ >= data_.size()) {
-        at_end_ = true;
-        break;
-      }
-      char byte = data_[position_];
-      if (byte == '\r' && position_ + 1 < data_.size() && data_[position_ + 1] == '\n') {
-        piece.push_back('\n');
-        position_ += 2;
-        break;
-      }
-      piece.push_back(byte);
-      ++position_;
-      if (byte == '\n') break;
-    }
-    return piece;
-  }
-
-  void seek(std::size_t position) {
-    position_ = position;
-    at_end_ = false;
-  }
-  bool at_end() const { return at_end_; }
-  std::size_t position() const { return position_; }
-  std::string_view data() const { return data_; }
-
- private:
-  std::string_view data_;
-  std::size_t position_ = 0;
-  bool at_end_ = false;
-};
 
 // The rules' own statement of a message header line.
 bool model_message_header(std::string_view line) {
@@ -254,7 +212,7 @@ std::string log_path() {
 
 class ReaderCheck {
  public:
-  ReaderCheck(LogReader& reader, ModelStream& model) : reader_(reader), model_(model) {}
+  ReaderCheck(LogReader& reader, DosTextModel& model) : reader_(reader), model_(model) {}
 
   // One read of the reader against the model; tracked when it has data.
   void read(bool raw) {
@@ -351,7 +309,7 @@ class ReaderCheck {
   }
 
   LogReader& reader_;
-  ModelStream& model_;
+  DosTextModel& model_;
   bool marks_set_ = false;
   std::map<std::size_t, std::string> reads_at_;
 };
@@ -390,7 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LogReader::use_vector_mapping(!(flags & 1));
   static LogReader reader;
   FUZZ_CHECK(reader.open(log_path().c_str()));
-  ModelStream model(file);
+  DosTextModel model(file);
   ReaderCheck check(reader, model);
 
   for (char step_byte : steps) {

@@ -6,54 +6,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/dos_text_model.h"
 #include "viewer/log_reader.h"
 #include "viewer/viewer_test_support.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// What a DOS text stream read with fgets into 88 bytes gives, byte by byte:
-// the reference the block reader must agree with.
-class ModelReader {
- public:
-  explicit ModelReader(const std::string& file) : data_(file.substr(0, file.find('\x1a'))) {}
-  std::string read() {
-    std::string piece;
-    if (position_ >= data_.size()) {
-      at_end_ = true;
-      return piece;
-    }
-    while (piece.size() < LogReader::read_limit) {
-      if (position_ >= data_.size()) {
-        at_end_ = true;
-        break;
-      }
-      char byte = data_[position_];
-      if (byte == '\r' && position_ + 1 < data_.size() && data_[position_ + 1] == '\n') {
-        piece.push_back('\n');
-        position_ += 2;
-        break;
-      }
-      piece.push_back(byte);
-      ++position_;
-      if (byte == '\n') break;
-    }
-    return piece;
-  }
-  void seek(std::size_t position) {
-    position_ = position;
-    at_end_ = false;
-  }
-  bool at_end() const { return at_end_; }
-  std::size_t position() const { return position_; }
-  const std::string& data() const { return data_; }
-
- private:
-  std::string data_;
-  std::size_t position_ = 0;
-  bool at_end_ = false;
-};
 
 struct ReadCase {
   const char* name;
@@ -159,7 +118,7 @@ TEST(LogReader, AgreesWithTheStreamOverManyBlocks) {
     TempFile file(log);
     LogReader reader;
     ASSERT_TRUE(reader.open(file.path().c_str()));
-    ModelReader model(log);
+    DosTextModel model(log);
     std::vector<std::int32_t> positions;
     std::size_t reads = 0;
     while (!model.at_end()) {
@@ -236,7 +195,7 @@ void check_marks_and_plain_reads() {
   LogReader reader;
   ASSERT_TRUE(reader.open(file.path().c_str()));
   reader.set_marks(marks);
-  ModelReader model(log);
+  DosTextModel model(log);
   std::size_t skipped = 0, single = 0;
   while (!model.at_end()) {
     std::size_t start = model.position();
