@@ -119,20 +119,28 @@ ReplyDialogState after_edit_menu(ReplyDialog& dialog) {
   }
 }
 
-// A new message needs a title; a comment goes under the title it answers.
-ReplyDialogState title_step() {
-  if (state.reply_to_number == 0) {
-    state.reply_title.assign("resだよん");
-    move_cursor(20, 5);
-    set_color(36);
-    print_format("[4] 発言題名[ %s ]", state.reply_title.c_str());
-    print_format("\n---[%s]-->", state.reply_title.c_str());
-    read_word(state.reply_title);
-  }
+// The title question, offering `offered` as the title, then the title on
+// the panel.  `label` is the question's number on the form.
+void ask_title(std::int16_t row, const char* label, std::string_view offered) {
+  state.reply_title.assign(offered);
+  move_cursor(row, 5);
+  set_color(36);
+  print_format("[%s] 発言題名[ %s ]", label, state.reply_title.c_str());
+  print_format("\n---[%s]-->", state.reply_title.c_str());
+  read_word(state.reply_title);
+}
+
+void show_title_on_panel() {
   move_cursor(18, 50);
   set_color(36);
   print_format("■title[ %s ]\n", state.reply_title.c_str());
   set_color(0);
+}
+
+// A new message needs a title; a comment goes under the title it answers.
+ReplyDialogState title_step() {
+  if (state.reply_to_number == 0) ask_title(20, "4", "resだよん");
+  show_title_on_panel();
   show_reply_summary();
   return ReplyDialogState::ConfirmMenu;
 }
@@ -204,16 +212,8 @@ ReplyDialogState mail_form() {
 
   ask_mail_recipient("\n------[?]-->");
 
-  state.reply_title.assign("MAILだよん");
-  move_cursor(12, 5);
-  set_color(36);
-  print_format("[2] 発言題名[ %s ]", state.reply_title.c_str());
-  print_format("\n---[%s]-->", state.reply_title.c_str());
-  read_word(state.reply_title);
-  move_cursor(18, 50);
-  set_color(36);
-  print_format("■title[ %s ]\n", state.reply_title.c_str());
-  set_color(0);
+  ask_title(12, "2", "MAILだよん");
+  show_title_on_panel();
 
   show_reply_summary();
   return ReplyDialogState::ConfirmMenu;
