@@ -26,6 +26,38 @@ constexpr std::string_view closing_box[] = {
     "+-------------------------------------+\n",
 };
 
+// Escape sequences with numbers ("%c[%d;%dH", "%c[%dm") are written on
+// every screen, and by the thousand while a long log is indexed, so they are
+// put together directly rather than through printf; the bytes are the same.
+class SequenceText {
+ public:
+  SequenceText() {
+    bytes_[0] = esc;
+    bytes_[1] = '[';
+  }
+  SequenceText& number(int value) {
+    char digits[12];
+    int count = 0;
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+      digits[count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) bytes_[length_++] = '-';
+    while (count > 0) bytes_[length_++] = digits[--count];
+    return *this;
+  }
+  SequenceText& byte(char value) {
+    bytes_[length_++] = value;
+    return *this;
+  }
+  std::string_view view() const { return {bytes_, length_}; }
+
+ private:
+  char bytes_[32];
+  std::size_t length_ = 2;
+};
+
 }  // namespace
 
 void print_text(std::string_view text) { output_bytes(text); }
@@ -63,9 +95,11 @@ void print_blanks(int count) {
   }
 }
 
-void move_cursor(std::int16_t row, std::int16_t column) { print_format("%c[%d;%dH", esc, row, column); }
+void move_cursor(std::int16_t row, std::int16_t column) {
+  output_bytes(SequenceText().number(row).byte(';').number(column).byte('H').view());
+}
 
-void set_color(std::int16_t code) { print_format("%c[%dm", esc, code); }
+void set_color(std::int16_t code) { output_bytes(SequenceText().number(code).byte('m').view()); }
 
 // The DOS console put the cursor home when it cleared the screen, and the
 // screens rely on it (the closing box is printed right after a clear); a

@@ -263,6 +263,10 @@ bool LogReader::skip_plain_reads(int count) {
 std::string_view LogReader::read() {
   bool cr_lf = false;
   std::string_view raw = read_raw(cr_lf);
+  return delivered(raw, cr_lf);
+}
+
+std::string_view LogReader::delivered(std::string_view raw, bool cr_lf) {
   if (!cr_lf) return raw;
   std::size_t length = raw.size() - 1;
   std::memcpy(piece_, raw.data(), length - 1);

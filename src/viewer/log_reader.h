@@ -61,6 +61,9 @@ class LogReader {
   // The same read as it lies in the file: when `cr_lf` comes back true the
   // bytes end in CR LF, which the read delivers as one LF.
   inline std::string_view read_raw(bool& cr_lf);
+  // What `read` delivers for a result of `read_raw`: a CR LF at its end
+  // becomes one LF.  Valid until the next call of any member.
+  std::string_view delivered(std::string_view raw, bool cr_lf);
   // The end-of-file indicator: set by the first read that reached the end.
   bool at_end() const { return at_end_; }
   std::int32_t position() const { return static_cast<std::int32_t>(block_start_ + static_cast<std::int64_t>(next_)); }
