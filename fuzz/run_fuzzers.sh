@@ -20,20 +20,7 @@ build_dir="${TOBI482_FUZZ_BUILD_DIR:-$project_dir/build-fuzz}"
 # clang, the libFuzzer runtime, which Debian packages apart from it
 # (libclang-rt-dev), and llvm for llvm-symbolizer, which puts file and line
 # into the reports.
-missing=""
-for package in clang libclang-rt-dev llvm cmake ninja-build; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $package"
-  fi
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing" >&2
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q >&2
-  # shellcheck disable=SC2086
-  $sudo apt-get install -y -q --no-install-recommends $missing >&2
-fi
+"$project_dir/scripts/install_packages.sh" clang libclang-rt-dev llvm cmake ninja-build
 
 cmake -S "$project_dir" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
   -DTOBI482_FUZZ=ON -DTOBI482_TESTS=OFF >&2
