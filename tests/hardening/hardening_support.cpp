@@ -15,9 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path make_quiet_tools_directory() {
-  std::string pattern = (fs::temp_directory_path() / "tobi482-quiet-tools-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  fs::path directory = pattern;
+  fs::path directory = make_temporary_directory("tobi482-quiet-tools");
   for (const char* candidate : {"/usr/bin/true", "/bin/true"}) {
     if (fs::exists(candidate)) {
       fs::create_symlink(candidate, directory / "true");

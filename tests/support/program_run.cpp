@@ -16,11 +16,26 @@
 
 namespace fs = std::filesystem;
 
-ProgramRun::ProgramRun() {
-  std::string pattern = (fs::temp_directory_path() / "tobi482-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  directory_ = pattern;
+std::string read_whole_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return "<missing " + path.string() + ">";
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
 }
+
+void write_whole_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file << bytes;
+}
+
+fs::path make_temporary_directory(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+ProgramRun::ProgramRun() : directory_(make_temporary_directory("tobi482-test")) {}
 
 ProgramRun::~ProgramRun() {
   std::error_code ignored;
@@ -30,18 +45,14 @@ ProgramRun::~ProgramRun() {
 }
 
 void ProgramRun::write_file(const std::string& name, const std::string& bytes) const {
-  std::ofstream file(directory_ / name, std::ios::binary);
-  file << bytes;
+  write_whole_file(directory_ / name, bytes);
 }
 
 bool ProgramRun::has_file(const std::string& name) const { return fs::exists(directory_ / name); }
 
 std::string ProgramRun::read_file(const std::string& name) const {
-  std::ifstream file(directory_ / name, std::ios::binary);
-  if (!file) return "<missing " + name + ">";
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
+  if (!fs::exists(directory_ / name)) return "<missing " + name + ">";
+  return read_whole_file(directory_ / name);
 }
 
 namespace {

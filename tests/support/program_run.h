@@ -40,6 +40,13 @@ class ProgramRun {
   std::filesystem::path directory_;
 };
 
+// Whole files as bytes; a missing file reads as "<missing PATH>".
+std::string read_whole_file(const std::filesystem::path& path);
+void write_whole_file(const std::filesystem::path& path, const std::string& bytes);
+// A new, empty directory in the system's temporary directory, its name
+// starting with `prefix`.
+std::filesystem::path make_temporary_directory(const std::string& prefix);
+
 // Test texts are written in UTF-8; the program speaks cp932.
 std::string cp932(const std::string& utf8);
 std::string utf8(const std::string& cp932_text);

@@ -3,10 +3,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <pty.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -14,6 +12,8 @@
 #include <unistd.h>
 #include <utmp.h>
 #include <vterm.h>
+
+#include "support/program_run.h"
 
 namespace fs = std::filesystem;
 
@@ -72,9 +72,7 @@ void PtyScreen::on_terminal_output(const char* bytes, std::size_t length, void* 
 }
 
 PtyScreen::PtyScreen(ScreenOptions options) : options_(std::move(options)) {
-  std::string pattern = (fs::temp_directory_path() / "tobi482-screen-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  directory_ = pattern;
+  directory_ = make_temporary_directory("tobi482-screen");
 
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);
@@ -114,16 +112,12 @@ PtyScreen::~PtyScreen() {
 }
 
 void PtyScreen::write_file(const std::string& name, const std::string& bytes) const {
-  std::ofstream file(directory_ / name, std::ios::binary);
-  file << bytes;
+  write_whole_file(directory_ / name, bytes);
 }
 
 std::string PtyScreen::read_file(const std::string& name) const {
-  std::ifstream file(directory_ / name, std::ios::binary);
-  if (!file) return "<missing " + name + ">";
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
+  if (!fs::exists(directory_ / name)) return "<missing " + name + ">";
+  return read_whole_file(directory_ / name);
 }
 
 namespace {

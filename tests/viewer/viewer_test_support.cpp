@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -38,23 +36,8 @@ std::string console_output_of(const std::function<void()>& work) {
 
 std::string fixture_log(const std::string& name) { return (fs::path(TOBI482_TEST_DATA) / "logs" / name).string(); }
 
-std::string read_whole_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return "<missing " + path.string() + ">";
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-void write_whole_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file << bytes;
-}
-
 WorkingDirectory::WorkingDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "tobi482-viewer-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  path_ = make_temporary_directory("tobi482-viewer");
   previous_ = fs::current_path();
   fs::current_path(path_);
 }

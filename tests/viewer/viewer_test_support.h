@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "support/program_run.h"
 #include "viewer/log_reader.h"
 
 // Program and viewer state as at program start.
@@ -15,8 +16,6 @@ void reset_viewer_state();
 std::string console_output_of(const std::function<void()>& work);
 // Path of a fixture log of tests/golden/logs.
 std::string fixture_log(const std::string& name);
-std::string read_whole_file(const std::filesystem::path& path);
-void write_whole_file(const std::filesystem::path& path, const std::string& bytes);
 
 // A temporary directory that is the working directory while it lives.
 class WorkingDirectory {
