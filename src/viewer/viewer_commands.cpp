@@ -57,11 +57,11 @@ std::string_view status_for(ViewerCommand command) {
 
 void show_status(ViewerCommand command) { show_viewer_status(status_for(command)); }
 
-LogReader& log() { return *state.log_file; }
+LogReader& log_stream() { return *state.log_file; }
 
 // Back to the start of the view on screen, so the next drawing shows the
 // same reads again.
-void return_to_view() { log().seek(viewer.view_start); }
+void return_to_view() { log_stream().seek(viewer.view_start); }
 
 // A recorded location passes through the tracking again, which restores the
 // reply target of a conference page.
@@ -73,7 +73,7 @@ void track_recorded_location() {
 
 void next_page() {
   ++state.current_page;
-  state.page_offsets[static_cast<std::size_t>(state.current_page)] = log().position();
+  state.page_offsets[static_cast<std::size_t>(state.current_page)] = log_stream().position();
   viewer.scroll_lines = 0;
   clear_screen();
   set_color(31);
@@ -87,7 +87,7 @@ void previous_page() {
   viewer.scroll_lines = 0;
   --state.current_page;
   if (state.current_page < 1) state.current_page = 1;
-  log().seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
+  log_stream().seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
   track_recorded_location();
   show_status(ViewerCommand::previous_page);
 }
@@ -96,9 +96,9 @@ void top() {
   clear_screen();
   set_color(33);
   viewer.scroll_lines = 0;
-  log().rewind();
+  log_stream().rewind();
   state.current_page = 1;
-  state.page_offsets[1] = log().position();
+  state.page_offsets[1] = log_stream().position();
   show_status(ViewerCommand::top);
 }
 
@@ -127,7 +127,7 @@ void jump_dialog() {
   if (jump_target < 1) jump_target = 1;
   clear_screen();
   state.current_page = jump_target;
-  log().seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
+  log_stream().seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
   track_recorded_location();
   viewer.scroll_lines = 0;
   show_viewer_status("★ダイレクト");
@@ -165,7 +165,7 @@ void memo_save() {
   state.memo_file = std::fopen(memo_file_name, "ab");
   if (!state.memo_file) fail_memo_create();
   for (int read = 0; read < reads_per_page; ++read) {
-    viewer.quote_line.assign(log().read());
+    viewer.quote_line.assign(log_stream().read());
     if (!viewer.quote_line.empty()) write_dos_text(state.memo_file, viewer.quote_line.view());
   }
   close_memo();
@@ -276,7 +276,7 @@ ExitChoice exit_menu() {
       set_color(0);
       end_program(1);
     }
-    log().close();
+    log_stream().close();
     state.log_file = nullptr;
     return ExitChoice::leave_viewer;
   }
@@ -301,7 +301,7 @@ bool is_direct_key(int byte) {
 void run_viewer_commands() {
   clear_screen();
   show_title_line();
-  log().rewind();
+  log_stream().rewind();
   state.current_page = 1;
   move_cursor(10, 30);
   set_color(36);
