@@ -277,14 +277,18 @@ INSTANTIATE_TEST_SUITE_P(Viewer, ViewerScreenOf, testing::ValuesIn(viewer_screen
 
 // A stand-in for a shell or an editor: it notes whether its standard input
 // is a terminal and the terminal's modes, says it is ready, waits for a
-// line and notes it.
+// line and notes it.  It then says so and waits for one more line, so that
+// the echo of the first is still on screen when a test looks for it (the
+// program redraws its page as soon as the child ends).
 std::string recording_child(const std::string& record) {
   return "#!/bin/sh\n"
          "if [ -t 0 ]; then echo terminal > " + record + "; else echo none > " + record + "; fi\n"
          "stty -a >> " + record + "\n"
          "echo child-ready\n"
          "read answer\n"
-         "echo \"typed $answer\" >> " + record + "\n";
+         "echo \"typed $answer\" >> " + record + "\n"
+         "echo child-read-it\n"
+         "read answer\n";
 }
 
 // What the child noted: a terminal, with echo and line editing on.
@@ -320,8 +324,13 @@ TEST_P(ViewerChild, ShellFindsANormalTerminalAndThePageComesBack) {
     expect_normal_mode(screen.terminal_modes());
   }
   screen.send("hello there\r");
-  // The terminal echoes what is typed for the shell.
-  ASSERT_TRUE(screen.wait_for_text("hello there"));
+  ASSERT_TRUE(screen.wait_for_text("child-read-it"));
+  {
+    // The terminal echoed what was typed for the shell.
+    SCOPED_TRACE(screen.screen_dump());
+    EXPECT_NE(screen.screen_dump().find("hello there"), std::string::npos);
+  }
+  screen.send("\r");
   ASSERT_TRUE(screen.wait_for_text("RES1.res"));
   ASSERT_TRUE(screen.settle());
   SCOPED_TRACE(screen.screen_dump());
@@ -362,6 +371,8 @@ TEST_P(ViewerChild, EditorFindsANormalTerminalAndThePageComesBack) {
     expect_normal_mode(screen.terminal_modes());
   }
   screen.send("hello there\r");
+  ASSERT_TRUE(screen.wait_for_text("child-read-it"));
+  screen.send("\r");
   ASSERT_TRUE(screen.wait_for_text("[1]ok  [2]not [3]stop ?"));
   ASSERT_TRUE(screen.settle());
   expect_key_mode(screen.terminal_modes());
