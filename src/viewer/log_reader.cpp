@@ -41,10 +41,7 @@ bool LogReader::open(const char* path) {
     line_feeds_ = new std::uint64_t[map_size]();
     mark_starts_ = new std::uint64_t[map_size]();
   }
-  block_start_ = 0;
-  block_length_ = 0;
-  next_ = 0;
-  last_start_ = last_end_ = 0;
+  // close() above emptied the block; only the data's end is still to open.
   data_end_ = position_limit;
   end_in_block_ = false;
   at_end_ = false;
