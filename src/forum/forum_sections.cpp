@@ -1,9 +1,9 @@
 #include "forum/forum_sections.h"
 
 #include <iterator>
-#include <string>
 #include <string_view>
 
+#include "core/decimal_text.h"
 #include "core/program_state.h"
 #include "forum/forum_dialog.h"
 #include "forum/forum_library_table.h"
@@ -88,10 +88,9 @@ void put_forum_into_line(int line, char digit, MacroLineBuffer& buffer) {
 
 // The per-room block for room m, written at once; `held_line` keeps its
 // last line.
-void write_room_block(int room, MacroLineBuffer& held_line) {
+void write_room_block(std::int16_t room, MacroLineBuffer& held_line) {
   MacroTemplate block = forum_template.subspan(room_block_first, room_block_last - room_block_first + 1);
-  FixedText<8> number;
-  number.assign(std::to_string(room));
+  const DecimalText number = decimal(room);
   walk_template(block, [&](int offset, MacroLineBuffer& buffer) {
     int line = room_block_first + offset;
     if (line == room_block_first || line == room_block_last) {
@@ -103,7 +102,7 @@ void write_room_block(int room, MacroLineBuffer& held_line) {
       buffer.append(number.view());
       buffer.append("\\R\")\n");
     }
-    held_line.assign(buffer.view());
+    if (line == room_block_last) held_line.assign(buffer.view());
     return LineAction::write;
   });
 }
@@ -118,7 +117,7 @@ struct RoomStep {
 // top menu when none was.
 void run_room_step(RoomStep& step) {
   const std::int16_t room_count = ask_room_count();
-  for (int room = 1; room <= room_count; ++room) {
+  for (std::int16_t room = 1; room <= room_count; ++room) {
     if (ForumLibraryTable::room_left_out(state.forum_go_name.view(), room)) continue;
     bool chosen = ask_room(room, step.next_slot);
     step.next_slot = other_slot(step.next_slot);

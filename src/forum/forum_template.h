@@ -15,7 +15,5 @@ constexpr int library_anchor = 89;        // library block, lines 89 to 120
 constexpr int room_block_first = 92;      // per-room block, lines 92 to 113
 constexpr int room_send_line = 95;        // the line that enters the room
 constexpr int room_block_last = 113;
-constexpr int library_last_line = 120;
 constexpr int charges_anchor = 121;       // charges block, lines 121 to 143
 constexpr int charges_last_line = 143;
-constexpr int trailer_line = 144;

@@ -1,8 +1,8 @@
 #include "reply/up_sections.h"
 
 #include <cstdint>
-#include <cstdio>
 
+#include "core/decimal_text.h"
 #include "core/program_state.h"
 #include "macro/macro_file.h"
 
@@ -138,14 +138,6 @@ struct ComposedLine {
 template <std::size_t ValueCapacity>
 constexpr bool fits_line_buffer(ComposedLine line) {
   return line.before.size() + (ValueCapacity - 1) + line.after.size() + 1 <= MacroLineBuffer::max_length;
-}
-
-using DecimalText = FixedText<8>;  // "-32768" and the terminator
-
-DecimalText decimal(std::int16_t number) {
-  char digits[DecimalText::capacity];
-  int length = std::snprintf(digits, sizeof digits, "%d", number);
-  return std::string_view(digits, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
 // A composed line is one line of the macro.  A forum name taken from the
