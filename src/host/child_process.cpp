@@ -58,7 +58,7 @@ int run_command_line(const std::string& command_line) {
   return run_and_wait({"/bin/sh", "-c", command_line});
 }
 
-int run_program(const std::vector<std::string>& arguments) {
+int run_child_program(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return -1;
   return run_and_wait(arguments);
 }

@@ -8,6 +8,6 @@
 #include <vector>
 
 int run_command_line(const std::string& command_line);
-int run_program(const std::vector<std::string>& arguments);
+int run_child_program(const std::vector<std::string>& arguments);
 // True when `name` is found as an executable file on PATH.
 bool program_on_path(const std::string& name);

@@ -89,8 +89,10 @@ void show_announcement() {
 }
 
 void run_user_shell() {
+  // The user's shell, or /bin/sh when SHELL names none that can be run.  The
+  // choice is made before the shell runs: its exit status is the user's last
+  // command's, and says nothing about whether it started.
   const char* shell = std::getenv("SHELL");
-  std::string program = (shell && *shell) ? shell : "/bin/sh";
-  // 127: the shell named in SHELL could not be started.
-  if (run_program({program}) == 127 && program != "/bin/sh") run_program({"/bin/sh"});
+  const bool usable = shell && *shell && program_on_path(shell);
+  run_child_program({usable ? std::string(shell) : std::string("/bin/sh")});
 }

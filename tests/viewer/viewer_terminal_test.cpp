@@ -386,6 +386,47 @@ TEST_P(ViewerChild, EditorFindsANormalTerminalAndThePageComesBack) {
   leave_viewer(screen);
 }
 
+// The shell's exit status is that of the user's last command, so a shell
+// that ends with 127 ("not found") ran; the view comes back at once, with no
+// second shell in between.
+TEST(ViewerShell, OneThatEndsWith127IsNotFollowedByAnother) {
+  PtyScreen screen(viewer_options());
+  screen.write_file("shell.sh", "#!/bin/sh\necho ran >> shell.txt\necho shell-ready\nread answer\nexit 127\n");
+  std::filesystem::permissions(screen.directory() / "shell.sh", std::filesystem::perms::owner_all);
+  start_viewer(screen);
+  screen.send(" ");
+  ASSERT_TRUE(screen.settle());
+  screen.send("*");
+  ASSERT_TRUE(screen.wait_for_text("shell-ready"));
+  screen.send("\r");
+  ASSERT_TRUE(screen.wait_for_text(read_text(1)));
+  ASSERT_TRUE(screen.settle());
+  SCOPED_TRACE(screen.screen_dump());
+  expect_view(screen, 2, 1);
+  EXPECT_EQ(screen.read_file("shell.txt"), "ran\n");
+  leave_viewer(screen);
+}
+
+// SHELL naming nothing that can be run: /bin/sh serves instead.
+TEST(ViewerShell, AMissingShellIsReplacedByTheSystemShell) {
+  ScreenOptions options = viewer_options();
+  options.environment.back() = "SHELL=./no-such-shell";
+  PtyScreen screen(options);
+  start_viewer(screen);
+  screen.send(" ");
+  ASSERT_TRUE(screen.settle());
+  screen.send("*");
+  ASSERT_TRUE(screen.wait_for_text(utf8("dosに落ちます")));
+  screen.send("echo system-shell-$((40+2))\r");
+  ASSERT_TRUE(screen.wait_for_text("system-shell-42"));
+  screen.send("exit\r");
+  ASSERT_TRUE(screen.wait_for_text(read_text(1)));
+  ASSERT_TRUE(screen.settle());
+  SCOPED_TRACE(screen.screen_dump());
+  expect_view(screen, 2, 1);
+  leave_viewer(screen);
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminal, ViewerChild, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& case_info) {
                            return case_info.param ? "as_a_shell_job" : "as_the_session_leader";
