@@ -35,5 +35,5 @@ int main(int argc, char** argv) {
     std::puts("tobi482 ver.no." TOBI482_VERSION " (1995.12.26)");
     return 0;
   }
-  return run_program(argc, argv);
+  run_program(argc, argv);
 }

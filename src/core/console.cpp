@@ -105,43 +105,48 @@ void set_color(std::int16_t code) { output_bytes(SequenceText().number(code).byt
 // screens rely on it (the closing box is printed right after a clear); a
 // terminal of today leaves the cursor where it was, so it is told.
 void clear_screen() {
-  print_format("%c[2J", esc);
+  print_text("\x1b[2J");
   if (output_is_terminal()) print_text("\x1b[H");
 }
 
 // The private sequences are written as they are; a terminal of today also
 // gets the standard sequence for the cursor's visibility.
 void cursor_hide() {
-  print_format("%c[>5h", esc);
+  print_text("\x1b[>5h");
   if (output_is_terminal()) print_text("\x1b[?25l");
 }
 
 void cursor_show() {
-  print_format("%c[>5l", esc);
+  print_text("\x1b[>5l");
   if (output_is_terminal()) print_text("\x1b[?25h");
 }
 
-void console_mode_reset() { print_format("%c[>3l", esc); }
+void console_mode_reset() { print_text("\x1b[>3l"); }
 
-void show_title_line() {
-  set_color(36);
-  set_color(44);
-  move_cursor(1, 0);
-  print_format("%79s", std::string(title_text).c_str());
+void print_right_aligned(std::string_view text, int width) {
+  print_blanks(width - static_cast<int>(text.size()));
+  print_text(text);
+}
+
+namespace {
+
+// The title and version lines: a full-width coloured bar, then the cursor
+// back at the top.
+void show_bar(std::int16_t foreground, std::int16_t background, std::int16_t row, std::string_view text) {
+  set_color(foreground);
+  set_color(background);
+  move_cursor(row, 0);
+  print_right_aligned(text, 79);
   set_color(37);
   set_color(0);
   move_cursor(1, 0);
 }
 
-void show_version_line() {
-  set_color(30);
-  set_color(46);
-  move_cursor(24, 0);
-  print_format("%79s", std::string(version_text).c_str());
-  set_color(37);
-  set_color(0);
-  move_cursor(1, 0);
-}
+}  // namespace
+
+void show_title_line() { show_bar(36, 44, 1, title_text); }
+
+void show_version_line() { show_bar(30, 46, 24, version_text); }
 
 void show_closing_box() {
   for (std::string_view line : closing_box) print_text(line);

@@ -14,6 +14,8 @@ void print_text(std::string_view text);
 void print_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // `count` ASCII blanks.
 void print_blanks(int count);
+// `text` right-aligned in a field of `width` bytes, as printf's "%*s" does.
+void print_right_aligned(std::string_view text, int width);
 
 void move_cursor(std::int16_t row, std::int16_t column);
 void set_color(std::int16_t code);

@@ -1,6 +1,5 @@
 #include "core/program_flow.h"
 
-#include <cerrno>
 #include <unistd.h>
 
 #include "core/console.h"
@@ -23,15 +22,12 @@ void delete_leftover_reply_file() {
   state.command_buffer.assign("del ");
   state.command_buffer.append(state.res_file_name.view());
   state.command_buffer.append(">NUL");
-  std::string path(state.res_file_name.view());
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    // Its outcome is ignored, as the delete command's was.
-  }
+  ::unlink(state.res_file_name.c_str());  // its outcome is ignored, as the delete command's was
 }
 
 }  // namespace
 
-int run_program(int argument_count, char** arguments) {
+void run_program(int argument_count, char** arguments) {
   ConsoleCodeset codeset = codeset_from_locale();
   console_output_setup(codeset);
   keyboard_setup(codeset);

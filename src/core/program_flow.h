@@ -1,4 +1,5 @@
 // The fixed sequence of one run, from the intro screen to the closing box.
 #pragma once
 
-int run_program(int argument_count, char** arguments);
+// Never returns: the run ends through end_program.
+[[noreturn]] void run_program(int argument_count, char** arguments);

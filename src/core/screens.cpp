@@ -66,7 +66,7 @@ void show_intro_screen() {
   for (const IntroRow& intro_row : intro_rows) {
     set_color(intro_row.color);
     move_cursor(row++, 0);
-    print_format("%79s", intro_row.text);
+    print_right_aligned(intro_row.text, 79);
   }
   show_version_line();
   show_title_line();
@@ -78,14 +78,13 @@ void fail_macro_create() {
   show_title_line();
   show_version_line();
   set_color(0);
-  constexpr const char* blanks37 = "                                     ";
   for (std::int16_t row = 2; row <= 6; ++row) {
     move_cursor(row, 0);
-    print_text(blanks37);
+    print_blanks(37);
     print_text("   げーん、良くわかんなぁ～～～い    ");
-    print_text(blanks37);
+    print_blanks(37);
     print_text("     誰かおせ～～～てちょうだい。    ");
-    print_text(blanks37);
+    print_blanks(37);
   }
   print_format("\n ★MACRO FILE [ %s ] が発生しなかった\n", state.macro_file_name.c_str());
   wait_and_end();

@@ -11,6 +11,7 @@ namespace {
 constexpr std::size_t flush_threshold = 1 << 16;
 
 ConsoleCodeset output_codeset = ConsoleCodeset::passthrough;
+bool stdout_is_terminal = false;
 std::string pending;    // cp932 bytes not yet written
 std::string converted;  // the same after conversion
 OutputCounters counters;
@@ -43,7 +44,10 @@ void write_pending(bool final) {
 
 }  // namespace
 
-void console_output_setup(ConsoleCodeset codeset) { output_codeset = codeset; }
+void console_output_setup(ConsoleCodeset codeset) {
+  output_codeset = codeset;
+  stdout_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+}
 
 ConsoleCodeset console_output_codeset() { return output_codeset; }
 
@@ -54,7 +58,7 @@ void output_bytes(std::string_view cp932) {
 
 void output_flush() { write_pending(true); }
 
-bool output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool output_is_terminal() { return stdout_is_terminal; }
 
 void write_error_line(std::string_view cp932) {
   std::string line;

@@ -146,6 +146,15 @@ int read_terminal_key() {
   }
 }
 
+// Typed text in the console's codeset, added to `line` as cp932.
+void append_typed_text(std::string_view text, std::string& line) {
+  if (input_codeset == ConsoleCodeset::utf8) {
+    utf8_to_cp932(text, line, true);
+  } else {
+    line.append(text);
+  }
+}
+
 }  // namespace
 
 void keyboard_setup(ConsoleCodeset codeset) { input_codeset = codeset; }
@@ -186,22 +195,13 @@ bool keyboard_read_line(std::string& line) {
   for (;;) {
     std::size_t newline = raw.find('\n');
     if (newline != std::string::npos) {
-      std::string text = raw.substr(0, newline);
+      append_typed_text(std::string_view(raw).substr(0, newline), line);
       raw.erase(0, newline + 1);
-      if (input_codeset == ConsoleCodeset::utf8) {
-        utf8_to_cp932(text, line, true);
-      } else {
-        line.append(text);
-      }
       break;
     }
     if (!fill_raw()) {
       if (raw.empty()) return got_any;
-      if (input_codeset == ConsoleCodeset::utf8) {
-        utf8_to_cp932(raw, line, true);
-      } else {
-        line.append(raw);
-      }
+      append_typed_text(raw, line);
       raw.clear();
       break;
     }

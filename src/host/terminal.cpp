@@ -27,7 +27,7 @@ void apply(const termios& modes) {
 // Async-signal-safe: only tcsetattr and write.
 void restore_for_signal() {
   if (saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
-  if (isatty(STDOUT_FILENO) == 1) {
+  if (output_is_terminal()) {
     ssize_t ignored = write(STDOUT_FILENO, restore_sequence, sizeof restore_sequence - 1);
     (void)ignored;
   }
