@@ -151,9 +151,7 @@ void track_location(std::string_view line) {
   set_color(37);
   set_color(44);
   move_cursor(1, 0);
-  if (state.current_page >= 0 && state.current_page < page_table_size) {
-    print_log_text(state.page_locations[static_cast<std::size_t>(state.current_page)].view());
-  }
+  print_log_text(state.location_text.view());  // what record_location just kept for the page
   print_text("\n");
   set_color(0);
 }

@@ -4,16 +4,8 @@
 #include "core/program_state.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
+#include "viewer/status_line.h"
 #include "viewer/viewer_state.h"
-
-void show_index_status(std::string_view text) {
-  set_color(37);
-  set_color(46);
-  move_cursor(24, 0);
-  print_format("■ tobi482 ■ [ %s - P%d/%d ] %.*s ", state.log_file_name.c_str(), state.current_page,
-               state.page_count, static_cast<int>(text.size()), text.data());
-  set_color(0);
-}
 
 void index_log() {
   LogReader& log = *state.log_file;

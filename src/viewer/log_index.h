@@ -2,10 +2,6 @@
 // start position and the location of each page.
 #pragma once
 
-#include <string_view>
-
-// The status line on row 24 while the log is indexed.
-void show_index_status(std::string_view text);
 // Reads the log from its current position to the end of the data, filling
 // `page_offsets` and `page_locations`; sets `page_count` at the end.  Pages
 // beyond the 500th all go to page 500.

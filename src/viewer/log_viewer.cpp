@@ -11,6 +11,7 @@
 #include "viewer/log_index.h"
 #include "viewer/log_reader.h"
 #include "viewer/page_display.h"
+#include "viewer/status_line.h"
 #include "viewer/viewer_commands.h"
 #include "viewer/viewer_state.h"
 

@@ -8,6 +8,7 @@
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
 #include "viewer/screen_text.h"
+#include "viewer/status_line.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -96,24 +97,6 @@ void render_page() {
   if (!written) fail_res_create();
   set_color(31);
   show_viewer_status(viewer.status_text.view());
-  set_color(0);
-}
-
-void show_viewer_status(std::string_view text) {
-  set_color(37);
-  set_color(44);
-  move_cursor(24, 0);
-  print_format("■ tobi482 ■ [ %s - P%d/%d ] [Next]次頁 %.*s ", state.log_file_name.c_str(), state.current_page,
-               state.page_count, static_cast<int>(text.size()), text.data());
-  set_color(0);
-}
-
-void show_scroll_status(std::string_view text, std::int16_t count) {
-  set_color(33);
-  set_color(44);
-  move_cursor(24, 0);
-  print_format("■ tobi482 ■ [ %s - P%d/%d ] 次頁に%d行めりこみ %.*s", state.log_file_name.c_str(), state.current_page,
-               state.page_count, count, static_cast<int>(text.size()), text.data());
   set_color(0);
 }
 

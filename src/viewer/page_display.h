@@ -9,9 +9,6 @@
 #include <string_view>
 
 void render_page();
-// The status lines on row 24; written from column 0, not erasing the rest.
-void show_viewer_status(std::string_view text);
-void show_scroll_status(std::string_view text, std::int16_t count);
 // The log positioned `scroll_lines` reads after the start of `current_page`.
 void seek_scrolled_view();
 

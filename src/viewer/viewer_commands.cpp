@@ -11,6 +11,7 @@
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
 #include "viewer/page_display.h"
+#include "viewer/status_line.h"
 #include "viewer/viewer_screens.h"
 #include "viewer/viewer_state.h"
 
@@ -130,7 +131,7 @@ void jump_dialog() {
   log_stream().seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
   track_recorded_location();
   viewer.scroll_lines = 0;
-  show_viewer_status("★ダイレクト");
+  show_status(ViewerCommand::jump_dialog);
 }
 
 void line_down() {
@@ -238,7 +239,16 @@ void rest_screen() {
   clear_screen();
   set_color(0);
   return_to_view();
-  show_viewer_status(rest_status);
+  show_status(ViewerCommand::rest_screen);
+}
+
+// The help and notice screens: the screen, then back to the view.
+void show_text_screen(void (*show_screen)(), ViewerCommand command) {
+  clear_screen();
+  set_color(31);
+  show_screen();
+  return_to_view();
+  show_status(command);
 }
 
 enum class ExitChoice { leave_viewer, go_on };
@@ -289,13 +299,13 @@ ExitChoice exit_menu() {
 
 ViewerCommand command_for_byte(int byte) {
   for (const CommandKeys& keys : command_table) {
-    if (byte != 0 && keys.bytes.find(static_cast<char>(byte)) != std::string_view::npos) return keys.command;
+    if (keys.bytes.find(static_cast<char>(byte)) != std::string_view::npos) return keys.command;
   }
   return ViewerCommand::rest_screen;
 }
 
 bool is_direct_key(int byte) {
-  return byte != 0 && direct_keys.find(static_cast<char>(byte)) != std::string_view::npos;
+  return direct_keys.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
 void run_viewer_commands() {
@@ -316,20 +326,8 @@ void run_viewer_commands() {
   for (;;) {
     int byte = is_direct_key(pending_key) ? pending_key : read_key();
     switch (command_for_byte(byte)) {
-      case ViewerCommand::help:
-        clear_screen();
-        set_color(31);
-        show_key_help();
-        return_to_view();
-        show_status(ViewerCommand::help);
-        break;
-      case ViewerCommand::notice:
-        clear_screen();
-        set_color(31);
-        show_announcement();
-        return_to_view();
-        show_status(ViewerCommand::notice);
-        break;
+      case ViewerCommand::help: show_text_screen(show_key_help, ViewerCommand::help); break;
+      case ViewerCommand::notice: show_text_screen(show_announcement, ViewerCommand::notice); break;
       case ViewerCommand::next_page: next_page(); break;
       case ViewerCommand::mail_registration: mail_registration(); break;
       case ViewerCommand::previous_page: previous_page(); break;

@@ -7,6 +7,7 @@
 #include "core/program_state.h"
 #include "viewer/location.h"
 #include "viewer/log_index.h"
+#include "viewer/status_line.h"
 #include "viewer/viewer_test_support.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "core/program_state.h"
 #include "viewer/log_index.h"
 #include "viewer/page_display.h"
+#include "viewer/status_line.h"
 #include "viewer/viewer_state.h"
 #include "viewer/viewer_test_support.h"
 

@@ -1,0 +1,28 @@
+#include "viewer/status_line.h"
+
+#include <initializer_list>
+
+#include "core/console.h"
+#include "core/decimal_text.h"
+#include "core/program_state.h"
+
+namespace {
+
+void show_status_line(std::int16_t foreground, std::int16_t background, std::initializer_list<std::string_view> tail) {
+  set_color(foreground);
+  set_color(background);
+  move_cursor(24, 0);
+  print_format("■ tobi482 ■ [ %s - P%d/%d ] ", state.log_file_name.c_str(), state.current_page, state.page_count);
+  for (std::string_view piece : tail) print_text(piece);
+  set_color(0);
+}
+
+}  // namespace
+
+void show_index_status(std::string_view text) { show_status_line(37, 46, {text, " "}); }
+
+void show_viewer_status(std::string_view text) { show_status_line(37, 44, {"[Next]次頁 ", text, " "}); }
+
+void show_scroll_status(std::string_view text, std::int16_t count) {
+  show_status_line(33, 44, {"次頁に", decimal(count).view(), "行めりこみ ", text});
+}
