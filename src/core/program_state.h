@@ -13,6 +13,8 @@ class MacroFile;   // macro/macro_file.h
 
 constexpr int page_table_size = 502;   // pages 1 to 500, plus entries 0 and 501
 constexpr int page_limit = 500;
+// True when `page` has an entry in the page tables.
+constexpr bool page_in_tables(int page) { return page >= 0 && page < page_table_size; }
 
 using LocationText = FixedText<90>;
 

@@ -4,11 +4,21 @@
 
 #include "core/console.h"
 #include "core/program_state.h"
+#include "core/screen_text.h"
 #include "core/text_case.h"
 #include "reply/editor_session.h"
 #include "reply/up_sections.h"
 
 namespace {
+
+// A value between two fixed texts, as "%s" prints it (up to a NUL byte).  The
+// forum word and the location come from the capture log: their control
+// bytes are shown, never sent to the terminal.
+void print_log_value(std::string_view before, const char* value, std::string_view after) {
+  print_text(before);
+  print_log_text(value);
+  print_text(after);
+}
 
 using EditorName = FixedText<20>;
 
@@ -92,7 +102,7 @@ ReplyDialogState run_editor_step(const ReplyDialog& dialog) {
   return dialog.editing_memo ? ReplyDialogState::Finished : ReplyDialogState::AfterEditMenu;
 }
 
-ReplyDialogState after_edit_menu(ReplyDialog& dialog) {
+ReplyDialogState after_edit_menu() {
   show_reply_summary();
   move_cursor(8, 0);
   set_color(36);
@@ -111,8 +121,7 @@ ReplyDialogState after_edit_menu(ReplyDialog& dialog) {
   switch (key) {
     case '1':
       return reply_target_is_mail() ? ReplyDialogState::MailForm : ReplyDialogState::TitleStep;
-    case '2':
-      dialog.editing_memo = false;
+    case '2':  // the reply file again: only it leads here
       return ReplyDialogState::RunEditor;
     default:
       return ReplyDialogState::Finished;
@@ -151,15 +160,15 @@ ReplyDialogState forum_form() {
 
   move_cursor(8, 0);
   set_color(36);
-  print_format("[1] ﾌｫｰﾗﾑ 先　[ %s ] など [MAIL]も可", state.reply_forum.c_str());
-  print_format("\n---[%s]-->", state.reply_forum.c_str());
+  print_log_value("[1] ﾌｫｰﾗﾑ 先　[ ", state.reply_forum.c_str(), " ] など [MAIL]も可");
+  print_log_value("\n---[", state.reply_forum.c_str(), "]-->");
   read_word(state.reply_forum);
   if (state.reply_forum.empty()) read_line(state.reply_forum);
   ascii_upper(state.reply_forum);
   if (state.reply_forum.empty()) state.reply_forum.assign(default_forum);
   move_cursor(8, 50);
   set_color(36);
-  print_format("■GO   [ %s ]\n", state.reply_forum.c_str());
+  print_log_value("■GO   [ ", state.reply_forum.c_str(), " ]\n");
   set_color(0);
   if (reply_target_is_mail()) return ReplyDialogState::MailForm;
 
@@ -284,17 +293,17 @@ void show_reply_summary() {
   show_version_line();
   show_title_line();
 
-  // The page tables hold pages 0 to 501; the viewer never leaves that range.
-  const bool page_known = state.current_page >= 0 && state.current_page < page_table_size;
   move_cursor(4, 0);
   set_color(36);
-  print_format("%s", page_known ? state.page_locations[static_cast<std::size_t>(state.current_page)].c_str() : "");
+  if (page_in_tables(state.current_page)) {
+    print_log_text(state.page_locations[static_cast<std::size_t>(state.current_page)].c_str());
+  }
   move_cursor(6, 50);
   set_color(33);
   print_format("■ edit[ %s  ]\n", mail ? "メールアップ" : "会議室の返事");
   move_cursor(8, 50);
   set_color(33);
-  print_format("■GO   [ %s ]\n", state.reply_forum.c_str());
+  print_log_value("■GO   [ ", state.reply_forum.c_str(), " ]\n");
   move_cursor(10, 50);
   set_color(0);
   print_format("■FILE [ %s ]\n", state.res_file_name.c_str());
@@ -323,7 +332,7 @@ void run_reply_dialog() {
       case ReplyDialogState::EditMenu: step = edit_menu(dialog); break;
       case ReplyDialogState::EditorNameEntry: step = editor_name_entry(dialog); break;
       case ReplyDialogState::RunEditor: step = run_editor_step(dialog); break;
-      case ReplyDialogState::AfterEditMenu: step = after_edit_menu(dialog); break;
+      case ReplyDialogState::AfterEditMenu: step = after_edit_menu(); break;
       case ReplyDialogState::TitleStep: step = title_step(); break;
       case ReplyDialogState::ForumForm: step = forum_form(); break;
       case ReplyDialogState::MailForm: step = mail_form(); break;

@@ -4,7 +4,7 @@
 
 #include "core/console.h"
 #include "core/program_state.h"
-#include "viewer/screen_text.h"
+#include "core/screen_text.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ LocationRule update_location(std::string_view line) {
 }
 
 void record_location() {
-  if (state.current_page < 0 || state.current_page >= page_table_size) return;
+  if (!page_in_tables(state.current_page)) return;
   state.page_locations[static_cast<std::size_t>(state.current_page)] = state.location_text;
 }
 

@@ -7,7 +7,7 @@
 #include "core/screens.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
-#include "viewer/screen_text.h"
+#include "core/screen_text.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer_state.h"
 
@@ -17,8 +17,6 @@ constexpr std::int16_t first_view_row = 3;
 constexpr std::int16_t last_view_row = 23;
 constexpr std::int16_t mark_end_column = 78;   // a mark ends at column 79
 constexpr std::size_t longest_marked_word = 77;  // its mark then starts at column 1
-
-bool page_index_valid(std::int16_t page) { return page >= 0 && page < page_table_size; }
 
 }  // namespace
 
@@ -102,6 +100,6 @@ void render_page() {
 
 void seek_scrolled_view() {
   LogReader& log = *state.log_file;
-  if (page_index_valid(state.current_page)) log.seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
+  if (page_in_tables(state.current_page)) log.seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
   for (int skipped = 0; skipped < viewer.scroll_lines; ++skipped) log.read();
 }

@@ -228,6 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
                    Target{"MAIL", 0, 0, "d", "C"}, Written::mail_up, "vz RES1.res", "vz RES1.res\n"},
         DialogCase{"StopAtConfirmKeepsWhatTheFormsChanged", reply_target, false, "113fxyz\n4\n5\n0",
                    Target{"FXYZ", 4, 5, " ", "(..)"}, Written::nothing, "vz RES1.res", "vz RES1.res\n"},
+        // A forum word taken from the capture log may hold control bytes:
+        // they are shown, never sent to the terminal.
+        DialogCase{"ControlBytesOfTheForumAreShownHarmlessly", Target{"F\x1b]0;x\x07", 2, 1682, " ", "QZX48105"},
+                   false, "113fxyz\n4\n5\n0", Target{"FXYZ", 4, 5, " ", "(..)"}, Written::nothing,
+                   "vz RES1.res", "vz RES1.res\n",
+                   {at(8, 50, 33) + "■GO   [ F^[]0;x^G ]\n",
+                    at(8, 0, 36) + "[1] ﾌｫｰﾗﾑ 先　[ F^[]0;x^G ] など [MAIL]も可\n---[F^[]0;x^G]-->"},
+                   {"\x1b]0;x"}},
         DialogCase{"KanaEIsNoChoiceAtConfirm", reply_target, false, "11" + kana_e, reply_target,
                    Written::nothing, "vz RES1.res", "vz RES1.res\n"},
         DialogCase{"EmptyForumRegisteredUnchanged", Target{"", 0, 3, " ", "QZX48105"}, false, "111",

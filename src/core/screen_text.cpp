@@ -1,4 +1,4 @@
-#include "viewer/screen_text.h"
+#include "core/screen_text.h"
 
 #include "core/console.h"
 
