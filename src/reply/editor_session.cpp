@@ -137,7 +137,8 @@ class Utf8Copy {
   const std::string& path() const { return path_; }
 
   void remove() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    // An editor may have put an (empty) directory in the copy's place.
+    if (!path_.empty() && ::unlink(path_.c_str()) != 0 && errno == EISDIR) ::rmdir(path_.c_str());
     path_.clear();
   }
 
@@ -184,7 +185,12 @@ bool edit_through_utf8_copy(std::string_view editor_name, const std::string& pat
   bool still_there;
   bool read_back = read_whole_file(copy.path(), edited, still_there);
   copy.remove();
-  if (!read_back || !still_there || edited == shown) return true;  // unchanged: not a byte moves
+  if (!read_back) {
+    // What the editor left cannot be read: the edits, if any, are lost.
+    notice_not_stored(path);
+    return true;
+  }
+  if (!still_there || edited == shown) return true;  // unchanged: not a byte moves
 
   std::size_t replaced_before = unmappable_character_count();
   std::string stored;

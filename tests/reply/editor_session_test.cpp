@@ -197,6 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt, ""},
         RoundTripCase{"MissingMemoWrittenIsCreated", "memo.doc", false, "", "vz",
                       note_and_keep + utf8_literal(u8"printf 'メモ\\r\\n' > \"$1\"\n"), "", true, "メモ\r\n", ""},
+        // What the editor left in the copy's place cannot be read (a
+        // directory): the screen says so, the file keeps its bytes.
+        RoundTripCase{"CopyThatCannotBeReadBackIsReported", "RES1.res", true, lossy_page, "vz",
+                      note_and_keep + "rm \"$1\"\nmkdir \"$1\"\n", "k", true, lossy_page,
+                      utf8_literal(u8"編集した内容を[RES1.res]に書き戻せませんでした。")},
         // The result cannot replace the file (here a directory took its
         // place): the screen says so and no temporary file stays.
         RoundTripCase{"ResultThatCannotBeStoredIsReported", "RES1.res", true, quoted_page, "vz",
