@@ -2,7 +2,8 @@
 # Builds tobi482 and its tests (installing what is missing) and runs every
 # test three ways: the normal build, then the whole suite again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), then a
-# short run of every fuzz target (build-fuzz/).
+# short run of every fuzz target (build-fuzz/).  After the normal build's
+# tests, its Debian package is built, installed, tried and removed.
 #
 #   TOBI482_BUILD_DIR           the normal build (default build/)
 #   TOBI482_SANITIZE_BUILD_DIR  the sanitized build (default build-sanitize/)
@@ -13,6 +14,7 @@ jobs=$(nproc)
 
 "$project_dir/scripts/setup.sh"
 ctest --test-dir "${TOBI482_BUILD_DIR:-$project_dir/build}" --output-on-failure -j"$jobs"
+"$project_dir/scripts/check_package.sh" "${TOBI482_BUILD_DIR:-$project_dir/build}"
 
 # Any sanitizer report aborts the process it happens in, so it fails its test
 # (the program binary under test has the same settings built in).
