@@ -1,13 +1,12 @@
 #include "core/program_flow.h"
 
-#include <unistd.h>
-
 #include "core/console.h"
 #include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/screens.h"
 #include "forum/forum_sections.h"
 #include "host/console_output.h"
+#include "host/file_access.h"
 #include "host/keyboard.h"
 #include "host/terminal.h"
 #include "macro/fixed_sections.h"
@@ -22,7 +21,7 @@ void delete_leftover_reply_file() {
   state.command_buffer.assign("del ");
   state.command_buffer.append(state.res_file_name.view());
   state.command_buffer.append(">NUL");
-  ::unlink(state.res_file_name.c_str());  // its outcome is ignored, as the delete command's was
+  file_remove(state.res_file_name.c_str());  // its outcome is ignored, as the delete command's was
 }
 
 }  // namespace

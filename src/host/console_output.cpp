@@ -2,7 +2,8 @@
 
 #include <cerrno>
 #include <string>
-#include <unistd.h>
+
+#include "host/console_io.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ OutputCounters counters;
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    long long written = console_write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return;  // output errors are ignored, as the console's are
@@ -32,13 +33,13 @@ void write_all(int fd, std::string_view bytes) {
 void write_pending(bool final) {
   if (pending.empty()) return;
   if (output_codeset == ConsoleCodeset::passthrough) {
-    write_all(STDOUT_FILENO, pending);
+    write_all(standard_output, pending);
     pending.clear();
     return;
   }
   converted.clear();
   std::size_t consumed = cp932_to_utf8(pending, converted, final);
-  write_all(STDOUT_FILENO, converted);
+  write_all(standard_output, converted);
   pending.erase(0, consumed);
 }
 
@@ -46,7 +47,7 @@ void write_pending(bool final) {
 
 void console_output_setup(ConsoleCodeset codeset) {
   output_codeset = codeset;
-  stdout_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+  stdout_is_terminal = descriptor_is_terminal(standard_output);
 }
 
 ConsoleCodeset console_output_codeset() { return output_codeset; }
@@ -68,7 +69,7 @@ void write_error_line(std::string_view cp932) {
     line.assign(cp932);
   }
   line.push_back('\n');
-  write_all(STDERR_FILENO, line);
+  write_all(standard_error, line);
 }
 
 OutputCounters output_counters() { return counters; }

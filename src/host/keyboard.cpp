@@ -1,9 +1,8 @@
 #include "host/keyboard.h"
 
 #include <cerrno>
-#include <poll.h>
-#include <unistd.h>
 
+#include "host/console_io.h"
 #include "host/console_output.h"
 #include "host/key_decoder.h"
 #include "host/terminal.h"
@@ -15,7 +14,7 @@ namespace {
 constexpr int escape_wait_ms = 50;
 
 ConsoleCodeset input_codeset = ConsoleCodeset::passthrough;
-int input_descriptor = STDIN_FILENO;
+int input_descriptor = standard_input;
 std::string raw;        // bytes read from standard input, not yet taken
 bool raw_at_end = false;
 std::string keys;       // decoded key bytes (cp932), waiting to be returned
@@ -26,17 +25,16 @@ std::size_t keys_taken = 0;
 bool fill_raw(int timeout_ms = -1) {
   if (raw_at_end) return false;
   if (timeout_ms >= 0) {
-    pollfd descriptor{input_descriptor, POLLIN, 0};
     int ready;
     do {
-      ready = ::poll(&descriptor, 1, timeout_ms);
+      ready = input_wait(input_descriptor, timeout_ms);
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0) return false;
   }
   char block[4096];
-  ssize_t count;
+  long long count;
   do {
-    count = ::read(input_descriptor, block, sizeof block);
+    count = input_read(input_descriptor, block, sizeof block);
   } while (count < 0 && errno == EINTR);
   if (count <= 0) {
     raw_at_end = true;

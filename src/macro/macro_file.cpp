@@ -1,11 +1,10 @@
 #include "macro/macro_file.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "core/program_state.h"
 #include "core/screens.h"
+#include "host/file_access.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ MacroFile the_macro_file;
 }  // namespace
 
 bool MacroFile::create(const char* path) {
-  descriptor_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  descriptor_ = file_create(path);
   whole_lines_size_ = 0;
   unfinished_.clear();
   failed_ = false;
@@ -40,13 +39,13 @@ void MacroFile::write_out(std::string_view bytes) {
   if (descriptor_ < 0 || failed_) return;
   std::string_view rest = bytes;
   while (!rest.empty()) {
-    ssize_t written = ::write(descriptor_, rest.data(), rest.size());
+    long long written = file_write(descriptor_, rest.data(), rest.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       // A full disk or a size limit: take back the piece of the line that
       // got through, so the file keeps only whole lines.
       failed_ = true;
-      if (ftruncate(descriptor_, whole_lines_size_) != 0) {
+      if (!file_truncate(descriptor_, whole_lines_size_)) {
         // Nothing more can be done; the failure is already reported.
       }
       return;
@@ -62,7 +61,7 @@ bool MacroFile::close() {
     write_out(unfinished_);
     unfinished_.clear();
   }
-  if (::close(descriptor_) != 0) failed_ = true;
+  if (!file_close(descriptor_)) failed_ = true;
   descriptor_ = -1;
   return !failed_;
 }

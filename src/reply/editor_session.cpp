@@ -1,54 +1,27 @@
 #include "reply/editor_session.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/console.h"
 #include "core/program_state.h"
 #include "host/child_process.h"
 #include "host/console_encoding.h"
 #include "host/console_output.h"
+#include "host/file_access.h"
 
 namespace {
 
 constexpr std::string_view default_editor_name = "vz";
 
-// The text in single quotes for /bin/sh, a quote inside it included.
-std::string shell_quoted(std::string_view text) {
-  std::string quoted = "'";
-  for (char byte : text) {
-    if (byte == '\'') {
-      quoted.append("'\\''");
-    } else {
-      quoted.push_back(byte);
-    }
-  }
-  quoted.push_back('\'');
-  return quoted;
-}
-
-// The editor that stands in for a missing vz: $VISUAL, else $EDITOR (either
-// may carry arguments, so it goes to the shell as it is), else vi.
-std::string stand_in_editor() {
-  for (const char* variable : {"VISUAL", "EDITOR"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value) return value;
-  }
-  return "vi";
-}
-
 // The command line that edits `path`.  With the file itself and an editor
 // that is there, it is the command line of `command_buffer` unchanged.
 std::string editor_command_line(std::string_view editor_name, const std::string& path, bool is_the_file) {
   if (editor_name == default_editor_name && !program_on_path(std::string(default_editor_name))) {
-    return stand_in_editor() + " " + shell_quoted(path);
+    return stand_in_editor() + " " + command_line_quoted(path);
   }
   if (is_the_file) return std::string(state.command_buffer.view());
-  return std::string(editor_name) + " " + shell_quoted(path);
+  return std::string(editor_name) + " " + command_line_quoted(path);
 }
 
 // Whole file into `bytes`; `exists` false (and true returned) when there is
@@ -56,27 +29,27 @@ std::string editor_command_line(std::string_view editor_name, const std::string&
 bool read_whole_file(const std::string& path, std::string& bytes, bool& exists) {
   bytes.clear();
   exists = false;
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return errno == ENOENT;
+  int descriptor = file_open_for_reading(path.c_str());
+  if (descriptor < 0) return file_was_missing();
   exists = true;
   char block[8192];
   for (;;) {
-    ssize_t count = ::read(descriptor, block, sizeof block);
+    long long count = file_read(descriptor, block, sizeof block);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
-      ::close(descriptor);
+      file_close(descriptor);
       return false;
     }
     if (count == 0) break;
     bytes.append(block, static_cast<std::size_t>(count));
   }
-  ::close(descriptor);
+  file_close(descriptor);
   return true;
 }
 
 bool write_all(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    long long written = file_write(descriptor, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -88,22 +61,13 @@ bool write_all(int descriptor, std::string_view bytes) {
 // disk leaves the old content rather than half the new one.  The file keeps
 // its permissions; a new one gets those of any file the program creates.
 bool replace_file(const std::string& path, std::string_view bytes) {
-  mode_t mode;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    mode = info.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  std::string new_path = path + ".XXXXXX";
-  int descriptor = ::mkstemp(new_path.data());
+  std::string new_path;
+  int descriptor = file_create_beside(path, new_path);
   if (descriptor < 0) return false;
-  bool written = ::fchmod(descriptor, mode) == 0 && write_all(descriptor, bytes);
-  if (::close(descriptor) != 0) written = false;
-  if (written && ::rename(new_path.c_str(), path.c_str()) == 0) return true;
-  ::unlink(new_path.c_str());
+  bool written = write_all(descriptor, bytes);
+  if (!file_close(descriptor)) written = false;
+  if (written && file_replace(new_path.c_str(), path.c_str())) return true;
+  file_remove(new_path.c_str());
   return false;
 }
 
@@ -117,19 +81,16 @@ class Utf8Copy {
   ~Utf8Copy() { remove(); }
 
   bool create(std::string_view file_name, std::string_view text) {
-    const char* directory = std::getenv("TMPDIR");
-    path_ = directory && *directory ? directory : "/tmp";
     std::string suffix = "-";
     std::size_t slash = file_name.rfind('/');
     suffix.append(slash == std::string_view::npos ? file_name : file_name.substr(slash + 1));
-    path_.append("/tobi482-XXXXXX").append(suffix);
-    int descriptor = ::mkstemps(path_.data(), static_cast<int>(suffix.size()));
+    int descriptor = file_create_temporary(suffix, path_);
     if (descriptor < 0) {
       path_.clear();
       return false;
     }
     bool written = write_all(descriptor, text);
-    if (::close(descriptor) != 0) written = false;
+    if (!file_close(descriptor)) written = false;
     if (!written) remove();
     return written;
   }
@@ -138,7 +99,7 @@ class Utf8Copy {
 
   void remove() {
     // An editor may have put an (empty) directory in the copy's place.
-    if (!path_.empty() && ::unlink(path_.c_str()) != 0 && errno == EISDIR) ::rmdir(path_.c_str());
+    if (!path_.empty()) file_or_empty_directory_remove(path_.c_str());
     path_.clear();
   }
 

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+
+#include "host/file_access.h"
 
 namespace {
 
@@ -28,11 +27,10 @@ LogReader::~LogReader() {
 
 bool LogReader::open(const char* path) {
   close();
-  int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+  int descriptor = file_open_for_reading(path);
   if (descriptor < 0) return false;
-  struct stat status{};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
+  if (!file_is_regular(descriptor)) {
+    file_close(descriptor);
     return false;
   }
   descriptor_ = descriptor;
@@ -49,7 +47,7 @@ bool LogReader::open(const char* path) {
 }
 
 void LogReader::close() {
-  if (descriptor_ >= 0) ::close(descriptor_);
+  if (descriptor_ >= 0) file_close(descriptor_);
   descriptor_ = -1;
   block_start_ = 0;
   block_length_ = 0;
@@ -75,7 +73,7 @@ void LogReader::fill(std::size_t wanted) {
       break;
     }
     std::size_t room = std::min(block_size - block_length_, static_cast<std::size_t>(until_end));
-    ssize_t got = ::pread(descriptor_, block_ + block_length_, room, file_offset);
+    long long got = file_read_at(descriptor_, block_ + block_length_, room, file_offset);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       // The end of the file; a failing read ends the data just the same.

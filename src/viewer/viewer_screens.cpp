@@ -1,6 +1,5 @@
 #include "viewer/viewer_screens.h"
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -88,11 +87,4 @@ void show_announcement() {
   clear_screen();
 }
 
-void run_user_shell() {
-  // The user's shell, or /bin/sh when SHELL names none that can be run.  The
-  // choice is made before the shell runs: its exit status is the user's last
-  // command's, and says nothing about whether it started.
-  const char* shell = std::getenv("SHELL");
-  const bool usable = shell && *shell && program_on_path(shell);
-  run_child_program({usable ? std::string(shell) : std::string("/bin/sh")});
-}
+void run_user_shell() { run_interactive_shell(); }

@@ -54,6 +54,36 @@ int run_and_wait(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+void run_interactive_shell() {
+  // The choice is made before the shell runs: its exit status is the user's
+  // last command's, and says nothing about whether it started.
+  const char* shell = std::getenv("SHELL");
+  const bool usable = shell && *shell && program_on_path(shell);
+  run_child_program({usable ? std::string(shell) : std::string("/bin/sh")});
+}
+
+// The text in single quotes for /bin/sh, a quote inside it included.
+std::string command_line_quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (char byte : text) {
+    if (byte == '\'') {
+      quoted.append("'\\''");
+    } else {
+      quoted.push_back(byte);
+    }
+  }
+  quoted.push_back('\'');
+  return quoted;
+}
+
+std::string stand_in_editor() {
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return value;
+  }
+  return "vi";
+}
+
 int run_command_line(const std::string& command_line) {
   return run_and_wait({"/bin/sh", "-c", command_line});
 }
