@@ -11,7 +11,7 @@
 // Raw text, cp932, exactly as given.
 void print_text(std::string_view text);
 // printf-style text; the format and its arguments are cp932.
-void print_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void print_format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 // `count` ASCII blanks.
 void print_blanks(int count);
 // `text` right-aligned in a field of `width` bytes, as printf's "%*s" does.

@@ -10,6 +10,9 @@
 enum class ConsoleCodeset { passthrough, utf8 };
 
 // Reads the locale from LC_ALL, LC_CTYPE and LANG, as the C library does.
+// On Windows the console's code page decides instead: 932 passes the bytes
+// unchanged, any other has the text converted (as UTF-8 here, to the code
+// page where it reaches the console).
 ConsoleCodeset codeset_from_locale();
 
 // cp932 console text to UTF-8, appended to `output`.  A byte sequence that is

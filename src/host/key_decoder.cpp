@@ -112,6 +112,20 @@ EscapeDecoding decode_ss3(std::string_view input) {
 
 }  // namespace
 
+std::string pc_key_from_scan_code(unsigned char code) {
+  bool function_key = code >= scan_code::f1 && code < scan_code::f1 + 10;
+  switch (code) {
+    case scan_code::home: case scan_code::up: case scan_code::page_up: case scan_code::left:
+    case scan_code::right: case scan_code::end: case scan_code::down: case scan_code::page_down:
+    case scan_code::insert: case scan_code::del:
+      function_key = true;
+      break;
+    default:
+      break;
+  }
+  return function_key ? pc_key(code) : std::string();
+}
+
 EscapeDecoding decode_escape_sequence(std::string_view input) {
   if (input.size() < 2) return {};
   if (input[1] == '[') return decode_csi(input);

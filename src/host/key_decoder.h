@@ -26,6 +26,12 @@ struct EscapeDecoding {
   std::string keys;          // what the keyboard delivers for it (may be empty)
 };
 
+// What a PC keyboard gave for a key without a character, by its scan code
+// (the second byte of the console's 0 or E0h pair): 0 and the scan code for
+// the function, cursor and editing keys the program uses, nothing for any
+// other key (Shift, F11, ...).
+std::string pc_key_from_scan_code(unsigned char code);
+
 // `input` starts with ESC.  A known sequence gives 0 and its scan code; an
 // unknown CSI or SS3 sequence is consumed whole and gives nothing; ESC before
 // anything else gives 27 alone and leaves the rest.

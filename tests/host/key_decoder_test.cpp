@@ -115,4 +115,17 @@ TEST_P(KeyDecoder, DecodesTheSequence) {
 INSTANTIATE_TEST_SUITE_P(Table, KeyDecoder, testing::ValuesIn(key_cases),
                          [](const testing::TestParamInfo<KeyCase>& case_info) { return case_info.param.name; });
 
+// The console's scan codes of keys without a character: every key the
+// viewer's table names gives 0 and its code; the codes around them (Shift,
+// the keypad's * and + and -, F11, F12) give nothing.
+TEST(PcKeyFromScanCode, GivesTheViewersKeysAndNothingElse) {
+  const std::string used = "\x3b\x3c\x3d\x3e\x3f\x40\x41\x42\x43\x44\x47\x48\x49\x4b\x4d\x4f\x50\x51\x52\x53";
+  for (int code = 0; code < 256; ++code) {
+    auto byte = static_cast<unsigned char>(code);
+    bool is_used = code != 0 && used.find(static_cast<char>(byte)) != std::string::npos;
+    std::string expected = is_used ? std::string{'\0', static_cast<char>(byte)} : std::string();
+    EXPECT_EQ(pc_key_from_scan_code(byte), expected) << "scan code " << code;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,13 @@
+// What the Windows console layer's pieces share: the console's code page,
+// whether the output console takes escape sequences itself, whether keys
+// are being read one at a time, and whether a child process has the console.
+#pragma once
+
+unsigned console_code_page();
+// False when the console does not take escape sequences (no virtual-terminal
+// mode): the output side then carries them out through the console API.
+bool console_takes_escape_sequences();
+bool console_in_key_mode();
+void console_child_starts();
+// The child may have left the console in modes of its own.
+void console_child_ended();

@@ -1,0 +1,113 @@
+// Console modes on Windows.  Keys are read with the console's line input and
+// echo off (Ctrl-C still ends the program), typed lines with the modes found
+// at start.  Output takes escape sequences through the virtual-terminal mode
+// where the console has it.  The modes found at start come back on every way
+// out, Ctrl-C and the closing of the window included.
+#include "host/terminal.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "host/console_output.h"
+#include "host/windows/console_state.h"
+
+namespace {
+
+// Normal colours and a visible cursor, in the program's own sequence and in
+// the one today's consoles know.
+constexpr char restore_sequence[] = "\x1b[0m\x1b[>5l\x1b[?25h";
+
+HANDLE input_handle = INVALID_HANDLE_VALUE;
+HANDLE output_handle = INVALID_HANDLE_VALUE;
+bool input_saved = false;
+bool output_saved = false;
+DWORD saved_input_mode = 0;
+DWORD saved_output_mode = 0;
+DWORD our_output_mode = 0;
+bool escape_sequences_taken = false;
+volatile LONG in_key_mode = 0;
+volatile LONG child_running = 0;
+
+void restore_modes() {
+  if (input_saved) SetConsoleMode(input_handle, saved_input_mode);
+  if (output_saved) SetConsoleMode(output_handle, saved_output_mode);
+}
+
+BOOL WINAPI on_console_event(DWORD event) {
+  // While a child runs, Ctrl-C and Ctrl-Break are the child's.
+  if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && child_running) return TRUE;
+  if (output_saved && escape_sequences_taken) {
+    DWORD written;
+    WriteFile(output_handle, restore_sequence, sizeof restore_sequence - 1, &written, nullptr);
+  }
+  restore_modes();
+  return FALSE;  // the default: the process ends
+}
+
+void apply_output_mode() {
+  if (!output_saved) return;
+  escape_sequences_taken =
+      SetConsoleMode(output_handle, our_output_mode) != 0 &&
+      (our_output_mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+}  // namespace
+
+bool console_takes_escape_sequences() { return escape_sequences_taken; }
+bool console_in_key_mode() { return in_key_mode != 0; }
+void console_child_starts() { InterlockedExchange(&child_running, 1); }
+
+void console_child_ended() {
+  InterlockedExchange(&child_running, 0);
+  apply_output_mode();
+}
+
+void terminal_setup() {
+  // Bytes pass the standard streams unchanged, CR LF and Ctrl-Z included.
+  _setmode(0, _O_BINARY);
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
+  input_handle = GetStdHandle(STD_INPUT_HANDLE);
+  output_handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  input_saved = GetConsoleMode(input_handle, &saved_input_mode) != 0;
+  output_saved = GetConsoleMode(output_handle, &saved_output_mode) != 0;
+  if (output_saved) {
+    our_output_mode = saved_output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+    apply_output_mode();
+    if (!escape_sequences_taken) {
+      // An older console: the escape sequences go through the console API.
+      our_output_mode = saved_output_mode;
+      SetConsoleMode(output_handle, saved_output_mode);
+    }
+  }
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+bool input_is_terminal() { return input_saved; }
+
+void terminal_key_mode() {
+  if (!input_saved || in_key_mode) return;
+  InterlockedExchange(&in_key_mode, 1);
+  DWORD key_mode = (saved_input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
+                                                           ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT)) |
+                   ENABLE_PROCESSED_INPUT;
+  SetConsoleMode(input_handle, key_mode);
+}
+
+void terminal_line_mode() {
+  if (!input_saved || !in_key_mode) return;
+  InterlockedExchange(&in_key_mode, 0);
+  SetConsoleMode(input_handle, saved_input_mode);
+}
+
+// Backspace comes from the console as 8 already.
+int terminal_erase_character() { return -1; }
+
+void terminal_restore() {
+  output_flush();
+  if (output_is_terminal()) output_bytes(restore_sequence);
+  output_flush();
+  InterlockedExchange(&in_key_mode, 0);
+  restore_modes();
+}
