@@ -3,7 +3,9 @@
 # test three ways: the normal build, then the whole suite again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), then a
 # short run of every fuzz target (build-fuzz/).  After the normal build's
-# tests, its Debian package is built, installed, tried and removed.
+# tests, its Debian package is built, installed, tried and removed, and the
+# Windows build (build-windows/, cross-compiled) is tested under wine: the
+# end-to-end runs, then the same scripted runs of both builds compared.
 #
 #   TOBI482_BUILD_DIR           the normal build (default build/)
 #   TOBI482_SANITIZE_BUILD_DIR  the sanitized build (default build-sanitize/)
@@ -15,6 +17,8 @@ jobs=$(nproc)
 "$project_dir/scripts/setup.sh"
 ctest --test-dir "${TOBI482_BUILD_DIR:-$project_dir/build}" --output-on-failure -j"$jobs"
 "$project_dir/scripts/check_package.sh" "${TOBI482_BUILD_DIR:-$project_dir/build}"
+"$project_dir/scripts/test_windows.sh"
+"$project_dir/scripts/compare_windows_runs.sh"
 
 # Any sanitizer report aborts the process it happens in, so it fails its test
 # (the program binary under test has the same settings built in).

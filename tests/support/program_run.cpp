@@ -67,7 +67,26 @@ void drain(int fd, std::string& into, bool& open) {
   }
 }
 
+// The words of an environment variable, split at blanks.
+std::vector<std::string> words_of(const char* variable) {
+  std::vector<std::string> words;
+  const char* value = std::getenv(variable);
+  std::istringstream stream(value ? value : "");
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
 }  // namespace
+
+ProgramUnderTest program_under_test() {
+  ProgramUnderTest program;
+  const char* other_build = std::getenv("TOBI482_TEST_PROGRAM");
+  const char* emulator = std::getenv("TOBI482_TEST_EMULATOR");
+  if (emulator && *emulator) program.command.push_back(emulator);
+  program.command.push_back(other_build && *other_build ? other_build : TOBI482_BINARY);
+  program.extra_environment = words_of("TOBI482_TEST_EMULATOR_ENVIRONMENT");
+  return program;
+}
 
 RunResult ProgramRun::run(const std::string& input, const RunOptions& options) const {
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -83,15 +102,17 @@ RunResult ProgramRun::run(const std::string& input, const RunOptions& options) c
       rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    std::vector<std::string> argument_texts{TOBI482_BINARY};
+    ProgramUnderTest program = program_under_test();
+    std::vector<std::string> argument_texts = program.command;
     argument_texts.insert(argument_texts.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv, envp;
     for (auto& text : argument_texts) argv.push_back(text.data());
     argv.push_back(nullptr);
     std::vector<std::string> environment = options.environment;
+    environment.insert(environment.end(), program.extra_environment.begin(), program.extra_environment.end());
     for (auto& text : environment) envp.push_back(text.data());
     envp.push_back(nullptr);
-    execve(TOBI482_BINARY, argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(in_pipe[0]);

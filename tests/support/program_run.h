@@ -21,6 +21,17 @@ struct RunResult {
   std::string errors;      // standard error
 };
 
+// The program the runs start: the build's own, or another build of it named
+// by TOBI482_TEST_PROGRAM (the Windows build), started through the program
+// TOBI482_TEST_EMULATOR names (wine, by its full path) when that is set.
+// TOBI482_TEST_EMULATOR_ENVIRONMENT adds entries (split at blanks) after the
+// run's own environment, for what the emulator needs.
+struct ProgramUnderTest {
+  std::vector<std::string> command;  // the emulator, if any, then the program
+  std::vector<std::string> extra_environment;
+};
+ProgramUnderTest program_under_test();
+
 class ProgramRun {
  public:
   ProgramRun();   // makes the temporary directory

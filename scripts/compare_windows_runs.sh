@@ -1,0 +1,102 @@
+#!/bin/sh
+# Runs the POSIX build (build/tobi482) and the Windows build under wine
+# (build-windows/tobi482.exe) on the same scripted inputs, each in a fresh
+# directory, and compares what they leave: NIFTY.MAC, every RES<n>.res,
+# memo.doc, the exit status, and (where both consoles take cp932) the screen
+# output.  Both builds must be there (scripts/setup.sh, scripts/build_windows.sh).
+# Used by test.sh; prints one line per case and fails on any difference.
+#
+# Each side runs in its own console encoding: cp932 (LANG=C on POSIX, code
+# page 932 under wine's Japanese locale) or converted (a UTF-8 locale on
+# POSIX, code page 437 under wine's C locale, where piped input is read as
+# UTF-8 on both).  The editor is the stand-in for a missing vz, $VISUAL, a
+# command of each side's interpreter that adds the same line with CR LF.
+set -eu
+project_dir=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
+posix_program="${TOBI482_BUILD_DIR:-$project_dir/build}/tobi482"
+windows_dir="${TOBI482_WINDOWS_BUILD_DIR:-$project_dir/build-windows}"
+windows_program="$windows_dir/tobi482.exe"
+logs="$project_dir/tests/golden/logs"
+wine=$(command -v wine)
+
+export WINEPREFIX="$windows_dir/wine-prefix"
+export WINEDEBUG=-all
+wineserver -p 2>/dev/null || true  # 2: one runs already
+
+work_dir=$(mktemp -d "${TMPDIR:-/tmp}/tobi482-compare-XXXXXX")
+trap 'rm -rf "$work_dir"' EXIT
+failures=0
+
+posix_editor="sh -c 'printf \"edited\\\\r\\\\n\" >> \"\$1\"' editor"
+windows_editor="cmd /c echo edited>>"
+
+# run_side DIR ENCODING LOG INPUT: one run of one build in DIR.
+run_side() {
+  side_dir=$1 encoding=$2 log=$3 input=$4
+  mkdir -p "$side_dir/run" "$side_dir/tmp"
+  [ -z "$log" ] || cp "$logs/$log" "$side_dir/run/NIF0904.LOG"
+  set -- 
+  [ -z "$log" ] || set -- NIF0904.LOG
+  status=0
+  case "$side_dir" in
+    */posix)
+      if [ "$encoding" = cp932 ]; then locale=C; else locale=C.UTF-8; fi
+      (cd "$side_dir/run" && printf "$input" | env -i PATH=/usr/bin:/bin TERM=dumb LANG=$locale \
+        TMPDIR="$side_dir/tmp" VISUAL="$posix_editor" "$posix_program" "$@" >../out 2>../err) || status=$?
+      ;;
+    *)
+      if [ "$encoding" = cp932 ]; then locale=ja_JP.UTF-8; else locale=C; fi
+      (cd "$side_dir/run" && printf "$input" | env -i PATH=/usr/bin:/bin HOME="${HOME:-/root}" \
+        WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all LC_ALL=$locale VISUAL="$windows_editor" \
+        "$wine" "$windows_program" "$@" >../out 2>../err) || status=$?
+      ;;
+  esac
+  rm -f "$side_dir/run/NIF0904.LOG"
+  echo "$status" > "$side_dir/status"
+}
+
+# compare NAME ENCODING LOG INPUT (a printf format: \000\104 is F10)
+compare() {
+  name=$1 encoding=$2 log=$3 input=$4
+  case_dir="$work_dir/$name"
+  run_side "$case_dir/posix" "$encoding" "$log" "$input"
+  run_side "$case_dir/windows" "$encoding" "$log" "$input"
+  problems=""
+  files_posix=$(cd "$case_dir/posix/run" && ls)
+  files_windows=$(cd "$case_dir/windows/run" && ls)
+  [ "$files_posix" = "$files_windows" ] || problems="$problems files($(echo $files_posix) / $(echo $files_windows))"
+  for file in $files_posix; do
+    cmp -s "$case_dir/posix/run/$file" "$case_dir/windows/run/$file" || problems="$problems $file"
+  done
+  cmp -s "$case_dir/posix/status" "$case_dir/windows/status" || \
+    problems="$problems status($(cat "$case_dir/posix/status")/$(cat "$case_dir/windows/status"))"
+  if [ "$encoding" = cp932 ]; then
+    cmp -s "$case_dir/posix/out" "$case_dir/windows/out" || problems="$problems screen"
+  fi
+  cmp -s "$case_dir/posix/err" "$case_dir/windows/err" || problems="$problems errors"
+  if [ -n "$problems" ]; then
+    echo "compare_windows_runs: $name differs:$problems" >&2
+    failures=$((failures + 1))
+  else
+    echo "compare_windows_runs: $name: same files ($(echo $files_posix)), status $(cat "$case_dir/posix/status")" >&2
+  fi
+}
+
+f8='\000\102' f10='\000\104' tab='\t' esc='\033' ins='\000\122' del='\000\123' down='\000\120'
+# The viewer: "x2x" up to it, then its keys; after it, no forums and log-off.
+after='x2x221'
+#       name                       encoding   log                 input
+compare plain_run                  cp932      ""                  'x2xx2x221'
+compare mail_kept_no_logoff        cp932      ""                  'x1xx2x222'
+compare stop_at_the_mail_question  cp932      ""                  'x3'
+compare end_of_input_in_forums     cp932      ""                  'x2xx'
+compare memo_saved_and_emptied     cp932      page_sample.log     "x2x6${f8} ${f8}${del}${down}${ins}${esc}3x"
+compare reply_edited_registered    cp932      page_sample.log     "x2x6${f10}0\n11title1\n1 ${esc}1x${after}"
+compare mail_edited_registered     cp932      page_sample.log     "x2x6${tab}qzx00001\n11qzx00001\nhi\n1${esc}1x${after}"
+compare seventy_lines_paged        cp932      seventy_lines.log   "x2x6   ${f8}\000\107${f8}${esc}1x${after}"
+compare crlf_log_to_the_end        cp932      crlf_eof.log        "x2x6      ${f8}${esc}3x"
+compare utf8_typed_title           converted  page_sample.log     "x2x6${f10}0\n11\343\201\202\343\201\204\n1${esc}1x${after}"
+compare utf8_reply_through_copy    converted  page_sample.log     "x2x6${f10}12\n11abc\n1${f8}${esc}3x"
+
+wineserver -k 2>/dev/null || true
+[ "$failures" -eq 0 ] || { echo "compare_windows_runs: $failures case(s) differ" >&2; exit 1; }

@@ -1,0 +1,44 @@
+#!/bin/sh
+# Runs the tests against the Windows build under wine (installing what is
+# missing): the end-to-end runs of the normal build's suite (build/), which
+# compare whole files and screens with what they expect, with
+# build-windows/tobi482.exe as the program they start.  The program sees
+# code page 932, the console of Japanese Windows, where its bytes pass as
+# they are, as they do on POSIX in a locale that is not UTF-8.
+#
+#   scripts/test_windows.sh [CTEST ARGUMENTS...]
+#
+# Left out, as they test what only POSIX has:
+# - the runs on a UTF-8 terminal, and those with arguments beyond ASCII,
+#   which wine reads from its Unix command line in the locale's charset;
+# - the file-size limit (RLIMIT_FSIZE), whose signal ends wine itself, and
+#   the other file faults, made with POSIX permissions and limits;
+# - the runs whose shell or editor is a POSIX script;
+# - the soak runs, a thousand program starts, too slow through wine.
+set -eu
+project_dir=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
+build_dir="${TOBI482_BUILD_DIR:-$project_dir/build}"
+windows_dir="${TOBI482_WINDOWS_BUILD_DIR:-$project_dir/build-windows}"
+
+"$project_dir/scripts/install_packages.sh" wine wine64
+"$project_dir/scripts/build_windows.sh"
+
+# A wine of its own inside the build, quiet, its server kept running for
+# all the runs (and ended afterwards) so that no run waits for one to start.
+export WINEPREFIX="$windows_dir/wine-prefix"
+export WINEDEBUG=-all
+wineboot --init >/dev/null 2>&1 || true
+wineserver -p 2>/dev/null || true  # 2: one runs already
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+export TOBI482_TEST_PROGRAM="$windows_dir/tobi482.exe"
+TOBI482_TEST_EMULATOR=$(command -v wine)
+export TOBI482_TEST_EMULATOR
+export TOBI482_TEST_EMULATOR_ENVIRONMENT="WINEPREFIX=$WINEPREFIX WINEDEBUG=-all HOME=${HOME:-/root} LC_ALL=ja_JP.UTF-8"
+suites="MacroFileRun|ViewerSession|ViewerSessionEnd|ViewerRun|UpSections|EditorChoice|EditorSession|Utf"
+suites="$suites|ReplyDialog|ReplyDialogRuns|ForumSections|OddConferenceHeader|InputExtremes|LongLog"
+suites="$suites|EndOfInput|Options|ProgramFlowRun"
+posix_only="Utf8|StartScreenListsTheSearchWords"
+posix_only="$posix_only|shell_return|two_replies_registered|mail_cancelled|mail_registered|mail_recipient_longer"
+ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" \
+  -R "(^|/)($suites)\." -E "$posix_only" "$@"
