@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/screens.h"
 
@@ -76,6 +77,7 @@ std::string macro_file_path() {
 void open_macro_file() {
   if (!the_macro_file.create(macro_file_path().c_str())) fail_macro_create();
   state.macro_file = &the_macro_file;
+  at_program_end(close_macro_file_quietly);
 }
 
 void write_macro_line(std::string_view text) {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/banners.h"
 #include "core/console.h"
-#include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/screens.h"
 #include "reply/reply_dialog.h"
@@ -280,12 +280,7 @@ ExitChoice exit_menu() {
     move_cursor(20, 0);
     print_text("   [enter]してね。\n");
     state.last_key = static_cast<unsigned char>(read_key());
-    if (answer == '3') {
-      clear_screen();
-      cursor_show();
-      set_color(0);
-      end_program(1);
-    }
+    if (answer == '3') end_at_user_stop();
     log_stream().close();
     state.log_file = nullptr;
     return ExitChoice::leave_viewer;
