@@ -1,7 +1,7 @@
 #include "host/console_encoding.h"
 
-#include "core/fixed_text.h"
 #include "host/character_conversion.h"
+#include "host/cp932.h"
 
 namespace {
 

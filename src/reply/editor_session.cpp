@@ -9,6 +9,7 @@
 #include "host/console_encoding.h"
 #include "host/console_output.h"
 #include "host/file_access.h"
+#include "host/write_all.h"
 
 namespace {
 
@@ -47,16 +48,6 @@ bool read_whole_file(const std::string& path, std::string& bytes, bool& exists) 
   return true;
 }
 
-bool write_all(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    long long written = file_write(descriptor, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // Replaces the file by `bytes` through a new file beside it, so that a full
 // disk leaves the old content rather than half the new one.  The file keeps
 // its permissions; a new one gets those of any file the program creates.
@@ -64,7 +55,7 @@ bool replace_file(const std::string& path, std::string_view bytes) {
   std::string new_path;
   int descriptor = file_create_beside(path, new_path);
   if (descriptor < 0) return false;
-  bool written = write_all(descriptor, bytes);
+  bool written = write_all(descriptor, bytes).complete;
   if (!file_close(descriptor)) written = false;
   if (written && file_replace(new_path.c_str(), path.c_str())) return true;
   file_remove(new_path.c_str());
@@ -89,7 +80,7 @@ class Utf8Copy {
       path_.clear();
       return false;
     }
-    bool written = write_all(descriptor, text);
+    bool written = write_all(descriptor, text).complete;
     if (!file_close(descriptor)) written = false;
     if (!written) remove();
     return written;
