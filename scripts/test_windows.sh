@@ -1,12 +1,15 @@
 #!/bin/sh
 # Runs the tests against the Windows build under wine (installing what is
-# missing): the end-to-end runs of the normal build's suite (build/), which
-# compare whole files and screens with what they expect, with
+# missing).  First the Windows build's own tests (build-windows/, by CTest
+# through its cross-compiling emulator): the unit tests that need no POSIX
+# terminal, and the console's keys, typed lines and screen in a console of
+# wine's.  Then the end-to-end runs of the normal build's suite (build/),
+# which compare whole files and screens with what they expect, with
 # build-windows/tobi482.exe as the program they start.  The program sees
 # code page 932, the console of Japanese Windows, where its bytes pass as
 # they are, as they do on POSIX in a locale that is not UTF-8.
 #
-#   scripts/test_windows.sh [CTEST ARGUMENTS...]
+#   scripts/test_windows.sh [CTEST ARGUMENTS...]   (for the end-to-end runs)
 #
 # Left out, as they test what only POSIX has:
 # - the runs on a UTF-8 terminal, and those with arguments beyond ASCII,
@@ -20,8 +23,8 @@ project_dir=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 build_dir="${TOBI482_BUILD_DIR:-$project_dir/build}"
 windows_dir="${TOBI482_WINDOWS_BUILD_DIR:-$project_dir/build-windows}"
 
-"$project_dir/scripts/install_packages.sh" wine wine64
-"$project_dir/scripts/build_windows.sh"
+"$project_dir/scripts/install_packages.sh" wine wine64 googletest
+TOBI482_WINDOWS_TESTS=ON "$project_dir/scripts/build_windows.sh"
 
 # A wine of its own inside the build, quiet, its server kept running for
 # all the runs (and ended afterwards) so that no run waits for one to start.
@@ -30,6 +33,8 @@ export WINEDEBUG=-all
 wineboot --init >/dev/null 2>&1 || true
 wineserver -p 2>/dev/null || true  # 2: one runs already
 trap 'wineserver -k 2>/dev/null || true' EXIT
+
+ctest --test-dir "$windows_dir" --output-on-failure -j"$(nproc)"
 
 export TOBI482_TEST_PROGRAM="$windows_dir/tobi482.exe"
 TOBI482_TEST_EMULATOR=$(command -v wine)

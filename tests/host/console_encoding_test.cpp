@@ -86,6 +86,9 @@ TEST(Utf8ToCp932, CountsUnmappableCharacters) {
   EXPECT_EQ(unmappable_character_count(), 2u);
 }
 
+// The locale decides on POSIX; on Windows the console's code page does.
+#ifndef _WIN32
+
 // The codeset comes from LC_ALL, LC_CTYPE and LANG, in that order; a named
 // UTF-8 locale counts even when it is not installed.
 struct LocaleCase {
@@ -140,5 +143,7 @@ TEST_P(LocaleCodeset, FollowsTheEnvironment) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LocaleCodeset, testing::ValuesIn(locale_cases),
                          [](const testing::TestParamInfo<LocaleCase>& case_info) { return case_info.param.name; });
+
+#endif
 
 }  // namespace

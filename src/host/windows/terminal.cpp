@@ -25,6 +25,8 @@ bool output_saved = false;
 DWORD saved_input_mode = 0;
 DWORD saved_output_mode = 0;
 DWORD our_output_mode = 0;
+WORD saved_attributes = 0;
+CONSOLE_CURSOR_INFO saved_cursor{};
 bool escape_sequences_taken = false;
 volatile LONG in_key_mode = 0;
 volatile LONG child_running = 0;
@@ -40,16 +42,34 @@ BOOL WINAPI on_console_event(DWORD event) {
   if (output_saved && escape_sequences_taken) {
     DWORD written;
     WriteFile(output_handle, restore_sequence, sizeof restore_sequence - 1, &written, nullptr);
+  } else if (output_saved) {
+    SetConsoleTextAttribute(output_handle, saved_attributes);
+    SetConsoleCursorInfo(output_handle, &saved_cursor);
   }
   restore_modes();
   return FALSE;  // the default: the process ends
 }
 
+// True when a sequence written to the console moves nothing: the console
+// carries it out.  A console that only accepts the mode (wine's) shows it as
+// text instead, which is wiped again.
+bool sequences_carried_out() {
+  CONSOLE_SCREEN_BUFFER_INFO before, after;
+  if (!GetConsoleScreenBufferInfo(output_handle, &before)) return false;
+  constexpr char probe[] = "\x1b[0m";
+  DWORD written;
+  WriteConsoleA(output_handle, probe, sizeof probe - 1, &written, nullptr);
+  if (!GetConsoleScreenBufferInfo(output_handle, &after)) return false;
+  if (after.dwCursorPosition.X == before.dwCursorPosition.X && after.dwCursorPosition.Y == before.dwCursorPosition.Y) {
+    return true;
+  }
+  FillConsoleOutputCharacterA(output_handle, ' ', sizeof probe - 1, before.dwCursorPosition, &written);
+  SetConsoleCursorPosition(output_handle, before.dwCursorPosition);
+  return false;
+}
+
 void apply_output_mode() {
-  if (!output_saved) return;
-  escape_sequences_taken =
-      SetConsoleMode(output_handle, our_output_mode) != 0 &&
-      (our_output_mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  if (output_saved) SetConsoleMode(output_handle, our_output_mode);
 }
 
 }  // namespace
@@ -73,12 +93,15 @@ void terminal_setup() {
   input_saved = GetConsoleMode(input_handle, &saved_input_mode) != 0;
   output_saved = GetConsoleMode(output_handle, &saved_output_mode) != 0;
   if (output_saved) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(output_handle, &info)) saved_attributes = info.wAttributes;
+    GetConsoleCursorInfo(output_handle, &saved_cursor);
     our_output_mode = saved_output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-    apply_output_mode();
+    escape_sequences_taken = SetConsoleMode(output_handle, our_output_mode) != 0 && sequences_carried_out();
     if (!escape_sequences_taken) {
       // An older console: the escape sequences go through the console API.
       our_output_mode = saved_output_mode;
-      SetConsoleMode(output_handle, saved_output_mode);
+      apply_output_mode();
     }
   }
   SetConsoleCtrlHandler(on_console_event, TRUE);

@@ -1,0 +1,147 @@
+// The Windows console itself, under wine: keys put into the console's input
+// queue come out as the DOS key bytes, typed lines through the console's
+// line editing, and the program's escape sequences land on the console's
+// screen buffer at their place and colour.  Each test runs in a process of
+// its own (CTest), since the console layer is set up once per process.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+#include "host/console_io.h"
+#include "host/console_output.h"
+#include "host/keyboard.h"
+#include "host/terminal.h"
+
+namespace {
+
+HANDLE open_console(const wchar_t* name) {
+  if (!GetConsoleWindow()) AllocConsole();
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                     nullptr);
+}
+
+struct Key {
+  WORD virtual_key;
+  WORD scan_code;
+  wchar_t character;
+};
+
+INPUT_RECORD key_event(const Key& key, bool down) {
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+  record.Event.KeyEvent.wRepeatCount = 1;
+  record.Event.KeyEvent.wVirtualKeyCode = key.virtual_key;
+  record.Event.KeyEvent.wVirtualScanCode = key.scan_code;
+  record.Event.KeyEvent.uChar.UnicodeChar = key.character;
+  return record;
+}
+
+// The console's input handle made standard input, its queue holding `keys`
+// (each pressed and let go), and the console layer set up on it.
+int console_with_keys(const std::vector<Key>& keys, ConsoleCodeset codeset) {
+  HANDLE input = open_console(L"CONIN$");
+  EXPECT_NE(input, INVALID_HANDLE_VALUE);
+  SetStdHandle(STD_INPUT_HANDLE, input);
+  FlushConsoleInputBuffer(input);
+  std::vector<INPUT_RECORD> records;
+  for (const Key& key : keys) {
+    records.push_back(key_event(key, true));
+    records.push_back(key_event(key, false));
+  }
+  DWORD written = 0;
+  WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written);
+  EXPECT_EQ(written, records.size());
+  console_output_setup(codeset);
+  keyboard_setup(codeset);
+  terminal_setup();
+  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(input), _O_RDONLY | _O_BINARY);
+  keyboard_use_descriptor(descriptor);
+  return descriptor;
+}
+
+const std::vector<Key> viewer_keys = {
+    {VK_F1, 0x3B, 0},        {VK_SHIFT, 0x2A, 0},     {'A', 0x1E, L'a'},   {VK_UP, 0x48, 0},
+    {VK_F11, 0x57, 0},       {VK_NEXT, 0x51, 0},      {VK_F10, 0x44, 0},   {VK_DELETE, 0x53, 0},
+    {0, 0, L'\x3042'},       {VK_BACK, 0x0E, L'\b'},  {VK_TAB, 0x0F, L'\t'}, {VK_ESCAPE, 0x01, L'\x1b'},
+    {VK_RETURN, 0x1C, L'\r'},
+};
+// F1, Up, PgDn, F10 and Del as 0 and their scan code; Shift and F11 give
+// nothing; あ as cp932; Backspace, Tab, Esc and Enter as DOS had them.
+const std::string viewer_key_bytes = std::string("\0\x3B", 2) + "a" + std::string("\0\x48\0\x51\0\x44\0\x53", 8) +
+                                     "\x82\xA0\x08\t\x1b\r";
+
+std::string read_keys(std::size_t count) {
+  std::string bytes;
+  while (bytes.size() < count) {
+    int key = keyboard_read_key();
+    if (key < 0) break;
+    bytes.push_back(static_cast<char>(key));
+  }
+  return bytes;
+}
+
+TEST(WindowsConsoleKeys, ComeAsDosKeyBytesUnderCodePage932) {
+  console_with_keys(viewer_keys, ConsoleCodeset::passthrough);
+  EXPECT_EQ(read_keys(viewer_key_bytes.size()), viewer_key_bytes);
+  terminal_restore();
+}
+
+TEST(WindowsConsoleKeys, ComeAsDosKeyBytesUnderAnyOtherCodePage) {
+  console_with_keys(viewer_keys, ConsoleCodeset::utf8);
+  EXPECT_EQ(read_keys(viewer_key_bytes.size()), viewer_key_bytes);
+  terminal_restore();
+}
+
+TEST(WindowsConsoleKeys, TypedLineThroughTheConsolesLineEditing) {
+  console_with_keys({{'A', 0x1E, L'a'}, {0, 0, L'\x3042'}, {'X', 0x2D, L'x'}, {VK_BACK, 0x0E, L'\b'},
+                     {VK_RETURN, 0x1C, L'\r'}, {'B', 0x30, L'b'}},
+                    ConsoleCodeset::utf8);
+  std::string line;
+  ASSERT_TRUE(keyboard_read_line(line));
+  EXPECT_EQ(line, "a\x82\xA0");
+  EXPECT_EQ(read_keys(1), "b");  // the key after the line is a key again
+  terminal_restore();
+}
+
+// What the console's screen buffer holds at a row and column, and the
+// colour there.
+std::string screen_text(HANDLE output, int row, int column, int length) {
+  std::string text(static_cast<std::size_t>(length), '\0');
+  DWORD read = 0;
+  ReadConsoleOutputCharacterA(output, text.data(), static_cast<DWORD>(length),
+                              COORD{static_cast<SHORT>(column), static_cast<SHORT>(row)}, &read);
+  text.resize(read);
+  return text;
+}
+
+WORD screen_colour(HANDLE output, int row, int column) {
+  WORD attribute = 0;
+  DWORD read = 0;
+  ReadConsoleOutputAttribute(output, &attribute, 1, COORD{static_cast<SHORT>(column), static_cast<SHORT>(row)}, &read);
+  return attribute;
+}
+
+TEST(WindowsConsoleScreen, EscapeSequencesPlaceAndColourTheText) {
+  HANDLE output = open_console(L"CONOUT$");
+  ASSERT_NE(output, INVALID_HANDLE_VALUE);
+  SetStdHandle(STD_OUTPUT_HANDLE, output);
+  console_output_setup(ConsoleCodeset::passthrough);
+  terminal_setup();
+  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(output), _O_WRONLY | _O_BINARY);
+  const std::string screen = "junk\x1b[2J\x1b[3;5H\x1b[33mAB\x1b[0m\x1b[10;1HC\x1b[1;40HDE";
+  console_write(descriptor, screen.data(), screen.size());
+  EXPECT_EQ(screen_text(output, 2, 4, 2), "AB");
+  EXPECT_EQ(screen_text(output, 9, 0, 1), "C");
+  EXPECT_EQ(screen_text(output, 0, 39, 2), "DE");
+  EXPECT_EQ(screen_text(output, 0, 0, 4), "    ");  // cleared
+  EXPECT_EQ(screen_colour(output, 2, 4) & 0x0F, FOREGROUND_RED | FOREGROUND_GREEN);
+  EXPECT_EQ(screen_colour(output, 9, 0) & 0x0F, screen_colour(output, 0, 0) & 0x0F);
+  terminal_restore();
+}
+
+}  // namespace
