@@ -11,9 +11,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "hardening/hardening_support.h"
+#include "support/byte_texts.h"
 #include "support/program_run.h"
 #include "support/pty_screen.h"
+#include "support/quiet_run.h"
 #include "support/run_scripts.h"
 
 namespace {
@@ -28,16 +29,6 @@ std::vector<std::string> terminal_environment() {
     if (variable.starts_with("TERM=")) variable = "TERM=xterm-256color";
   }
   return environment;
-}
-
-// Lines that say which they are: "line N" and a filler to 80 bytes.
-std::string numbered_log(int lines) {
-  std::string log;
-  for (int i = 0; i < lines; ++i) {
-    std::string line = "line " + std::to_string(i) + " ";
-    log += line + std::string(80 - line.size(), '.') + "\r\n";
-  }
-  return log;
 }
 
 void expect_same_modes(const termios& before, const termios& after) {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/screen_texts.h"
 #include "support/program_run.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
+#include "support/screen_texts.h"
 
 namespace {
 

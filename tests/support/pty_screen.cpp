@@ -8,22 +8,18 @@
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <utmp.h>
 #include <vterm.h>
 
+#include "support/monotonic_clock.h"
 #include "support/program_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-long long now_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+long long now_ms() { return static_cast<long long>(monotonic_seconds() * 1000); }
 
 void append_utf8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
@@ -71,9 +67,7 @@ void PtyScreen::on_terminal_output(const char* bytes, std::size_t length, void* 
   }
 }
 
-PtyScreen::PtyScreen(ScreenOptions options) : options_(std::move(options)) {
-  directory_ = make_temporary_directory("tobi482-screen");
-
+PtyScreen::PtyScreen(ScreenOptions options) : TemporaryDirectory("tobi482-screen"), options_(std::move(options)) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);
   size.ws_col = static_cast<unsigned short>(options_.columns);
@@ -107,17 +101,6 @@ PtyScreen::~PtyScreen() {
   for (int fd : {master_, slave_, job_events_, job_control_}) {
     if (fd >= 0) close(fd);
   }
-  std::error_code ignored;
-  fs::remove_all(directory_, ignored);
-}
-
-void PtyScreen::write_file(const std::string& name, const std::string& bytes) const {
-  write_whole_file(directory_ / name, bytes);
-}
-
-std::string PtyScreen::read_file(const std::string& name) const {
-  if (!fs::exists(directory_ / name)) return "<missing " + name + ">";
-  return read_whole_file(directory_ / name);
 }
 
 namespace {
@@ -185,7 +168,7 @@ void PtyScreen::start() {
     close(master_);
     int slave = dup(slave_);  // login_tty closes the descriptor it is given
     if (login_tty(slave) != 0) _exit(125);
-    if (chdir(directory_.c_str()) != 0) _exit(126);
+    if (chdir(directory().c_str()) != 0) _exit(126);
     for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) signal(signal_number, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);

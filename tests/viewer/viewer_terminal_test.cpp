@@ -13,7 +13,7 @@
 #include "support/program_run.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
-#include "viewer/viewer_test_support.h"
+#include "support/viewer_fixture.h"
 
 namespace {
 
