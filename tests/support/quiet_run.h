@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 // A directory that holds only `true`, for PATH: a command name that comes
 // from typed input finds nothing else to run.
 const std::filesystem::path& quiet_tools_directory();
@@ -15,10 +17,6 @@ const std::filesystem::path& quiet_tools_directory();
 // TMPDIR the run's own directory (for the editor's UTF-8 copies).
 std::vector<std::string> quiet_environment(const std::filesystem::path& run_directory,
                                            const std::string& lang = "C");
-
-struct RunOptions;
-struct ChildResult;
-class ProgramRun;
 
 // Runs the program as `run.run` does, but as an ordinary user: when the
 // tests run as root (which ignores file permissions), as the user and
