@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/banners.h"
 #include "core/console.h"
 #include "core/screens.h"
 #include "host/console_output.h"
