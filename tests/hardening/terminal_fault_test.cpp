@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "support/pty_screen.h"
 #include "support/quiet_run.h"
 #include "support/run_scripts.h"
+#include "support/terminal_mode_checks.h"
 
 namespace {
 
@@ -29,13 +29,6 @@ std::vector<std::string> terminal_environment() {
     if (variable.starts_with("TERM=")) variable = "TERM=xterm-256color";
   }
   return environment;
-}
-
-void expect_same_modes(const termios& before, const termios& after) {
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
 }
 
 std::string start_section() { return golden_macro_text("start_section.txt"); }
