@@ -8,6 +8,20 @@
 
 namespace fs = std::filesystem;
 
+ProgramCommand::ProgramCommand(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+    : arguments_{TOBI482_BINARY}, environment_(environment) {
+  arguments_.insert(arguments_.end(), arguments.begin(), arguments.end());
+  for (std::string& text : arguments_) argv_.push_back(text.data());
+  argv_.push_back(nullptr);
+  for (std::string& text : environment_) envp_.push_back(text.data());
+  envp_.push_back(nullptr);
+}
+
+void ProgramCommand::exec() {
+  execve(TOBI482_BINARY, argv_.data(), envp_.data());
+  _exit(127);
+}
+
 ChildResult ProgramRun::run(const std::string& input, const RunOptions& options) const {
   return run_in_child(
       input,
@@ -16,16 +30,7 @@ ChildResult ProgramRun::run(const std::string& input, const RunOptions& options)
           rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
           setrlimit(RLIMIT_FSIZE, &limit);
         }
-        std::vector<std::string> argument_texts{TOBI482_BINARY};
-        argument_texts.insert(argument_texts.end(), options.arguments.begin(), options.arguments.end());
-        std::vector<char*> argv, envp;
-        for (auto& text : argument_texts) argv.push_back(text.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> environment = options.environment;
-        for (auto& text : environment) envp.push_back(text.data());
-        envp.push_back(nullptr);
-        execve(TOBI482_BINARY, argv.data(), envp.data());
-        _exit(127);
+        ProgramCommand(options.arguments, options.environment).exec();
       },
       directory(), options.timeout_seconds);
 }

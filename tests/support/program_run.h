@@ -16,6 +16,21 @@ struct RunOptions {
   int timeout_seconds = 20;
 };
 
+// The built program's command line (its path, then `arguments`) and its
+// environment, as execve takes them.
+class ProgramCommand {
+ public:
+  ProgramCommand(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+  ProgramCommand(const ProgramCommand&) = delete;
+  ProgramCommand& operator=(const ProgramCommand&) = delete;
+  // Replaces this process by the program; ends it with status 127 if that fails.
+  [[noreturn]] void exec();
+
+ private:
+  std::vector<std::string> arguments_, environment_;
+  std::vector<char*> argv_, envp_;
+};
+
 // The run's directory is the temporary directory: files put into it before
 // the run are the program's input, the files it writes are read back.
 class ProgramRun : public TemporaryDirectory {

@@ -109,7 +109,7 @@ namespace {
 // own, in the terminal's foreground.  When it stops, the shell says so on
 // `events` and waits for a byte on `control` before it lets it go on; when
 // it ends, the shell ends the same way.
-[[noreturn]] void run_job(char** argv, char** envp, int events, int control) {
+[[noreturn]] void run_job(ProgramCommand& command, int events, int control) {
   signal(SIGTTOU, SIG_IGN);
   pid_t job = fork();
   if (job == 0) {
@@ -118,8 +118,7 @@ namespace {
     signal(SIGTTOU, SIG_DFL);
     close(events);
     close(control);
-    execve(TOBI482_BINARY, argv, envp);
-    _exit(127);
+    command.exec();
   }
   setpgid(job, job);
   tcsetpgrp(STDIN_FILENO, job);
@@ -149,14 +148,7 @@ namespace {
 }  // namespace
 
 void PtyScreen::start() {
-  std::vector<std::string> argument_texts{TOBI482_BINARY};
-  argument_texts.insert(argument_texts.end(), options_.arguments.begin(), options_.arguments.end());
-  std::vector<std::string> environment = options_.environment;
-  std::vector<char*> argv, envp;
-  for (auto& text : argument_texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  for (auto& text : environment) envp.push_back(text.data());
-  envp.push_back(nullptr);
+  ProgramCommand command(options_.arguments, options_.environment);
 
   int events[2] = {-1, -1}, control[2] = {-1, -1};
   if (options_.as_job && (pipe2(events, O_CLOEXEC) != 0 || pipe2(control, O_CLOEXEC) != 0)) {
@@ -176,10 +168,9 @@ void PtyScreen::start() {
     if (options_.as_job) {
       close(events[0]);
       close(control[1]);
-      run_job(argv.data(), envp.data(), events[1], control[0]);
+      run_job(command, events[1], control[0]);
     }
-    execve(TOBI482_BINARY, argv.data(), envp.data());
-    _exit(127);
+    command.exec();
   }
   running_ = true;
   program_ = child_;
