@@ -11,8 +11,8 @@
 #include "macro/fixed_sections.h"
 #include "support/child_run.h"
 #include "support/console_capture.h"
-#include "support/program_run.h"
 #include "support/screen_texts.h"
+#include "support/test_texts.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "support/program_run.h"
 #include "support/run_scripts.h"
 #include "support/screen_texts.h"
+#include "support/test_texts.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/test_texts.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "support/quiet_run.h"
 #include "support/run_scripts.h"
 #include "support/screen_texts.h"
+#include "support/test_texts.h"
 
 namespace {
 

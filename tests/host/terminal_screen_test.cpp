@@ -7,11 +7,11 @@
 #include <csignal>
 #include <string>
 
-#include "support/program_run.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
 #include "support/screen_texts.h"
 #include "support/terminal_mode_checks.h"
+#include "support/test_texts.h"
 
 namespace {
 

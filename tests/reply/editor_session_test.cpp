@@ -11,7 +11,7 @@
 #include "host/console_output.h"
 #include "reply/editor_session.h"
 #include "support/child_run.h"
-#include "support/program_run.h"
+#include "support/temporary_directory.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,9 @@
 #include "macro/macro_file.h"
 #include "reply/reply_dialog.h"
 #include "support/child_run.h"
-#include "support/program_run.h"
 #include "support/screen_texts.h"
+#include "support/temporary_directory.h"
+#include "support/test_texts.h"
 #include "support/up_section_text.h"
 
 namespace fs = std::filesystem;

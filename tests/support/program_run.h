@@ -8,6 +8,7 @@
 
 #include "support/child_run.h"
 #include "support/temporary_directory.h"
+#include "support/test_texts.h"
 
 struct RunOptions {
   std::vector<std::string> arguments;          // after the program name
@@ -38,16 +39,3 @@ class ProgramRun : public TemporaryDirectory {
   // The program's exit, its standard output and error (no report).
   ChildResult run(const std::string& input, const RunOptions& options = {}) const;
 };
-
-// Test texts are written in UTF-8; the program speaks cp932.
-std::string cp932(const std::string& utf8);
-std::string utf8(const std::string& cp932_text);
-// The lines of a golden file of tests/golden (UTF-8, LF line ends) as
-// cp932, without line ends.
-std::vector<std::string> golden_lines(const std::string& name);
-// A golden file as it stands in a macro file: cp932 with CR LF line ends.
-std::string golden_macro_text(const std::string& name);
-// Lines as they stand on disk: each followed by CR LF.
-std::string dos_text(const std::vector<std::string>& lines);
-// Any text with LF line ends as DOS text: CR LF.
-std::string dos_lines(const std::string& text);

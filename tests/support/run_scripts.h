@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "support/program_run.h"
+#include "support/test_texts.h"
 
 // The answers to the forum questions for a run that reads no forum: a key
 // and "no" for forum number 1, a key and "no" for forum number 2, "no" to

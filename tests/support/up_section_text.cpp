@@ -1,8 +1,8 @@
 #include "support/up_section_text.h"
 
 #include <stdexcept>
+#include "support/test_texts.h"
 
-#include "support/program_run.h"
 
 std::vector<std::string> res_up_lines(const ResUpTarget& t) {
   std::vector<std::string> lines = golden_lines("reply_res_up_template.txt");

@@ -13,6 +13,7 @@
 #include "support/dos_text_model.h"
 #include "support/program_run.h"
 #include "support/run_scripts.h"
+#include "support/test_texts.h"
 #include "support/up_section_text.h"
 #include "support/viewer_fixture.h"
 
