@@ -8,7 +8,6 @@
 
 #include "support/child_run.h"
 #include "support/temporary_directory.h"
-#include "support/test_texts.h"
 
 struct RunOptions {
   std::vector<std::string> arguments;          // after the program name

@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/program_run.h"
-
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,6 +1,7 @@
 #include "support/up_section_text.h"
 
 #include <stdexcept>
+
 #include "support/test_texts.h"
 
 
