@@ -21,10 +21,10 @@ wine=$(command -v wine)
 
 export WINEPREFIX="$windows_dir/wine-prefix"
 export WINEDEBUG=-all
-wineserver -p 2>/dev/null || true  # 2: one runs already
+"$project_dir/scripts/wine_ready.sh"
 
 work_dir=$(mktemp -d "${TMPDIR:-/tmp}/tobi482-compare-XXXXXX")
-trap 'rm -rf "$work_dir"' EXIT
+trap 'rm -rf "$work_dir"; wineserver -k 2>/dev/null || true' EXIT
 failures=0
 
 posix_editor="sh -c 'printf \"edited\\\\r\\\\n\" >> \"\$1\"' editor"
@@ -98,5 +98,4 @@ compare crlf_log_to_the_end        cp932      crlf_eof.log        "x2x6      ${f
 compare utf8_typed_title           converted  page_sample.log     "x2x6${f10}0\n11\343\201\202\343\201\204\n1${esc}1x${after}"
 compare utf8_reply_through_copy    converted  page_sample.log     "x2x6${f10}12\n11abc\n1${f8}${esc}3x"
 
-wineserver -k 2>/dev/null || true
 [ "$failures" -eq 0 ] || { echo "compare_windows_runs: $failures case(s) differ" >&2; exit 1; }

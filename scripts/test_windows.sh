@@ -27,11 +27,10 @@ windows_dir="${TOBI482_WINDOWS_BUILD_DIR:-$project_dir/build-windows}"
 TOBI482_WINDOWS_TESTS=ON "$project_dir/scripts/build_windows.sh"
 
 # A wine of its own inside the build, quiet, its server kept running for
-# all the runs (and ended afterwards) so that no run waits for one to start.
+# all the runs (and ended afterwards).
 export WINEPREFIX="$windows_dir/wine-prefix"
 export WINEDEBUG=-all
-wineboot --init >/dev/null 2>&1 || true
-wineserver -p 2>/dev/null || true  # 2: one runs already
+"$project_dir/scripts/wine_ready.sh"
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 ctest --test-dir "$windows_dir" --output-on-failure -j"$(nproc)"

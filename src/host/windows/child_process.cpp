@@ -59,10 +59,14 @@ std::string argument_quoted(const std::string& argument) {
   return quoted;
 }
 
+// %ComSpec%, else the cmd.exe of the system folder.
 std::string command_interpreter() {
   const char* comspec = std::getenv("ComSpec");
   if (comspec && *comspec && program_on_path(comspec)) return comspec;
-  return "cmd.exe";
+  char directory[MAX_PATH];
+  UINT length = GetSystemDirectoryA(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "cmd.exe";
+  return std::string(directory, length) + "\\cmd.exe";
 }
 
 }  // namespace
