@@ -13,3 +13,6 @@ wineserver -k 2>/dev/null || true  # one left by an earlier run
 wineboot --init >/dev/null 2>&1 || true
 wineserver -w
 wineserver -p
+# The first program started brings up wine's own services; started side by
+# side, the first runs could wait on each other for them.
+wine cmd /c exit >/dev/null 2>&1 || true
