@@ -73,7 +73,9 @@ class PtyScreen {
   termios terminal_modes() const;
 
   // The text of a row as UTF-8, one character per cell (a wide character
-  // takes two cells), empty cells as blanks.
+  // takes two cells), empty cells as blanks.  Columns are the DOS screen's:
+  // a character that is double-byte there but drawn narrow here, with the
+  // blank cell the program leaves after it, takes both cells.
   std::string row_text(int row) const;
   // Without the blanks at its end.
   std::string row_text_trimmed(int row) const;
@@ -94,6 +96,8 @@ class PtyScreen {
   std::size_t replies() const { return replies_; }
   // All rows, for failure messages.
   std::string screen_dump() const;
+  // Every byte the program wrote to the terminal so far.
+  const std::string& output_transcript() const;
 
  private:
   struct Cell {
@@ -109,6 +113,7 @@ class PtyScreen {
   static void on_terminal_output(const char* bytes, std::size_t length, void* user);
   std::string title_;
   std::size_t replies_ = 0;
+  std::string transcript_;
 
   ScreenOptions options_;
   std::filesystem::path directory_;
