@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
+#include "host/cp932.h"
+
 namespace {
 
 constexpr unsigned char escape = 0x1b;
 
-bool is_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 bool is_trail_byte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
 
 // A colour as the dump shows it: the SGR code, or "-" for the default.
@@ -94,7 +95,7 @@ void DosScreen::text_byte(unsigned char byte) {
     default: break;
   }
   if (byte < 0x20 || byte == 0x7F) return;  // other control bytes show nothing
-  if (is_lead_byte(byte)) {
+  if (is_cp932_lead_byte(byte)) {
     lead_ = static_cast<char>(byte);
     state_ = State::lead_byte;
     return;

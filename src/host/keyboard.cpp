@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "host/console_output.h"
+#include "host/cp932.h"
 #include "host/key_decoder.h"
 #include "host/terminal.h"
 
@@ -159,13 +160,11 @@ void append_typed_text(std::string_view text, std::string& line) {
   }
 }
 
-bool is_cp932_lead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
 // The byte length of each character of a cp932 line, for Backspace.
 std::size_t last_character_length(const std::string& line) {
   std::size_t start = 0, length = 0;
   while (start < line.size()) {
-    length = is_cp932_lead(static_cast<unsigned char>(line[start])) && start + 1 < line.size() ? 2 : 1;
+    length = is_cp932_lead_byte(static_cast<unsigned char>(line[start])) && start + 1 < line.size() ? 2 : 1;
     start += length;
   }
   return length;
@@ -209,7 +208,7 @@ bool read_echoed_line(std::string& line) {
     } else if (key >= 0x20) {
       char byte = static_cast<char>(key);
       line.push_back(byte);
-      if (is_cp932_lead(static_cast<unsigned char>(key))) {
+      if (is_cp932_lead_byte(static_cast<unsigned char>(key))) {
         int trail = read_terminal_key();
         if (trail >= 0) line.push_back(static_cast<char>(trail));
         const char both[2] = {byte, static_cast<char>(trail)};
