@@ -107,6 +107,8 @@ void cursor_show() {
   if (output_is_terminal()) print_text("\x1b[?25h");
 }
 
+void clear_to_end_of_row() { print_text("\x1b[K"); }
+
 void console_mode_reset() { print_text("\x1b[>3l"); }
 
 void print_right_aligned(std::string_view text, int width) {

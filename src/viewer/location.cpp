@@ -151,9 +151,16 @@ void track_location(std::string_view line) {
   set_color(37);
   set_color(44);
   move_cursor(1, 0);
-  print_log_text(state.location_text.view());  // what record_location just kept for the page
-  print_text("\n");
+  // What record_location just kept for the page, then the rest of its row
+  // blanked (before the line end a header line keeps), so that nothing of a
+  // longer location drawn before stays behind.
+  std::string_view shown = state.location_text.view();
+  bool line_end = !shown.empty() && shown.back() == '\n';
+  if (line_end) shown.remove_suffix(1);
+  print_log_text(shown);
   set_color(0);
+  clear_to_end_of_row();
+  print_text(line_end ? "\n\n" : "\n");
 }
 
 int is_message_header(std::string_view line) {

@@ -112,14 +112,16 @@ TEST(TrackLocation, RecordsForThePageAndDrawsOnlyOnceIndexed) {
   std::string blanks(80, ' ');
   std::string drawn = console_output_of([] { track_location("利用料金情報    BILL\n"); });
   EXPECT_EQ(drawn, std::string("\x1b[31m\x1b[1;0H\x1b[30m") + blanks + "\x1b[0m\x1b[37m\x1b[44m\x1b[1;0H" +
-                       charges_text + "\n\x1b[0m");
-  // A header is drawn over the row without blanking it first; a line
-  // without a marker redraws the location as it stands.
+                       charges_text + "\x1b[0m\x1b[K\n");
+  // A header is drawn over the row without blanking it first, and the rest
+  // of its row is blanked before the header's own line end; a line without
+  // a marker redraws the location as it stands.
   const std::string header = "- FDOS  MES(3):/ -\n";
+  const std::string header_drawn = "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H- FDOS  MES(3):/ -\x1b[0m\x1b[K\n\n";
   drawn = console_output_of([&] { track_location(header); });
-  EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H" + header + "\n\x1b[0m");
+  EXPECT_EQ(drawn, header_drawn);
   drawn = console_output_of([] { track_location("text\n"); });
-  EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H" + header + "\n\x1b[0m");
+  EXPECT_EQ(drawn, header_drawn);
   EXPECT_EQ(state.page_locations[3].view(), header);
 }
 
@@ -129,7 +131,7 @@ TEST(TrackLocation, ShowsControlBytesOfTheLocationHarmlessly) {
   state.current_page = 1;
   const std::string header = std::string("- F\x1b]0;x\x07 MES(3):\x1b[2J/ -\n");
   std::string drawn = console_output_of([&] { track_location(header); });
-  EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H- F^[]0;x^G MES(3):^[[2J/ -\n\n\x1b[0m");
+  EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H- F^[]0;x^G MES(3):^[[2J/ -\x1b[0m\x1b[K\n\n");
   // The recorded location keeps the bytes.
   EXPECT_EQ(state.page_locations[1].view(), header);
 }
