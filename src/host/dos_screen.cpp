@@ -41,34 +41,146 @@ void DosScreen::reset() {
   state_ = State::text;
 }
 
-void DosScreen::feed(std::string_view cp932) {
-  for (char value : cp932) {
-    auto byte = static_cast<unsigned char>(value);
-    switch (state_) {
-      case State::text: text_byte(byte); break;
-      case State::lead_byte:
-        state_ = State::text;
-        if (is_trail_byte(byte)) {
-          put(lead_, static_cast<char>(byte), 2);
-        } else {
-          // Not a double-byte character: the lead byte stands alone.
-          put(lead_, 0, 1);
-          text_byte(byte);
-        }
-        break;
-      case State::escape:
-        if (byte == '[') {
-          state_ = State::sequence;
-          parameter_count_ = 0;
-          parameter_started_ = false;
-          private_marker_ = 0;
-          for (int& parameter : parameters_) parameter = 0;
-        } else {
-          state_ = byte == escape ? State::escape : State::text;  // a two-byte sequence: nothing to do
-        }
-        break;
-      case State::sequence: sequence_byte(byte); break;
+// The usual case first: the cursor inside its row, over cells that are no
+// halves of another double-byte character.
+inline void DosScreen::put(char lead, char trail, unsigned char width) {
+  if (!wrap_pending_ && column_ + width - 1 <= columns) {
+    DosCell* cell = &cells_[row_ - 1][column_ - 1];
+    bool whole = width == 1 ? cell->width == 1
+                            : cell->width == 2 || (cell->width == 1 && cell[1].width == 1);
+    if (whole) {
+      *cell = DosCell{{lead, trail}, width, foreground_, background_};
+      if (width == 2) cell[1] = DosCell{{0, 0}, 0, foreground_, background_};
+      column_ += width;
+      if (column_ > columns) {
+        column_ = columns;
+        wrap_pending_ = true;
+      }
+      return;
     }
+  }
+  put_anywhere(lead, trail, width);
+}
+
+// A run of ASCII text within the cursor's row, over single-byte cells,
+// with the screen's state in locals; returns where it stopped.
+const unsigned char* DosScreen::put_ascii_run(const unsigned char* at, const unsigned char* end) {
+  if (wrap_pending_) {
+    put(static_cast<char>(*at), 0, 1);
+    return at + 1;
+  }
+  DosCell* row = cells_[row_ - 1];
+  int column = column_;
+  const signed char foreground = foreground_;
+  const signed char background = background_;
+  while (at < end && column <= columns) {
+    unsigned char byte = *at;
+    if (byte < 0x20 || byte >= 0x7F || row[column - 1].width != 1) break;
+    DosCell& cell = row[column - 1];
+    cell.bytes[0] = static_cast<char>(byte);
+    cell.bytes[1] = 0;
+    cell.foreground = foreground;
+    cell.background = background;
+    ++column;
+    ++at;
+  }
+  if (column > columns) {
+    column_ = columns;
+    wrap_pending_ = true;
+  } else {
+    column_ = column;
+    // Stopped at a half of a double-byte character: the general way.
+    if (at < end && *at >= 0x20 && *at < 0x7F) {
+      put(static_cast<char>(*at), 0, 1);
+      ++at;
+    }
+  }
+  return at;
+}
+
+void DosScreen::feed(std::string_view cp932) {
+  // A long index pass writes tens of megabytes: text and whole sequences
+  // take a direct way, and only what is cut between two calls goes byte by
+  // byte through the states.
+  const auto* at = reinterpret_cast<const unsigned char*>(cp932.data());
+  const unsigned char* end = at + cp932.size();
+  while (at < end) {
+    unsigned char byte = *at;
+    if (state_ == State::text) {
+      if (byte >= 0x20 && byte < 0x7F) {
+        at = put_ascii_run(at, end);
+        continue;
+      }
+      if (byte == escape && end - at >= 3 && at[1] == '[' && whole_sequence(at, end)) continue;
+      if (is_cp932_lead_byte(byte) && end - at >= 2 && is_trail_byte(at[1])) {
+        put(static_cast<char>(byte), static_cast<char>(at[1]), 2);
+        at += 2;
+        continue;
+      }
+    }
+    feed_byte(byte);
+    ++at;
+  }
+}
+
+// A sequence that is whole in the input, run at once; `at` moves past it.
+// False (and `at` unchanged) when it goes on beyond the end.
+bool DosScreen::whole_sequence(const unsigned char*& at, const unsigned char* end) {
+  const unsigned char* scan = at + 2;
+  parameter_count_ = 0;
+  parameter_started_ = false;
+  private_marker_ = 0;
+  while (scan < end) {
+    unsigned char byte = *scan;
+    if (byte >= 0x40 && byte <= 0x7E) {
+      run_sequence(byte);
+      at = scan + 1;
+      return true;
+    }
+    if (byte >= '0' && byte <= '9') {
+      if (!parameter_started_) {
+        parameter_started_ = true;
+        if (parameter_count_ < max_parameters) parameters_[parameter_count_++] = 0;
+      }
+      int& parameter = parameters_[parameter_count_ - 1];
+      if (parameter < 10000) parameter = parameter * 10 + (byte - '0');
+    } else if (byte == ';') {
+      if (!parameter_started_ && parameter_count_ < max_parameters) parameters_[parameter_count_++] = 0;
+      parameter_started_ = false;
+    } else if (byte >= 0x3C && byte <= 0x3F) {
+      private_marker_ = static_cast<char>(byte);
+    } else if (byte < 0x20 || byte > 0x7E || byte == escape) {
+      return false;  // not a plain sequence: the states decide
+    }
+    ++scan;
+  }
+  return false;
+}
+
+void DosScreen::feed_byte(unsigned char byte) {
+  switch (state_) {
+    case State::text: text_byte(byte); break;
+    case State::lead_byte:
+      state_ = State::text;
+      if (is_trail_byte(byte)) {
+        put(lead_, static_cast<char>(byte), 2);
+      } else {
+        // Not a double-byte character: the lead byte stands alone.
+        put(lead_, 0, 1);
+        text_byte(byte);
+      }
+      break;
+    case State::escape:
+      if (byte == '[') {
+        state_ = State::sequence;
+        parameter_count_ = 0;
+        parameter_started_ = false;
+        private_marker_ = 0;
+      } else {
+        state_ = byte == escape ? State::escape : State::text;  // a two-byte sequence: nothing to do
+      }
+      break;
+    case State::sequence: sequence_byte(byte); break;
   }
 }
 
@@ -107,12 +219,12 @@ void DosScreen::sequence_byte(unsigned char byte) {
   if (byte >= '0' && byte <= '9') {
     if (!parameter_started_) {
       parameter_started_ = true;
-      if (parameter_count_ < max_parameters) ++parameter_count_;
+      if (parameter_count_ < max_parameters) parameters_[parameter_count_++] = 0;
     }
     int& parameter = parameters_[parameter_count_ - 1];
     if (parameter < 10000) parameter = parameter * 10 + (byte - '0');
   } else if (byte == ';') {
-    if (!parameter_started_ && parameter_count_ < max_parameters) ++parameter_count_;
+    if (!parameter_started_ && parameter_count_ < max_parameters) parameters_[parameter_count_++] = 0;
     parameter_started_ = false;
   } else if (byte >= 0x3C && byte <= 0x3F) {
     private_marker_ = static_cast<char>(byte);
@@ -165,7 +277,10 @@ void DosScreen::run_sequence(unsigned char final_byte) {
       }
       break;
     case 'K':
-      if (first == 2) {
+      if (wrap_pending_ && first == 0) {
+        // The DOS cursor already stood on the next row.
+        if (row_ < rows) erase(row_ + 1, 1, columns);
+      } else if (first == 2) {
         erase(row_, 1, columns);
       } else if (first == 1) {
         erase(row_, 1, column_);
@@ -225,13 +340,15 @@ void DosScreen::break_double_byte_at(int row, int column) {
   target.width = 1;
 }
 
-void DosScreen::put(char lead, char trail, unsigned char width) {
+void DosScreen::put_anywhere(char lead, char trail, unsigned char width) {
   if (wrap_pending_) {
     wrap_pending_ = false;
     line_feed();
   }
   if (width == 2 && column_ == columns) line_feed();  // goes whole to the next row
-  for (int part = 0; part < width; ++part) break_double_byte_at(row_, column_ + part);
+  for (int part = 0; part < width; ++part) {
+    if (cells_[row_ - 1][column_ - 1 + part].width != 1) break_double_byte_at(row_, column_ + part);
+  }
   DosCell& cell = cells_[row_ - 1][column_ - 1];
   cell.bytes[0] = lead;
   cell.bytes[1] = trail;

@@ -60,10 +60,14 @@ class DosScreen {
  private:
   enum class State { text, lead_byte, escape, sequence };
 
+  bool whole_sequence(const unsigned char*& at, const unsigned char* end);
+  void feed_byte(unsigned char byte);
   void text_byte(unsigned char byte);
   void sequence_byte(unsigned char byte);
   void run_sequence(unsigned char final_byte);
   void put(char lead, char trail, unsigned char width);
+  void put_anywhere(char lead, char trail, unsigned char width);
+  const unsigned char* put_ascii_run(const unsigned char* at, const unsigned char* end);
   void line_feed();
   void scroll_up();
   void erase(int row, int first_column, int last_column);
