@@ -232,6 +232,17 @@ bool PtyScreen::wait_for_stop(int timeout_ms) {
   return false;
 }
 
+void PtyScreen::resize(int rows, int columns) {
+  options_.rows = rows;
+  options_.columns = columns;
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  // The kernel sends the terminal's foreground process group SIGWINCH.
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("TIOCSWINSZ failed");
+  vterm_set_size(terminal_, rows, columns);
+}
+
 void PtyScreen::resume() {
   if (write(job_control_, "C", 1) != 1) throw std::runtime_error("the job cannot go on");
 }

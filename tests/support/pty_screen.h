@@ -42,6 +42,8 @@ class PtyScreen {
   PtyScreen& operator=(const PtyScreen&) = delete;
 
   const std::filesystem::path& directory() const { return directory_; }
+  int rows() const { return options_.rows; }
+  int columns() const { return options_.columns; }
   void write_file(const std::string& name, const std::string& bytes) const;
   std::string read_file(const std::string& name) const;
 
@@ -51,6 +53,8 @@ class PtyScreen {
   // The program's process id.
   pid_t pid() const { return program_; }
   void send(std::string_view bytes);
+  // A new window size, as a terminal's window is resized.
+  void resize(int rows, int columns);
 
   // With `as_job`: waits until the program has stopped (false on timeout),
   // and lets it go on, as a shell's "fg" does.
