@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "support/program_run.h"
 #include "support/pty_screen.h"
 #include "support/screen_golden.h"
 

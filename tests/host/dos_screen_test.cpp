@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/dos_screen.h"
-#include "support/program_run.h"
+#include "support/test_texts.h"
 
 namespace {
 

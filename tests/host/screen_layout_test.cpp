@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/program_run.h"
+#include "support/temporary_directory.h"
+#include "support/test_texts.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
 #include "support/screen_golden.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "host/dos_screen.h"
-#include "support/program_run.h"
+#include "support/test_texts.h"
 #include "support/pty_screen.h"
 #include "support/test_terminal.h"
 
