@@ -101,9 +101,9 @@ int model_conference_number(std::string_view line) {
 
 bool holds(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
 
-// The drawing may only hold the console's own sequences: ESC [ n m and
-// ESC [ n ; n H.  Any other control byte than LF would have come from the
-// log.
+// The drawing may only hold the console's own sequences: ESC [ n m,
+// ESC [ n ; n H and ESC [ K.  Any other control byte than LF would have come
+// from the log.
 void check_drawing_is_harmless(std::string_view output) {
   for (std::size_t i = 0; i < output.size(); ++i) {
     auto byte = static_cast<unsigned char>(output[i]);
@@ -111,7 +111,7 @@ void check_drawing_is_harmless(std::string_view output) {
       FUZZ_CHECK(i + 1 < output.size() && output[i + 1] == '[');
       std::size_t j = i + 2;
       while (j < output.size() && ((output[j] >= '0' && output[j] <= '9') || output[j] == ';')) ++j;
-      FUZZ_CHECK(j < output.size() && (output[j] == 'm' || output[j] == 'H'));
+      FUZZ_CHECK(j < output.size() && (output[j] == 'm' || output[j] == 'H' || output[j] == 'K'));
       i = j;
       continue;
     }
@@ -213,7 +213,8 @@ void track_and_check(std::string_view read) {
     FUZZ_CHECK(drawn == "\x1b[31m");
   } else {
     check_drawing_is_harmless(drawn);
-    FUZZ_CHECK(drawn.ends_with("\n\x1b[0m"));
+    // The location's row blanked after it, before its line end.
+    FUZZ_CHECK(drawn.ends_with("\x1b[0m\x1b[K\n") || drawn.ends_with("\x1b[0m\x1b[K\n\n"));
   }
 
   // The previous-page command tracks the recorded location, cut to 79
