@@ -201,7 +201,10 @@ bool read_echoed_line(std::string& line) {
     } else if (key == 0x15 || key == terminal_kill_character()) {
       while (!line.empty()) erase_last_character(line);
     } else if (key == terminal_end_of_file_character()) {
-      if (line.empty()) return false;
+      if (line.empty()) {
+        raw_at_end = true;  // as the terminal's own line editing ends the input
+        return false;
+      }
     } else if (key == '\t') {
       line.push_back('\t');
       output_bytes(" ");

@@ -46,4 +46,18 @@ TEST(TypedEcho, EditingKeysChangeTheShownAnswerAndTheAnswerItself) {
   EXPECT_EQ(screen.row_text_trimmed(12), utf8("◆ [ FGALWT ]でok？")) << screen.screen_dump();
 }
 
+// Ctrl-D on an empty answer is the end of the input, as the terminal's own
+// line editing made it: the run ends at the next question.
+TEST(TypedEcho, EndOfFileCharacterOnAnEmptyAnswerEndsTheInput) {
+  PtyScreen screen;
+  screen.start();
+  ASSERT_TRUE(screen.settle());
+  screen.send("x2xx1");
+  ASSERT_TRUE(screen.wait_for_text("[name] ?"));
+  ASSERT_TRUE(screen.settle());
+  screen.send("\x04");
+  ASSERT_TRUE(screen.wait_for_exit());
+  EXPECT_EQ(screen.exit_status(), 1);
+}
+
 }  // namespace
