@@ -179,9 +179,9 @@ void erase_last_character(std::string& line) {
 
 // A typed line on a terminal that shows the DOS screen: read key by key and
 // echoed into the screen by the program, so that the screen holds what the
-// user sees.  Backspace takes one whole character back, the kill character
-// (Ctrl-U) the whole line; the end-of-file character (Ctrl-D) on an empty
-// line is the end of the input.
+// user sees.  Backspace takes one whole character back, Ctrl-W the word
+// before the cursor, the kill character (Ctrl-U) the whole line; the
+// end-of-file character (Ctrl-D) on an empty line is the end of the input.
 bool read_echoed_line(std::string& line) {
   bool got_any = false;
   for (;;) {
@@ -200,6 +200,9 @@ bool read_echoed_line(std::string& line) {
       erase_last_character(line);
     } else if (key == 0x15 || key == terminal_kill_character()) {
       while (!line.empty()) erase_last_character(line);
+    } else if (key == 0x17) {  // Ctrl-W: the blanks before the cursor, then the word
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) erase_last_character(line);
+      while (!line.empty() && line.back() != ' ' && line.back() != '\t') erase_last_character(line);
     } else if (key == terminal_end_of_file_character()) {
       if (line.empty()) {
         raw_at_end = true;  // as the terminal's own line editing ends the input

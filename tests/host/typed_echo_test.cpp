@@ -1,7 +1,7 @@
 // Typed answers on a terminal, echoed by the program into its screen: UTF-8
 // input shown as typed, Backspace taking one whole character back (a
-// double-byte one included), the kill character (Ctrl-U) the whole line,
-// Enter ending it; the answer is what is left.
+// double-byte one included), Ctrl-W a word, the kill character (Ctrl-U) the
+// whole line, Enter ending it; the answer is what is left.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +30,9 @@ TEST(TypedEcho, EditingKeysChangeTheShownAnswerAndTheAnswerItself) {
       {"\x7f", "ab漢"},             // DEL: one double-byte character
       {"\x08", "ab"},               // BS
       {"c", "abc"},
+      {" de  ", "abc de"},
+      {"\x17", "abc"},              // Ctrl-W: the word and the blanks after it
+      {"x", "abc x"},
       {"\x15", ""},                 // Ctrl-U: the whole line
       {"fgal", "fgal"},
   };
