@@ -140,4 +140,25 @@ TEST(ScreenAfterStop, TheWholeScreenComesBackAfterAContinue) {
   EXPECT_TRUE(terminal_shows_golden_screen(screen, "layout/enter_prompt"));
 }
 
+// A log of 5000 pages: beyond the 500 pages of the tables the index pass
+// writes its limit messages and its line once per page, over a megabyte as
+// a byte stream; the terminal is sent the state of the screen at most 30
+// times a second, and the viewer's start screen shows when it is over.
+TEST(ScreenDuringTheIndexPass, ATerminalGetsTheScreenNotEveryStepOfIt) {
+  ScreenOptions options = layout_options();
+  PtyScreen screen(options);
+  std::string log;
+  for (int line = 1; line <= 5000 * 21; ++line) log += "line " + std::to_string(line) + "\r\n";
+  screen.write_file("NIF0904.LOG", log);
+  screen.start();
+  ASSERT_TRUE(screen.settle());
+  screen.send("x2x");
+  ASSERT_TRUE(screen.wait_for_text(utf8("★ふりだし"), 20000));
+  ASSERT_TRUE(screen.settle());
+  // Every screen up to here is some 5 KB; each step of the count sent
+  // would be some 100 KB.
+  EXPECT_LT(screen.output_transcript().size(), 16u * 1024);
+  EXPECT_NE(screen.row_text_trimmed(24).find("P1/500"), std::string::npos) << screen.screen_dump();
+}
+
 }  // namespace
