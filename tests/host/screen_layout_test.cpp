@@ -156,7 +156,7 @@ TEST(ScreenDuringTheIndexPass, ATerminalGetsTheScreenNotEveryStepOfIt) {
   ASSERT_TRUE(screen.wait_for_text(utf8("★ふりだし"), 20000));
   ASSERT_TRUE(screen.settle());
   // Every screen up to here is some 5 KB; each step of the count sent
-  // would be some 100 KB.
+  // would be over 200 KB.
   EXPECT_LT(screen.output_transcript().size(), 16u * 1024);
   EXPECT_NE(screen.row_text_trimmed(24).find("P1/500"), std::string::npos) << screen.screen_dump();
 }
