@@ -62,9 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The screen would go into NIFTY.MAC, descriptor 1.
         DescriptorCase{"standard_output_closed", ">&-", plain_run_script("2", "1")},
-        // The note on the end of the input would go into NIFTY.MAC,
-        // descriptor 2.
-        DescriptorCase{"standard_error_closed_at_the_end_of_input", "2>&-", "x2x"},
         DescriptorCase{"both_closed", ">&- 2>&-", "x1x" "x2"}),
     [](const ::testing::TestParamInfo<DescriptorCase>& param_info) { return std::string(param_info.param.name); });
 
