@@ -11,7 +11,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "hardening/hardening_support.h"
+#include "support/byte_texts.h"
+#include "support/quiet_run.h"
+#include "support/test_texts.h"
 #include "support/program_run.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
@@ -63,7 +65,7 @@ TEST_P(EditorCopy, NeverGivesTheEditorTheFileNorLosesTheEdit) {
   // To the first page; the reply key, a new message; [3] edits memo.doc;
   // a key for any notice; leave, no forums, log-off.
   std::string keys = "x2x6" "x0" "0\n" "3" "k" "\x1b" "1x" + no_forums_script + "1";
-  RunResult result;
+  ChildResult result;
   if (c.as_ordinary_user) {
     if (!run_as_ordinary_user(run, keys, options, result)) GTEST_SKIP() << "no ordinary user to run as";
   } else {

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "hardening/hardening_support.h"
+#include "support/byte_texts.h"
+#include "support/quiet_run.h"
+#include "support/test_texts.h"
 #include "support/program_run.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "support/console_capture.h"
+#include "support/temporary_directory.h"
+#include "support/viewer_fixture.h"
 #include "viewer/location.h"
 #include "viewer/log_index.h"
 #include "viewer/status_line.h"
-#include "viewer/viewer_test_support.h"
 
 namespace {
 
@@ -71,7 +73,8 @@ TEST(IndexLog, WritesThePageCounterAndTheColoursTrackingLeaves) {
 }
 
 TEST(IndexLog, StopsCountingAt500Pages) {
-  WorkingDirectory directory;
+  TemporaryDirectory directory;
+  directory.enter();
   // 501 full pages, then 10 reads more; the header on the very last line.
   std::string log;
   for (int line = 0; line < 501 * 21 + 9; ++line) log += "line " + std::to_string(line) + "\n";
@@ -141,7 +144,8 @@ ReferenceIndex reference_index(const std::string& path) {
 }
 
 TEST(IndexLog, AgreesWithTrackingEveryReadOnALargeLog) {
-  WorkingDirectory directory;
+  TemporaryDirectory directory;
+  directory.enter();
   std::mt19937 random(137);
   const std::vector<std::string> lines{
       "今日は、パソコン通信の話です。\r\n",
