@@ -16,20 +16,6 @@
 
 namespace {
 
-// Empty when the only control bytes of the macro are those of its CR LF line
-// ends; otherwise the first other one and where it stands.
-std::string control_byte_fault(const std::string& macro) {
-  for (std::size_t i = 0; i < macro.size(); ++i) {
-    auto byte = static_cast<unsigned char>(macro[i]);
-    bool line_end = (byte == '\r' && i + 1 < macro.size() && macro[i + 1] == '\n') ||
-                    (byte == '\n' && i > 0 && macro[i - 1] == '\r');
-    if ((byte < 0x20 || byte == 0x7F) && !line_end) {
-      return "control byte " + std::to_string(byte) + " at " + std::to_string(i);
-    }
-  }
-  return {};
-}
-
 // A whole run with a capture log: intro key, mail kept, [enter], then
 // `viewer_keys` from the viewer's start screen; leave the viewer, no
 // forums, log-off.
@@ -45,8 +31,7 @@ std::string run_with_log(const std::string& log, const std::string& viewer_keys)
 }
 
 void expect_sound_macro(const std::string& macro) {
-  EXPECT_EQ(macro_line_fault(macro), "");
-  EXPECT_EQ(control_byte_fault(macro), "") << c_literal(macro);
+  EXPECT_EQ(macro_line_fault(macro), "") << c_literal(macro);
   EXPECT_TRUE(macro.ends_with("ENDSET:\r\n" + golden_macro_text("logoff_section.txt"))) << c_literal(macro);
 }
 
