@@ -159,8 +159,8 @@ class Utf8Copy {
   std::string path_;
 };
 
-void pause_with_notice() {
-  move_cursor(22, 0);
+void pause_with_notice(std::int16_t row = 22) {
+  move_cursor(row, 0);
   set_color(0);
   print_text("   [enter]してね。");
   state.last_key = static_cast<unsigned char>(read_key());
@@ -195,6 +195,9 @@ void notice_not_stored(std::string_view file_name, std::string_view kept_copy) {
     print_text("  ★ 編集した内容は[");
     print_log_text(shown);
     print_text("]に残してあります。\n");
+    // Below the path, which may take more than its row.
+    pause_with_notice(23);
+    return;
   }
   pause_with_notice();
 }
