@@ -23,7 +23,7 @@
 // Properties of the tracking, for every read (each handed over in a buffer
 // of exactly its size, so AddressSanitizer sees any over-read): a read that
 // matches no rule changes nothing; a conference header sets `reply_forum`
-// to its forum word and `conference_number` to its number, and becomes the
+// to the GO name its forum word begins with and `conference_number` to its number, and becomes the
 // location itself; a mail menu line sets "MAIL"; the other rules set a
 // fixed text that matches no rule itself, so that tracking a recorded
 // location again changes nothing; the page's entry always holds the
@@ -66,13 +66,17 @@ bool model_message_header(std::string_view line) {
 }
 
 // The forum word of a conference header: after the first blank and any
-// blanks after it, up to the next blank or the end.
+// blanks after it, the GO name's ASCII letters and digits up to the first
+// other byte.
 std::string model_forum_word(std::string_view line) {
   std::size_t i = line.find(' ');
   if (i == std::string_view::npos) return {};
   while (i < line.size() && line[i] == ' ') ++i;
+  auto in_go_name = [](char byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+  };
   std::string word;
-  while (i < line.size() && line[i] != ' ') word.push_back(line[i++]);
+  while (i < line.size() && in_go_name(line[i])) word.push_back(line[i++]);
   return word;
 }
 

@@ -18,6 +18,11 @@ volatile sig_atomic_t in_key_mode = 0;
 // Set by a resize or a continue after a stop: the screen is to be sent again.
 volatile sig_atomic_t repaint_requested = 0;
 
+// The file an ending signal removes (the editor's temporary copy), kept
+// where a signal handler can read it without allocating.
+char removed_at_signal[4096];
+volatile sig_atomic_t removal_armed = 0;
+
 // Normal colours and a visible cursor, in the program's own sequence and in
 // the one today's terminals know.
 constexpr char restore_sequence[] = "\x1b[0m\x1b[>5l\x1b[?25h";
@@ -36,6 +41,7 @@ void restore_for_signal() {
 }
 
 void on_ending_signal(int signal_number) {
+  if (removal_armed) ::unlink(removed_at_signal);
   restore_for_signal();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
@@ -96,6 +102,17 @@ void terminal_setup() {
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
 }
+
+bool remove_at_ending_signal(std::string_view path) {
+  removal_armed = 0;
+  if (path.size() >= sizeof removed_at_signal || path.find('\0') != std::string_view::npos) return false;
+  std::memcpy(removed_at_signal, path.data(), path.size());
+  removed_at_signal[path.size()] = '\0';
+  removal_armed = 1;
+  return true;
+}
+
+void keep_at_ending_signal() { removal_armed = 0; }
 
 bool input_is_terminal() { return stdin_is_terminal; }
 

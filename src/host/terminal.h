@@ -7,8 +7,15 @@
 // screens, end of input and the signals INT, TERM, HUP and QUIT.
 #pragma once
 
+#include <string_view>
+
 // Notes the terminal's modes and installs the signal handlers.
 void terminal_setup();
+// A file that INT, TERM, HUP or QUIT removes before the program ends (one
+// at a time: a new one takes the place of the last); false when the path
+// is too long to keep.  keep_at_ending_signal forgets it.
+bool remove_at_ending_signal(std::string_view path);
+void keep_at_ending_signal();
 bool input_is_terminal();
 // Raw mode for single keys.
 void terminal_key_mode();

@@ -111,6 +111,15 @@ int conference_number_of(std::string_view line) {
   return read_decimal(inside);
 }
 
+std::string_view go_name_part(std::string_view word) {
+  std::size_t length = 0;
+  while (length < word.size() && (is_digit(word[length]) || is_capital(word[length]) ||
+                                  (word[length] >= 'a' && word[length] <= 'z'))) {
+    ++length;
+  }
+  return word.substr(0, length);
+}
+
 LocationRule update_location(std::string_view line) {
   LocationRule rule = location_rule(line);
   switch (rule) {
@@ -124,7 +133,9 @@ LocationRule update_location(std::string_view line) {
     case rule_board_list: state.location_text.assign(board_list_text); break;
     case rule_library_list: state.location_text.assign(library_list_text); break;
     case rule_conference_header:
-      state.reply_forum.assign(conference_forum_word(line));
+      // The word goes into the macro's GO line: only a GO name's letters
+      // and digits are taken from the log.
+      state.reply_forum.assign(go_name_part(conference_forum_word(line)));
       state.conference_number = static_cast<std::int16_t>(conference_number_of(line));
       state.location_text.assign(line);
       break;

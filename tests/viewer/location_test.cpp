@@ -74,14 +74,15 @@ TEST(TrackLocation, TakesForumWordAndConferenceNumberFromAHeader) {
   const std::vector<HeaderCase> cases{
       {"usual header", "- FGALAPA  MES(12):部屋  95/09/04 -\n", "FGALAPA", 12},
       {"word after the first blank, not the first word", "x- FDOS MES(3):/ -\n", "FDOS", 3},
-      {"word at the end keeps the line feed", "MES(7):/x- -WORD\n", "-WORD\n", 7},
-      {"only the ASCII blank ends a word", "- F　DOS MES(1):/ -\n", "F　DOS", 1},
+      // Only a GO name's letters and digits are taken, up to the first other byte.
+      {"a word that starts with no letter gives no name", "MES(7):/x- -WORD\n", "", 7},
+      {"the name ends at a full-width blank", "- F　DOS MES(1):/ -\n", "F", 1},
       {"word longer than the field is cut", "- " + long_word + " MES(2):/ -\n", std::string(39, 'F'), 2},
       {"several ( skipped, cut at the next (", "- F MES(((5(6):/ -\n", "F", 5},
       {") skipped before the number", "- F MES()12):/ -\n", "F", 12},
       {"sign and blanks", "- F MES( -34):/ -\n", "F", -34},
       {"no digits", "- F MES(ab):/ -\n", "F", 0},
-      {"only ( after the first (", "): / - MES(((", "/", 0},
+      {"only ( after the first (", "): / - MES(((", "", 0},
       {"a number too large for 16 bits wraps", "- F MES(70000):/ -\n", "F", 4464},
   };
   for (const HeaderCase& test : cases) {
