@@ -3,6 +3,9 @@
 #include <string>
 
 #include "host/console_io.h"
+#include "host/dos_screen.h"
+#include "host/screen_painter.h"
+#include "host/terminal.h"
 #include "host/write_all.h"
 
 namespace {
@@ -16,6 +19,26 @@ bool stdout_is_terminal = false;
 std::string pending;    // cp932 bytes not yet written
 std::string converted;  // the same after conversion
 OutputCounters counters;
+
+// On a terminal the output fills a model of the DOS screen, and the terminal
+// is sent what changed when it is flushed, and during long work at most
+// 30 times a second.
+constexpr double paint_interval = 1.0 / 30;
+constexpr unsigned calls_between_clock_checks = 64;
+DosScreen screen;
+ScreenPainter painter;
+TerminalSize terminal_size;
+bool terminal_size_known = false;
+unsigned calls_since_clock_check = 0;
+double last_paint = 0;
+std::string painted;  // what a paint sends
+
+// A size that cannot be read counts as 80x24, which shows every screen.
+TerminalSize read_terminal_size() {
+  int rows = 0, columns = 0;
+  if (!output_window_size(rows, columns) || rows == 0 || columns == 0) return {};
+  return {rows, columns};
+}
 
 void write_out(int fd, std::string_view bytes) {
   // Output errors are ignored, as the console's are.
@@ -37,6 +60,19 @@ void write_pending(bool final) {
   pending.erase(0, consumed);
 }
 
+void paint() {
+  if (terminal_take_repaint_request() || !terminal_size_known) {
+    terminal_size = read_terminal_size();
+    terminal_size_known = true;
+    painter.invalidate();
+  }
+  painted.clear();
+  painter.paint(screen, terminal_size, output_codeset, painted);
+  write_out(standard_output, painted);
+  last_paint = monotonic_seconds();
+  calls_since_clock_check = 0;
+}
+
 }  // namespace
 
 void console_output_setup(ConsoleCodeset codeset) {
@@ -47,11 +83,27 @@ void console_output_setup(ConsoleCodeset codeset) {
 ConsoleCodeset console_output_codeset() { return output_codeset; }
 
 void output_bytes(std::string_view cp932) {
+  if (stdout_is_terminal) {
+    screen.feed(cp932);
+    if (++calls_since_clock_check >= calls_between_clock_checks) {
+      calls_since_clock_check = 0;
+      if (monotonic_seconds() - last_paint >= paint_interval) paint();
+    }
+    return;
+  }
   pending.append(cp932);
   if (pending.size() >= flush_threshold) write_pending(false);
 }
 
-void output_flush() { write_pending(true); }
+void output_flush() {
+  if (stdout_is_terminal) {
+    paint();
+  } else {
+    write_pending(true);
+  }
+}
+
+void output_repaint() { painter.invalidate(); }
 
 bool output_is_terminal() { return stdout_is_terminal; }
 

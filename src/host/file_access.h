@@ -7,20 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// -1 when the file cannot be opened.
-int file_open_for_reading(const char* path);
-// Truncated, or created with the permissions any new file of the program gets.
-int file_create(const char* path);
+// Files are opened through host/regular_file.h; these work on what it gives.
 // A new file beside `path` (its name is `path` and a unique ending, stored
 // in `new_path`), with the permissions of `path` when it exists; -1 when
 // none can be made.  For writing a whole file that then takes the place of
 // `path` through file_replace.
 int file_create_beside(const std::string& path, std::string& new_path);
-// A new file in the temporary directory whose name starts "tobi482-" and
-// ends in `suffix`; its name is stored in `path`.  -1 when none can be made.
-int file_create_temporary(const std::string& suffix, std::string& path);
-bool file_is_regular(int descriptor);
+// The directories for temporary files, to be tried in turn: $TMPDIR when it
+// is set, then /tmp (on Windows the user's temporary folder).
+std::vector<std::string> temporary_directories();
+// A new file in `directory` whose name starts "tobi482-", then six letters,
+// then `suffix`; its name is stored in `path`.  -1 when none can be made.
+int file_create_temporary(const std::string& directory, const std::string& suffix, std::string& path);
 long long file_read(int descriptor, char* buffer, std::size_t size);
 long long file_read_at(int descriptor, char* buffer, std::size_t size, std::int64_t offset);
 long long file_write(int descriptor, const char* bytes, std::size_t size);

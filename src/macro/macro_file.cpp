@@ -4,6 +4,7 @@
 #include "core/program_state.h"
 #include "core/screens.h"
 #include "host/file_access.h"
+#include "host/regular_file.h"
 #include "host/write_all.h"
 
 namespace {
@@ -13,7 +14,7 @@ MacroFile the_macro_file;
 }  // namespace
 
 bool MacroFile::create(const char* path) {
-  descriptor_ = file_create(path);
+  descriptor_ = open_regular_file(path, FileUse::create);
   whole_lines_size_ = 0;
   unfinished_.clear();
   failed_ = false;

@@ -8,6 +8,7 @@
 #endif
 
 #include "host/file_access.h"
+#include "host/regular_file.h"
 
 namespace {
 
@@ -27,12 +28,8 @@ LogReader::~LogReader() {
 
 bool LogReader::open(const char* path) {
   close();
-  int descriptor = file_open_for_reading(path);
+  int descriptor = open_regular_file(path, FileUse::read);
   if (descriptor < 0) return false;
-  if (!file_is_regular(descriptor)) {
-    file_close(descriptor);
-    return false;
-  }
   descriptor_ = descriptor;
   if (!block_) {
     block_ = new char[block_size + block_padding];

@@ -1,12 +1,28 @@
 #include "host/console_io.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 bool descriptor_is_terminal(int descriptor) { return ::isatty(descriptor) == 1; }
 
 long long console_write(int descriptor, const char* bytes, std::size_t size) {
   return ::write(descriptor, bytes, size);
+}
+
+bool output_window_size(int& rows, int& columns) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
+  rows = size.ws_row;
+  columns = size.ws_col;
+  return true;
+}
+
+double monotonic_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 long long input_read(int descriptor, char* buffer, std::size_t size) { return ::read(descriptor, buffer, size); }

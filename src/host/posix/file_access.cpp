@@ -7,10 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int file_open_for_reading(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
-
-int file_create(const char* path) { return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); }
-
 int file_create_beside(const std::string& path, std::string& new_path) {
   mode_t mode;
   struct stat info {};
@@ -32,16 +28,17 @@ int file_create_beside(const std::string& path, std::string& new_path) {
   return descriptor;
 }
 
-int file_create_temporary(const std::string& suffix, std::string& path) {
+std::vector<std::string> temporary_directories() {
+  std::vector<std::string> directories;
   const char* directory = std::getenv("TMPDIR");
-  path = directory && *directory ? directory : "/tmp";
-  path.append("/tobi482-XXXXXX").append(suffix);
-  return ::mkstemps(path.data(), static_cast<int>(suffix.size()));
+  if (directory && *directory) directories.emplace_back(directory);
+  directories.emplace_back("/tmp");
+  return directories;
 }
 
-bool file_is_regular(int descriptor) {
-  struct stat status {};
-  return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+int file_create_temporary(const std::string& directory, const std::string& suffix, std::string& path) {
+  path.assign(directory).append("/tobi482-XXXXXX").append(suffix);
+  return ::mkstemps(path.data(), static_cast<int>(suffix.size()));
 }
 
 long long file_read(int descriptor, char* buffer, std::size_t size) { return ::read(descriptor, buffer, size); }

@@ -43,6 +43,9 @@ void set_graphics(HANDLE handle, const std::vector<int>& numbers) {
     } else if (number == 7) {
       attributes = static_cast<WORD>((attributes & ~(foreground | background)) | ((attributes & foreground) << 4) |
                                      ((attributes & background) >> 4));
+    } else if (number == 39 || number == 49) {
+      WORD part = number == 39 ? foreground : background;
+      attributes = static_cast<WORD>((attributes & ~part) | (escape_state.normal_attributes & part));
     } else if (number >= 30 && number <= 37) {
       attributes = static_cast<WORD>((attributes & ~(foreground & ~FOREGROUND_INTENSITY)) | colour_bits(number - 30));
     } else if (number >= 40 && number <= 47) {

@@ -39,6 +39,16 @@ long long write_bytes(int descriptor, std::string_view bytes) {
 
 bool descriptor_is_terminal(int descriptor) { return is_console(handle_of(descriptor)); }
 
+bool output_window_size(int& rows, int& columns) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(handle_of(standard_output), &info)) return false;
+  rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return true;
+}
+
+double monotonic_seconds() { return static_cast<double>(GetTickCount64()) / 1000.0; }
+
 long long console_write(int descriptor, const char* bytes, std::size_t size) {
   HANDLE handle = handle_of(descriptor);
   std::string_view text(bytes, size);

@@ -33,26 +33,21 @@ int create_unique(const std::string& stem, const std::string& suffix, std::strin
 
 }  // namespace
 
-int file_open_for_reading(const char* path) { return _open(path, _O_RDONLY | binary_flags); }
-
-int file_create(const char* path) {
-  return _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | binary_flags, _S_IREAD | _S_IWRITE);
-}
-
 int file_create_beside(const std::string& path, std::string& new_path) {
   return create_unique(path + ".", "", new_path);
 }
 
-int file_create_temporary(const std::string& suffix, std::string& path) {
+std::vector<std::string> temporary_directories() {
   char directory[MAX_PATH + 1];
   DWORD length = GetTempPathA(sizeof directory, directory);
-  std::string stem = length > 0 && length < sizeof directory ? std::string(directory, length) : std::string(".\\");
-  return create_unique(stem + "tobi482-", suffix, path);
+  if (length == 0 || length >= sizeof directory) return {"."};
+  return {std::string(directory, length)};
 }
 
-bool file_is_regular(int descriptor) {
-  struct _stat64 status {};
-  return _fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+int file_create_temporary(const std::string& directory, const std::string& suffix, std::string& path) {
+  std::string stem = directory;
+  if (!stem.empty() && stem.back() != '\\' && stem.back() != '/') stem.push_back('\\');
+  return create_unique(stem + "tobi482-", suffix, path);
 }
 
 long long file_read(int descriptor, char* buffer, std::size_t size) {

@@ -9,6 +9,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "host/console_io.h"
 #include "host/console_output.h"
 #include "host/windows/console_state.h"
 
@@ -30,6 +31,12 @@ CONSOLE_CURSOR_INFO saved_cursor{};
 bool escape_sequences_taken = false;
 volatile LONG in_key_mode = 0;
 volatile LONG child_running = 0;
+int window_rows = 0, window_columns = 0;  // the window's size at the last look
+
+// The file that Ctrl-C or the closing of the window removes (the editor's
+// temporary copy), kept where the handler's thread can read it.
+char removed_at_ending[MAX_PATH * 4];
+volatile LONG removal_armed = 0;
 
 void restore_modes() {
   if (input_saved) SetConsoleMode(input_handle, saved_input_mode);
@@ -47,6 +54,7 @@ BOOL WINAPI on_console_event(DWORD event) {
     SetConsoleCursorInfo(output_handle, &saved_cursor);
   }
   restore_modes();
+  if (removal_armed) DeleteFileA(removed_at_ending);
   return FALSE;  // the default: the process ends
 }
 
@@ -107,6 +115,17 @@ void terminal_setup() {
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
+bool remove_at_ending_signal(std::string_view path) {
+  InterlockedExchange(&removal_armed, 0);
+  if (path.size() >= sizeof removed_at_ending || path.find('\0') != std::string_view::npos) return false;
+  path.copy(removed_at_ending, path.size());
+  removed_at_ending[path.size()] = '\0';
+  InterlockedExchange(&removal_armed, 1);
+  return true;
+}
+
+void keep_at_ending_signal() { InterlockedExchange(&removal_armed, 0); }
+
 bool input_is_terminal() { return input_saved; }
 
 void terminal_key_mode() {
@@ -124,8 +143,22 @@ void terminal_line_mode() {
   SetConsoleMode(input_handle, saved_input_mode);
 }
 
-// Backspace comes from the console as 8 already.
+// Backspace comes from the console as 8 already; Ctrl-U takes back the
+// line, and Ctrl-Z, the console's end of input, ends it.
 int terminal_erase_character() { return -1; }
+int terminal_kill_character() { return 0x15; }
+int terminal_end_of_file_character() { return 0x1A; }
+
+// The console sends no signal when its window changes size: it is looked
+// at whenever the screen is sent.
+bool terminal_take_repaint_request() {
+  int rows = 0, columns = 0;
+  if (!output_window_size(rows, columns)) return false;
+  bool changed = (window_rows != 0 || window_columns != 0) && (rows != window_rows || columns != window_columns);
+  window_rows = rows;
+  window_columns = columns;
+  return changed;
+}
 
 void terminal_restore() {
   output_flush();
