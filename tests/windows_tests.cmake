@@ -33,4 +33,5 @@ add_executable(tobi482_windows_console_tests windows/console_test.cpp)
 target_link_libraries(tobi482_windows_console_tests PRIVATE tobi482_lib gtest gtest_main)
 set_target_properties(tobi482_windows_console_tests PROPERTIES
   CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_in_console.sh)
+add_dependencies(tobi482_windows_console_tests tobi482)  # the Ctrl-C test starts it
 gtest_discover_tests(tobi482_windows_console_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 60)

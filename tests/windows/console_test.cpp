@@ -144,4 +144,52 @@ TEST(WindowsConsoleScreen, EscapeSequencesPlaceAndColourTheText) {
   terminal_restore();
 }
 
+// The program itself in this console, stopped by Ctrl-C while it waits for
+// a key: the console's input mode, which the program changed for its keys,
+// is as it was before the program started.
+TEST(WindowsConsoleCtrlC, LeavesTheConsolesModesAsTheyWere) {
+  HANDLE input = open_console(L"CONIN$");
+  ASSERT_NE(input, INVALID_HANDLE_VALUE);
+  DWORD mode_before = 0;
+  ASSERT_TRUE(GetConsoleMode(input, &mode_before));
+  // Ctrl-C is for the program, not for this test (a handler, unlike the
+  // ignoring of Ctrl-C, is not passed on to the program).
+  SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
+
+  wchar_t test_program[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, test_program, MAX_PATH);
+  std::wstring program(test_program, length);
+  program.erase(program.find_last_of(L'\\'));
+  program.erase(program.find_last_of(L'\\') + 1);
+  program += L"tobi482.exe";
+  std::wstring command_line = L"\"" + program + L"\"";
+  STARTUPINFOW startup{};  // the program gets this console as its standard streams
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                             &process));
+  // Until the program waits for the intro's key, in its key mode.
+  DWORD mode_while_running = mode_before;
+  for (int wait = 0; wait < 100 && mode_while_running == mode_before; ++wait) {
+    Sleep(50);
+    GetConsoleMode(input, &mode_while_running);
+  }
+  EXPECT_EQ(mode_while_running & ENABLE_LINE_INPUT, 0u);
+  // Ctrl-C typed: the console, in processed input, makes it the event.
+  INPUT_RECORD control_c[2] = {key_event({'C', 0x2E, L'\x03'}, true), key_event({'C', 0x2E, L'\x03'}, false)};
+  control_c[0].Event.KeyEvent.dwControlKeyState = control_c[1].Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+  DWORD written = 0;
+  WriteConsoleInputW(input, control_c, 2, &written);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD exit_code = 0;
+  GetExitCodeProcess(process.hProcess, &exit_code);
+  EXPECT_EQ(exit_code, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+  DWORD mode_after = 0;
+  GetConsoleMode(input, &mode_after);
+  EXPECT_EQ(mode_after, mode_before);
+  TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
 }  // namespace

@@ -55,7 +55,10 @@ BOOL WINAPI on_console_event(DWORD event) {
   }
   restore_modes();
   if (removal_armed) DeleteFileA(removed_at_ending);
-  return FALSE;  // the default: the process ends
+  // Ctrl-C and Ctrl-Break end the program as Windows' own handler does; for
+  // the closing of the window and the end of the session the system ends it.
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
+  return FALSE;
 }
 
 // True when a sequence written to the console moves nothing: the console
@@ -112,6 +115,9 @@ void terminal_setup() {
       apply_output_mode();
     }
   }
+  // Ctrl-C reaches the handler even when the program was started with it
+  // ignored, as the signal handlers are installed on POSIX.
+  SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
