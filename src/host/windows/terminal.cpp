@@ -1,6 +1,7 @@
 // Console modes on Windows.  Keys are read with the console's line input and
-// echo off (Ctrl-C still ends the program), typed lines with the modes found
-// at start.  Output takes escape sequences through the virtual-terminal mode
+// echo off (Ctrl-C still ends the program), and so are typed answers that the
+// program echoes itself; others, and child processes, get the modes found at
+// start.  Output takes escape sequences through the virtual-terminal mode
 // where the console has it.  The modes found at start come back on every way
 // out, Ctrl-C and the closing of the window included.
 #include "host/terminal.h"
