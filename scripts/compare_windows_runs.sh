@@ -98,4 +98,17 @@ compare crlf_log_to_the_end        cp932      crlf_eof.log        "x2x6      ${f
 compare utf8_typed_title           converted  page_sample.log     "x2x6${f10}0\n11\343\201\202\343\201\204\n1${esc}1x${after}"
 compare utf8_reply_through_copy    converted  page_sample.log     "x2x6${f10}12\n11abc\n1${f8}${esc}3x"
 
+# The options print the same lines, LF line ends included.
+for option in --help --version; do
+  "$posix_program" "$option" > "$work_dir/posix$option" 2>&1 || true
+  env -i PATH=/usr/bin:/bin HOME="${HOME:-/root}" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
+    "$wine" "$windows_program" "$option" > "$work_dir/windows$option" 2>&1 || true
+  if cmp -s "$work_dir/posix$option" "$work_dir/windows$option"; then
+    echo "compare_windows_runs: $option: same output" >&2
+  else
+    echo "compare_windows_runs: $option differs" >&2
+    failures=$((failures + 1))
+  fi
+done
+
 [ "$failures" -eq 0 ] || { echo "compare_windows_runs: $failures case(s) differ" >&2; exit 1; }

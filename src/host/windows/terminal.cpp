@@ -39,6 +39,16 @@ int window_rows = 0, window_columns = 0;  // the window's size at the last look
 char removed_at_ending[MAX_PATH * 4];
 volatile LONG removal_armed = 0;
 
+// Bytes pass the standard streams unchanged, CR LF and Ctrl-Z included,
+// from the program's start on, so that --help and --version too write their
+// lines as on POSIX.
+const bool streams_binary = [] {
+  _setmode(0, _O_BINARY);
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
+  return true;
+}();
+
 void restore_modes() {
   if (input_saved) SetConsoleMode(input_handle, saved_input_mode);
   if (output_saved) SetConsoleMode(output_handle, saved_output_mode);
@@ -96,10 +106,6 @@ void console_child_ended() {
 }
 
 void terminal_setup() {
-  // Bytes pass the standard streams unchanged, CR LF and Ctrl-Z included.
-  _setmode(0, _O_BINARY);
-  _setmode(1, _O_BINARY);
-  _setmode(2, _O_BINARY);
   input_handle = GetStdHandle(STD_INPUT_HANDLE);
   output_handle = GetStdHandle(STD_OUTPUT_HANDLE);
   input_saved = GetConsoleMode(input_handle, &saved_input_mode) != 0;
