@@ -4,13 +4,15 @@
 // menu, mail menus and mails, conference headers, message headers and
 // Japanese message text, board and library lists, charges) in a temporary
 // directory, and prints:
-// - the time of the index pass (the library's index_log, console output to
-//   /dev/null) against `grep -c -F` with the location markers and `wc -l`
-//   on the same file;
+// - for a 200 MB and a 1 GB log, in the C locale and in a UTF-8 locale, the
+//   time of the index pass (the library's index_log, console output to
+//   /dev/null, converted as the program converts it in that locale)
+//   against `wc -l` and `grep -c -F` with the location markers on the same
+//   file, run in turn in the same locale;
 // - the peak resident memory of the program run on a 1 MB and a 1 GB log;
 // - the bytes and write calls of one page drawing.
 //
-// Usage: index_bench [megabytes of the timed log, default 200]
+// Usage: index_bench [rounds, default 5]
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -186,9 +188,9 @@ struct ChildRun {
 };
 
 // Runs a program with standard output to a pipe (kept) or /dev/null, and
-// standard input from `input`.
+// standard input from `input`, under the locale `locale` (LC_ALL).
 ChildRun run_child(const std::vector<std::string>& arguments, const std::string& input, bool keep_output,
-                   const fs::path& directory = {}) {
+                   const char* locale, const fs::path& directory = {}) {
   int in_pipe[2], out_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe)) std::exit(1);
   double start = now_seconds();
@@ -209,7 +211,7 @@ ChildRun run_child(const std::vector<std::string>& arguments, const std::string&
     std::vector<std::string> copies = arguments;
     for (auto& text : copies) argv.push_back(text.data());
     argv.push_back(nullptr);
-    setenv("LC_ALL", "C", 1);
+    setenv("LC_ALL", locale, 1);
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -247,12 +249,16 @@ void with_stdout_to_null(Work work) {
   close(saved);
 }
 
-double time_index_pass(const fs::path& log_path, std::int16_t& pages) {
+// The index pass in this process, its console output converted as the
+// program converts it under `locale`.
+double time_index_pass(const fs::path& log_path, const char* locale, std::int16_t& pages) {
   LogReader reader;
   if (!reader.open(log_path.c_str())) std::exit(1);
   state = ProgramState{};
   viewer = ViewerState{};
   state.log_file = &reader;
+  setenv("LC_ALL", locale, 1);
+  console_output_setup(codeset_from_locale());
   double seconds = 0;
   with_stdout_to_null([&] {
     double start = now_seconds();
@@ -260,6 +266,7 @@ double time_index_pass(const fs::path& log_path, std::int16_t& pages) {
     output_flush();
     seconds = now_seconds() - start;
   });
+  console_output_setup(ConsoleCodeset::passthrough);
   pages = state.page_count;
   state.log_file = nullptr;
   return seconds;
@@ -271,64 +278,101 @@ constexpr const char* location_markers[] = {
     "- ", "MES(", "):", "/", " -",
 };
 
-}  // namespace
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
-int main(int argc, char** argv) {
-  std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
-  if (megabytes < 1) megabytes = 200;
-  std::string pattern = (fs::temp_directory_path() / "tobi482-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  fs::path directory = pattern;
-  fs::path big_log = directory / "BIG.LOG";
-  generate_log(big_log, megabytes << 20, 0x9E3779B97F4A7C15ull);
+struct Figures {
+  double index = 0, grep = 0, wc = 0;
+  std::int16_t pages = 0;
+  std::size_t lines = 0, grep_lines = 0;
+};
 
-  // Index pass against grep and wc, each the best of five runs on a warm
-  // page cache.
+// Rounds of the index pass, grep and wc in turn on a warm page cache; the
+// medians.
+Figures measure(const fs::path& log, const char* locale, int rounds) {
   std::vector<std::string> grep_command{"grep", "-c", "-F"};
   for (const char* marker : location_markers) {
     grep_command.push_back("-e");
     grep_command.push_back(marker);
   }
-  grep_command.push_back(big_log.string());
-  std::vector<std::string> wc_command{"wc", "-l", big_log.string()};
-
-  double ours = 1e9, grep_time = 1e9, wc_time = 1e9;
-  std::int16_t pages = 0;
-  std::string grep_count, wc_count;
-  run_child(wc_command, "", false);  // page cache warm-up
-  for (int round = 0; round < 5; ++round) {
-    ours = std::min(ours, time_index_pass(big_log, pages));
-    ChildRun grep_run = run_child(grep_command, "", true);
-    grep_time = std::min(grep_time, grep_run.seconds);
-    grep_count = grep_run.output;
-    ChildRun wc_run = run_child(wc_command, "", true);
-    wc_time = std::min(wc_time, wc_run.seconds);
-    wc_count = wc_run.output;
+  grep_command.push_back(log.string());
+  std::vector<std::string> wc_command{"wc", "-l", log.string()};
+  run_child(wc_command, "", false, locale);  // page cache warm-up
+  std::vector<double> index_times, grep_times, wc_times;
+  Figures figures;
+  for (int round = 0; round < rounds; ++round) {
+    index_times.push_back(time_index_pass(log, locale, figures.pages));
+    ChildRun grep_run = run_child(grep_command, "", true, locale);
+    grep_times.push_back(grep_run.seconds);
+    figures.grep_lines = std::strtoul(grep_run.output.c_str(), nullptr, 10);
+    ChildRun wc_run = run_child(wc_command, "", true, locale);
+    wc_times.push_back(wc_run.seconds);
+    figures.lines = std::strtoul(wc_run.output.c_str(), nullptr, 10);
   }
-  while (!grep_count.empty() && grep_count.back() == '\n') grep_count.pop_back();
-  std::size_t wc_lines = std::strtoul(wc_count.c_str(), nullptr, 10);
-  std::printf("log: %zu MB, %zu lines, %d pages indexed\n", megabytes, wc_lines, pages);
-  std::printf("index pass (library index_log, console output to /dev/null): %.3f s\n", ours);
-  std::printf("grep -c -F with %zu markers (LC_ALL=C): %.3f s (%s matching lines)\n",
-              sizeof location_markers / sizeof location_markers[0], grep_time, grep_count.c_str());
-  std::printf("wc -l: %.3f s\n", wc_time);
-  std::printf("ours / grep = %.3f (must be at most 1.0)\n", ours / grep_time);
-  std::printf("ours / wc -l = %.3f\n", ours / wc_time);
+  figures.index = median(index_times);
+  figures.grep = median(grep_times);
+  figures.wc = median(wc_times);
+  return figures;
+}
 
-  // Whole program: peak memory on a small and a large log.
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  if (rounds < 1) rounds = 5;
+  std::string pattern = (fs::temp_directory_path() / "tobi482-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  fs::path directory = pattern;
   fs::path small_log = directory / "SMALL.LOG";
   generate_log(small_log, 1u << 20, 7);
+  fs::path medium_log = directory / "MEDIUM.LOG";
+  generate_log(medium_log, std::size_t{200} << 20, 0x9E3779B97F4A7C15ull);
   fs::path large_log = directory / "LARGE.LOG";
   generate_log(large_log, std::size_t{1} << 30, 11);
+
+  // The index pass against wc -l and grep -c -F with the location markers,
+  // each the median of `rounds` runs taken in turn.
+  constexpr const char* locales[] = {"C", "C.UTF-8"};
+  struct Log {
+    const char* name;
+    const fs::path* path;
+  };
+  const Log logs[] = {{"200 MB", &medium_log}, {"1 GB", &large_log}};
+  std::printf("index pass (library index_log, console output to /dev/null) against wc -l and grep -c -F\n");
+  std::printf("with %zu location markers; medians of %d rounds\n",
+              sizeof location_markers / sizeof location_markers[0], rounds);
+  std::printf("%-7s %-8s %7s %6s %8s %9s %8s %10s %11s %9s\n", "log", "locale", "pages", "lines", "index s", "wc -l s",
+              "grep s", "index/wc", "index/grep", "UTF-8/C");
+  for (const Log& log : logs) {
+    double c_index = 0;
+    for (const char* locale : locales) {
+      Figures figures = measure(*log.path, locale, rounds);
+      bool is_c = std::strcmp(locale, "C") == 0;
+      if (is_c) c_index = figures.index;
+      char versus_c[16] = "";
+      if (!is_c) std::snprintf(versus_c, sizeof versus_c, "%.3f", figures.index / c_index);
+      std::printf("%-7s %-8s %7d %5zuk %8.3f %9.3f %8.3f %10.3f %11.3f %9s\n", log.name, locale, figures.pages,
+                  figures.lines / 1000, figures.index, figures.wc, figures.grep, figures.index / figures.wc,
+                  figures.index / figures.grep, versus_c);
+    }
+  }
+  std::printf("targets: index/wc at most 2.5, index/grep at most 0.5 (C locale); UTF-8/C at most 1.2\n");
+
+  // Whole program: peak memory on a small and a large log.
   // Intro key, mail answer 1, [enter], the key after the first page; the
   // rest of the run meets the end of the input, which does not matter here.
   const std::string keys = "x1xk2";
-  ChildRun small_run = run_child({TOBI482_BINARY, small_log.string()}, keys, false, directory);
-  ChildRun large_run = run_child({TOBI482_BINARY, large_log.string()}, keys, false, directory);
-  std::printf("program on 1 MB log: peak RSS %ld KiB (%.3f s)\n", small_run.max_rss_kib, small_run.seconds);
-  std::printf("program on 1 GB log: peak RSS %ld KiB (%.3f s)\n", large_run.max_rss_kib, large_run.seconds);
-  long difference = large_run.max_rss_kib - small_run.max_rss_kib;
-  std::printf("difference: %ld KiB (must be within 1024)\n", difference);
+  for (const char* locale : locales) {
+    ChildRun small_run = run_child({TOBI482_BINARY, small_log.string()}, keys, false, locale, directory);
+    ChildRun large_run = run_child({TOBI482_BINARY, large_log.string()}, keys, false, locale, directory);
+    long difference = large_run.max_rss_kib - small_run.max_rss_kib;
+    std::printf("program, %s: peak RSS 1 MB log %ld KiB (%.3f s), 1 GB log %ld KiB (%.3f s), difference %ld KiB"
+                " (at most 1024)\n",
+                locale, small_run.max_rss_kib, small_run.seconds, large_run.max_rss_kib, large_run.seconds,
+                difference);
+  }
 
   // One page drawing, measured at the console layer.
   {

@@ -1,6 +1,7 @@
 #include "host/console_encoding.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
@@ -111,32 +112,143 @@ ConsoleCodeset codeset_from_locale() {
   return result;
 }
 
+namespace {
+
+// cp932 to UTF-8 goes through a table, built from iconv the first time it
+// is needed: for every byte from 80h that stands alone and every lead and
+// trail byte pair, what iconv makes of that character by itself.  A long
+// index pass writes millions of double-byte characters, and one iconv call
+// for each cost most of its time.
+struct Utf8Code {
+  std::uint8_t length;  // 0: iconv refuses the character; too_long: see below
+  char bytes[7];
+};
+// A conversion longer than an entry holds (none is known) is asked of
+// iconv again whenever it is met, so that the table never changes a result.
+constexpr std::uint8_t too_long = 0xFF;
+
+constexpr std::size_t lead_byte_count = 60;  // 81-9F and E0-FC
+
+constexpr std::size_t lead_index(unsigned char lead) {
+  return lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u;
+}
+
+struct Utf8Table {
+  Utf8Code single[128];  // bytes 80-FF that are no lead byte
+  Utf8Code pairs[lead_byte_count][256];  // entries for the trail bytes
+};
+
+Utf8Code table_entry(std::string_view character) {
+  Utf8Code code{};
+  std::string converted;
+  if (!convert_one(cp932_to_utf8_descriptor(), character, converted)) return code;
+  if (converted.size() > sizeof code.bytes) {
+    code.length = too_long;
+    return code;
+  }
+  code.length = static_cast<std::uint8_t>(converted.size());
+  std::memcpy(code.bytes, converted.data(), converted.size());
+  return code;
+}
+
+const Utf8Table& utf8_table() {
+  static const Utf8Table* table = [] {
+    auto* built = new Utf8Table{};
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+      if (is_cp932_lead_byte(static_cast<unsigned char>(byte))) continue;
+      char character = static_cast<char>(byte);
+      built->single[byte - 0x80] = table_entry({&character, 1});
+    }
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!is_cp932_lead_byte(static_cast<unsigned char>(lead))) continue;
+      for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+        if (!is_trail_byte(static_cast<unsigned char>(trail))) continue;
+        char character[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        built->pairs[lead_index(static_cast<unsigned char>(lead))][trail] = table_entry({character, 2});
+      }
+    }
+    return built;
+  }();
+  return *table;
+}
+
+// The converted text is put together in a small buffer and appended to the
+// output in pieces, not character by character.
+class Utf8Writer {
+ public:
+  explicit Utf8Writer(std::string& output) : output_(output) {}
+  ~Utf8Writer() { flush(); }
+  void append(const char* bytes, std::size_t length) {
+    if (length > room()) {
+      flush();
+      if (length > sizeof buffer_) {
+        output_.append(bytes, length);
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, bytes, length);
+    used_ += length;
+  }
+  void flush() {
+    output_.append(buffer_, used_);
+    used_ = 0;
+  }
+  std::string& output() { return output_; }
+
+ private:
+  std::size_t room() const { return sizeof buffer_ - used_; }
+  std::string& output_;
+  char buffer_[4096];
+  std::size_t used_ = 0;
+};
+
+void append_code(Utf8Writer& writer, const Utf8Code& code, std::string_view character) {
+  if (code.length == too_long) {
+    writer.flush();
+    convert_one(cp932_to_utf8_descriptor(), character, writer.output());
+  } else {
+    writer.append(code.bytes, code.length);
+  }
+}
+
+}  // namespace
+
 std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool final) {
+  Utf8Writer writer(output);
+  const Utf8Table* table = nullptr;
   std::size_t position = 0;
   while (position < input.size()) {
     // Plain ASCII, control bytes and escape sequences included, runs through.
     std::size_t run = position;
+    for (std::uint64_t eight; run + 8 <= input.size(); run += 8) {
+      std::memcpy(&eight, input.data() + run, 8);
+      if (eight & 0x8080808080808080u) break;
+    }
     while (run < input.size() && static_cast<unsigned char>(input[run]) < 0x80) ++run;
-    output.append(input.data() + position, run - position);
+    writer.append(input.data() + position, run - position);
     position = run;
     if (position == input.size()) break;
+    if (!table) table = &utf8_table();
 
     auto byte = static_cast<unsigned char>(input[position]);
+    const Utf8Code* code = &table->single[byte - 0x80];
     std::size_t width = 1;
     if (is_cp932_lead_byte(byte)) {
       if (position + 1 == input.size()) {
         if (!final) break;
         width = 0;  // cut double-byte character at the very end
-      } else if (is_trail_byte(static_cast<unsigned char>(input[position + 1]))) {
+      } else if (auto trail = static_cast<unsigned char>(input[position + 1]); is_trail_byte(trail)) {
         width = 2;
+        code = &table->pairs[lead_index(byte)][trail];
       } else {
         width = 0;
       }
     }
-    if (width == 0 || !convert_one(cp932_to_utf8_descriptor(), input.substr(position, width), output)) {
-      output.append(replacement_utf8);
+    if (width == 0 || code->length == 0) {
+      writer.append(replacement_utf8.data(), replacement_utf8.size());
       position += 1;
     } else {
+      append_code(writer, *code, input.substr(position, width));
       position += width;
     }
   }
