@@ -1,6 +1,7 @@
 #include "viewer/log_index.h"
 
 #include "core/console.h"
+#include "core/decimal_text.h"
 #include "core/program_state.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
@@ -23,17 +24,23 @@ void index_log() {
     move_cursor(16, 20);
     set_color(37);
     set_color(44);
-    print_format("index [ p - %d ]\n", state.current_page);
+    print_text("index [ p - ");
+    print_text(decimal(state.current_page).view());
+    print_text(" ]\n");
 
     // Each read is tracked.  Most reads cannot change the location: the
-    // reader tells which hold none of the signs of a marker.
-    bool page_has_lines = log.skip_plain_reads(reads_per_page);
-    for (int read = page_has_lines ? reads_per_page : 0; read < reads_per_page && !log.at_end(); ++read) {
+    // reader takes them in runs and stops at one that holds a sign of a
+    // marker, and only the rules of the signs found there are checked.
+    bool page_has_lines = false;
+    for (int left = reads_per_page; left > 0 && !log.at_end();) {
+      LogReader::ReadRun run = log.take_reads(left);
+      left -= run.taken;
+      page_has_lines |= run.data;
+      if (!run.marked) continue;
       bool cr_lf = false;
-      std::string_view raw = log.read_raw(cr_lf);
-      if (raw.empty()) continue;
-      page_has_lines = true;
-      if (log.last_read_marked()) update_location(log.delivered(raw, cr_lf));
+      std::string_view raw = log.last_read_raw(cr_lf);
+      LocationRule rule = location_rule_at_marks(raw, log.last_read_marks());
+      if (rule != no_location) apply_location_rule(rule, log.delivered(raw, cr_lf));
     }
     // Tracking a read sets normal colours, then red, and records the
     // location for the page; nothing is drawn in between while the log is

@@ -13,11 +13,11 @@
 namespace {
 
 constexpr char end_of_data_byte = 0x1A;
-bool vector_mapping = true;
+LogReader::Mapping mapping_limit = LogReader::Mapping::avx2;
 
 }  // namespace
 
-void LogReader::use_vector_mapping(bool use) { vector_mapping = use; }
+void LogReader::limit_mapping(Mapping mapping) { mapping_limit = mapping; }
 
 LogReader::~LogReader() {
   close();
@@ -83,13 +83,7 @@ void LogReader::fill(std::size_t wanted) {
       end_in_block_ = true;
       break;
     }
-    auto length = static_cast<std::size_t>(got);
-    if (const void* stop = std::memchr(block_ + block_length_, end_of_data_byte, length)) {
-      length = static_cast<std::size_t>(static_cast<const char*>(stop) - (block_ + block_length_));
-      data_end_ = file_offset + static_cast<std::int64_t>(length);
-      end_in_block_ = true;
-    }
-    block_length_ += length;
+    block_length_ += static_cast<std::size_t>(got);
   }
   map_block();
 }
@@ -98,11 +92,17 @@ namespace {
 
 // The mapping of a block: one bit for each line feed, and one for each
 // byte that begins a mark (the byte itself matches the mark's first byte
-// and the byte after it the second).  Each bit of the 16-entry tables
-// below stands for one mark: a byte belongs to mark k when the entry of
-// its low half and the entry of its high half both have bit k, which with
-// one byte for each mark is exactly that byte.
+// and the byte after it the second); the same pass looks for the 1Ah that
+// ends the data.  Each bit of the 16-entry tables below stands for one
+// mark: a byte belongs to mark k when the entry of its low half and the
+// entry of its high half both have bit k, which with one byte for each
+// mark is exactly that byte.
+//
+// Each way of mapping fills `words` words of both maps and returns the
+// offset of the first 1Ah, or words * 64 when there is none.  Past a 1Ah
+// it may stop: nothing beyond it is data.
 using MarkTables = LogReader::MarkTables;
+using Mapping = LogReader::Mapping;
 
 MarkTables mark_tables(std::span<const LogReader::Mark> marks) {
   MarkTables tables;
@@ -128,26 +128,31 @@ bool mark_at(std::span<const LogReader::Mark> marks, const char* byte) {
   return false;
 }
 
-void map_bytewise(const char* block, std::size_t words, std::span<const LogReader::Mark> marks,
-                  std::uint64_t* feeds, std::uint64_t* starts) {
+std::size_t map_plain(const char* block, std::size_t words, std::span<const LogReader::Mark> marks,
+                      std::uint64_t* feeds, std::uint64_t* starts) {
   for (std::size_t word = 0; word < words; ++word) {
     std::uint64_t feed_bits = 0, start_bits = 0;
-    for (std::size_t i = 0; i < 64; ++i) {
+    std::size_t i = 0;
+    for (; i < 64 && block[word * 64 + i] != end_of_data_byte; ++i) {
       const char* byte = block + word * 64 + i;
       feed_bits |= static_cast<std::uint64_t>(*byte == '\n') << i;
       if (!marks.empty()) start_bits |= static_cast<std::uint64_t>(mark_at(marks, byte)) << i;
     }
     feeds[word] = feed_bits;
     starts[word] = start_bits;
+    if (i < 64) return word * 64 + i;
   }
+  return words * 64;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // With SSSE3 a byte's mark bits are two table look-ups of 16 bytes at a
 // time, whatever the number of marks.
-__attribute__((target("ssse3"))) void map_ssse3(const char* block, std::size_t words, const MarkTables& tables,
-                                                bool any_marks, std::uint64_t* feeds, std::uint64_t* starts) {
+__attribute__((target("ssse3"))) std::size_t map_ssse3(const char* block, std::size_t words,
+                                                       const MarkTables& tables, bool any_marks,
+                                                       std::uint64_t* feeds, std::uint64_t* starts) {
   const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i end_byte = _mm_set1_epi8(end_of_data_byte);
   const __m128i low_half = _mm_set1_epi8(0x0F);
   const __m128i zero = _mm_setzero_si128();
   const __m128i first_low = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.first_low));
@@ -155,12 +160,14 @@ __attribute__((target("ssse3"))) void map_ssse3(const char* block, std::size_t w
   const __m128i second_low = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.second_low));
   const __m128i second_high = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.second_high));
   for (std::size_t word = 0; word < words; ++word) {
-    std::uint64_t feed_bits = 0, start_bits = 0;
+    std::uint64_t feed_bits = 0, start_bits = 0, end_bits = 0;
     for (int part = 0; part < 4; ++part) {
       const char* bytes = block + word * 64 + 16 * part;
       __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
       auto feed_mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, line_feed)));
+      auto end_mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, end_byte)));
       feed_bits |= static_cast<std::uint64_t>(feed_mask) << (16 * part);
+      end_bits |= static_cast<std::uint64_t>(end_mask) << (16 * part);
       if (!any_marks) continue;
       __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 1));
       __m128i first = _mm_and_si128(
@@ -174,16 +181,72 @@ __attribute__((target("ssse3"))) void map_ssse3(const char* block, std::size_t w
     }
     feeds[word] = feed_bits;
     starts[word] = start_bits;
+    if (end_bits) return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits));
   }
+  return words * 64;
 }
 
-bool has_ssse3() {
-  static const bool present = __builtin_cpu_supports("ssse3");
-  return present;
+// The same with AVX2, 32 bytes at a time.
+__attribute__((target("avx2"))) inline std::uint64_t mask_256(__m256i bytes) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes)));
 }
+
+__attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::size_t words,
+                                                     const MarkTables& tables, bool any_marks,
+                                                     std::uint64_t* feeds, std::uint64_t* starts) {
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  const __m256i end_byte = _mm256_set1_epi8(end_of_data_byte);
+  const __m256i low_half = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i first_low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables.first_low)));
+  const __m256i first_high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables.first_high)));
+  const __m256i second_low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables.second_low)));
+  const __m256i second_high =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables.second_high)));
+  for (std::size_t word = 0; word < words; ++word) {
+    const char* bytes = block + word * 64;
+    __m256i here[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)),
+                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32))};
+    feeds[word] = mask_256(_mm256_cmpeq_epi8(here[0], line_feed)) |
+                  mask_256(_mm256_cmpeq_epi8(here[1], line_feed)) << 32;
+    std::uint64_t start_bits = 0;
+    if (any_marks) {
+      for (int part = 0; part < 2; ++part) {
+        __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 1));
+        __m256i first = _mm256_and_si256(
+            _mm256_shuffle_epi8(first_low, _mm256_and_si256(here[part], low_half)),
+            _mm256_shuffle_epi8(first_high, _mm256_and_si256(_mm256_srli_epi16(here[part], 4), low_half)));
+        __m256i second = _mm256_and_si256(
+            _mm256_shuffle_epi8(second_low, _mm256_and_si256(next, low_half)),
+            _mm256_shuffle_epi8(second_high, _mm256_and_si256(_mm256_srli_epi16(next, 4), low_half)));
+        std::uint64_t none = mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(first, second), zero));
+        start_bits |= (~none & 0xFFFFFFFFu) << (32 * part);
+      }
+    }
+    starts[word] = start_bits;
+    __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(here[0], end_byte), _mm256_cmpeq_epi8(here[1], end_byte));
+    if (!_mm256_testz_si256(ends, ends)) {
+      std::uint64_t end_bits = mask_256(_mm256_cmpeq_epi8(here[0], end_byte)) |
+                               mask_256(_mm256_cmpeq_epi8(here[1], end_byte)) << 32;
+      return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits));
+    }
+  }
+  return words * 64;
+}
+
+Mapping best_mapping() {
+  static const Mapping best = __builtin_cpu_supports("avx2")    ? Mapping::avx2
+                              : __builtin_cpu_supports("ssse3") ? Mapping::ssse3
+                                                                : Mapping::plain;
+  return best;
+}
+#else
+Mapping best_mapping() { return Mapping::plain; }
 #endif
 
 }  // namespace
+
+LogReader::Mapping LogReader::mapping_in_use() { return std::min(best_mapping(), mapping_limit); }
 
 void LogReader::map_block() {
   // Zeros after the data: the last group of 64 reads them, and a pair
@@ -191,14 +254,26 @@ void LogReader::map_block() {
   // since reads end within the data.
   std::memset(block_ + block_length_, 0, block_padding);
   std::size_t words = (block_length_ + 63) / 64;
-  std::span<const Mark> marks{marks_, mark_count_};
+  std::size_t end_byte = words * 64;
+  switch (mapping_in_use()) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (vector_mapping && has_ssse3()) {
-    map_ssse3(block_, words, tables_, mark_count_ != 0, line_feeds_, mark_starts_);
-    return;
-  }
+    case Mapping::avx2:
+      end_byte = map_avx2(block_, words, tables_, mark_count_ != 0, line_feeds_, mark_starts_);
+      break;
+    case Mapping::ssse3:
+      end_byte = map_ssse3(block_, words, tables_, mark_count_ != 0, line_feeds_, mark_starts_);
+      break;
 #endif
-  map_bytewise(block_, words, marks, line_feeds_, mark_starts_);
+    default:
+      end_byte = map_plain(block_, words, {marks_, mark_count_}, line_feeds_, mark_starts_);
+      break;
+  }
+  mark_ahead_known_ = false;
+  if (end_byte < block_length_) {
+    block_length_ = end_byte;
+    data_end_ = block_start_ + static_cast<std::int64_t>(end_byte);
+    end_in_block_ = true;
+  }
 }
 
 void LogReader::set_marks(std::span<const Mark> marks) {
@@ -221,40 +296,44 @@ bool LogReader::marked_between(std::size_t from, std::size_t to) const {
   return (mark_starts_[last] & last_mask) != 0;
 }
 
-std::size_t LogReader::next_line_feed(std::size_t from) const {
+std::size_t LogReader::next_mark(std::size_t from) const {
   std::size_t words = (block_length_ + 63) / 64;
   std::size_t word = from / 64;
   if (word >= words) return block_length_;
-  std::uint64_t bits = line_feeds_[word] & (~std::uint64_t{0} << (from % 64));
+  std::uint64_t bits = mark_starts_[word] & (~std::uint64_t{0} << (from % 64));
   while (bits == 0) {
     if (++word >= words) return block_length_;
-    bits = line_feeds_[word];
+    bits = mark_starts_[word];
   }
   return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), block_length_);
 }
 
-bool LogReader::skip_plain_reads(int count) {
-  if (descriptor_ < 0 || count <= 0) return false;
-  // The same steps as `count` reads, taken on the map: with a line feed
-  // still ahead in the block, no read can meet the end of the data.
-  std::size_t read_start = next_;
-  std::size_t line_feed = 0;
-  bool line_feed_known = false;
-  for (int taken = 0; taken < count; ++taken) {
-    if (!line_feed_known || line_feed < read_start) {
-      line_feed = next_line_feed(read_start);
-      if (line_feed >= block_length_) return false;
-      line_feed_known = true;
-    }
-    std::size_t length = line_feed + 1 - read_start;
-    bool ends_at_line_feed =
-        length <= read_limit || (length == read_limit + 1 && block_[line_feed - 1] == '\r');
-    read_start = ends_at_line_feed ? line_feed + 1 : read_start + read_limit;
+LogReader::MarkBits LogReader::last_read_marks() const {
+  MarkBits bits;
+  std::size_t length = last_end_ - last_start_;
+  if (mark_count_ == 0 || length == 0) return bits;
+  // A read spans at most 88 bytes: three words from its start hold it.
+  std::size_t word = last_start_ / 64;
+  unsigned shift = last_start_ % 64;
+  const std::uint64_t* starts = mark_starts_ + word;
+  bits.low = starts[0] >> shift;
+  bits.high = starts[1] >> shift;
+  if (shift != 0) {
+    bits.low |= starts[1] << (64 - shift);
+    bits.high |= starts[2] << (64 - shift);
   }
-  if (marked_between(next_, read_start)) return false;
-  last_start_ = last_end_ = read_start;
-  next_ = read_start;
-  return true;
+  if (length < 64) {
+    bits.low &= (std::uint64_t{1} << length) - 1;
+    bits.high = 0;
+  } else if (length < 128) {
+    bits.high &= (std::uint64_t{1} << (length - 64)) - 1;
+  }
+  return bits;
+}
+
+std::string_view LogReader::last_read_raw(bool& cr_lf) const {
+  cr_lf = last_cr_lf_;
+  return {block_ + last_start_, last_end_ - last_start_};
 }
 
 std::string_view LogReader::read() {
@@ -274,6 +353,8 @@ std::string_view LogReader::delivered(std::string_view raw, bool cr_lf) {
 void LogReader::seek(std::int32_t position) {
   at_end_ = descriptor_ < 0;
   last_start_ = last_end_ = 0;
+  last_cr_lf_ = false;
+  mark_ahead_known_ = false;
   std::int64_t target = std::max<std::int64_t>(position, 0);
   if (target >= block_start_ && target <= block_start_ + static_cast<std::int64_t>(block_length_)) {
     next_ = static_cast<std::size_t>(target - block_start_);

@@ -13,10 +13,11 @@
 //   values, so the data ends where such an offset could no longer name it.
 //
 // Every byte is carried, NUL included.  The file is read in large blocks,
-// and the line feeds of a block are mapped once, so that a read finds its
-// end at once.  A caller may also have the reader look for bytes or byte
-// pairs of interest ("marks") and ask whether a read holds one, or take a
-// run of plain reads that hold none in one step.
+// and each block is mapped in one pass: one bit for each line feed, and
+// one for each byte where a byte or byte pair of interest to the caller (a
+// "mark") begins; the same pass finds a 1Ah.  A read then finds its end by
+// a bit scan, and a run of reads is taken on the map in one step that
+// stops at the first read holding a mark.
 #pragma once
 
 #include <algorithm>
@@ -76,23 +77,39 @@ class LogReader {
   // True when the bytes of the last read, as they lie in the file, hold a
   // mark.  A pair whose second byte lies just after the read may count too.
   bool last_read_marked() const { return marked_between(last_start_, last_end_); }
-  // Takes `count` reads in one step when the block holds a line feed after
-  // the last of them and none of them holds a mark: the position is then
-  // as after `count` reads (which cannot have met the end).  Otherwise
-  // takes nothing and returns false.
-  bool skip_plain_reads(int count);
+  // Where marks begin in the last read, as it lies in the file: bit i of
+  // `low` (i < 64) or of `high` (i - 64) for the byte at offset i.
+  struct MarkBits {
+    std::uint64_t low = 0, high = 0;
+  };
+  MarkBits last_read_marks() const;
+  // The last read as it lies in the file (see read_raw).
+  std::string_view last_read_raw(bool& cr_lf) const;
 
-  // The mapping uses the processor's vector instructions where it has
-  // them; false makes every reader use the plain loop (for the tests, which
-  // check both).
-  static void use_vector_mapping(bool use);
+  // Up to `count` reads taken as read_raw takes them, stopping early after
+  // the end of the data and after the first read that holds a mark (which
+  // last_read_raw and last_read_marks then describe).
+  struct ReadRun {
+    int taken = 0;        // reads taken, an empty one at the end included
+    bool data = false;    // some read delivered bytes
+    bool marked = false;  // the last read holds a mark
+  };
+  ReadRun take_reads(int count);
+
+  // How a block is mapped: byte by byte, or with the vector instructions
+  // that the processor has (chosen at run time).  The tests and the fuzz
+  // target check every way; `limit_mapping` makes every reader use at most
+  // the given one (the best the processor has when that is less).
+  enum class Mapping { plain, ssse3, avx2 };
+  static void limit_mapping(Mapping mapping);
+  static Mapping mapping_in_use();
 
  private:
   void fill(std::size_t wanted);
   void map_block();
+  // The first mark of the block from `from` on, or block_length_.
+  std::size_t next_mark(std::size_t from) const;
   inline std::size_t find_line_feed(std::size_t from, std::size_t limit) const;
-  // The first line feed of the block from `from` on, or block_length_.
-  std::size_t next_line_feed(std::size_t from) const;
   // Whether a mark starts at a byte from `from` up to, not including, `to`.
   bool marked_between(std::size_t from, std::size_t to) const;
 
@@ -119,6 +136,12 @@ class LogReader {
   std::size_t block_length_ = 0;   // bytes of data in the block
   std::size_t next_ = 0;           // index of the next byte to deliver
   std::size_t last_start_ = 0, last_end_ = 0;  // the last read in the block
+  bool last_cr_lf_ = false;
+  // No mark begins from the start of the current read up to mark_ahead_
+  // (a mark there or block_length_), while mark_ahead_known_; the mapping
+  // and a seek forget it.
+  std::size_t mark_ahead_ = 0;
+  bool mark_ahead_known_ = false;
   std::int64_t data_end_ = position_limit;  // a 1Ah, the end of the file or the limit, once known
   bool end_in_block_ = false;      // the block reaches data_end_
   bool at_end_ = false;
@@ -174,5 +197,29 @@ inline std::string_view LogReader::read_raw(bool& cr_lf) {
   next_ = start + length;
   last_start_ = start;
   last_end_ = next_;
+  last_cr_lf_ = cr_lf;
   return {block_ + start, length};
+}
+
+inline LogReader::ReadRun LogReader::take_reads(int count) {
+  ReadRun run;
+  while (run.taken < count) {
+    bool cr_lf = false;
+    std::string_view raw = read_raw(cr_lf);
+    ++run.taken;
+    if (raw.empty()) break;
+    run.data = true;
+    if (mark_count_ != 0) {
+      if (!mark_ahead_known_ || mark_ahead_ < last_start_) {
+        mark_ahead_ = next_mark(last_start_);
+        mark_ahead_known_ = true;
+      }
+      if (mark_ahead_ < last_end_) {
+        run.marked = true;
+        break;
+      }
+    }
+    if (at_end_) break;
+  }
+  return run;
 }

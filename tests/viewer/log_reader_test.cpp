@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "support/dos_text_model.h"
@@ -102,18 +103,31 @@ std::string random_log(std::mt19937& random, std::size_t size, bool with_end_byt
   return log;
 }
 
-// The block mapping has a vector form and a plain one; both are checked.
-class BothMappings {
+// The block mapping has vector forms and a plain one; each is checked (a
+// form the processor lacks falls back to the next below it).
+constexpr LogReader::Mapping mappings[] = {LogReader::Mapping::avx2, LogReader::Mapping::ssse3,
+                                           LogReader::Mapping::plain};
+
+const char* mapping_name(LogReader::Mapping mapping) {
+  switch (mapping) {
+    case LogReader::Mapping::avx2: return "AVX2 mapping";
+    case LogReader::Mapping::ssse3: return "SSSE3 mapping";
+    default: return "plain mapping";
+  }
+}
+
+class MappingLimit {
  public:
-  explicit BothMappings(bool vector) { LogReader::use_vector_mapping(vector); }
-  ~BothMappings() { LogReader::use_vector_mapping(true); }
+  explicit MappingLimit(LogReader::Mapping mapping) { LogReader::limit_mapping(mapping); }
+  ~MappingLimit() { LogReader::limit_mapping(LogReader::Mapping::avx2); }
 };
 
 TEST(LogReader, AgreesWithTheStreamOverManyBlocks) {
   std::mt19937 random(482);
-  for (bool with_end_byte : {false, true}) {
-    BothMappings mapping(with_end_byte);
-    SCOPED_TRACE(with_end_byte ? "with 1Ah, vector mapping" : "without 1Ah, plain mapping");
+  for (auto [mapping, with_end_byte] : {std::pair{LogReader::Mapping::avx2, true}, {LogReader::Mapping::ssse3, false},
+                                        {LogReader::Mapping::plain, true}}) {
+    MappingLimit limit(mapping);
+    SCOPED_TRACE(std::string(mapping_name(mapping)) + (with_end_byte ? ", with 1Ah" : ", without 1Ah"));
     std::string log = random_log(random, 3'000'000, with_end_byte);
     TempFile file(log);
     LogReader reader;
@@ -179,12 +193,24 @@ std::string sparsely_marked_log(std::mt19937& random, std::size_t size) {
   return log;
 }
 
-TEST(LogReader, MarksAndPlainReadsAgreeWithSingleReads) {
-  for (bool vector : {true, false}) {
-    SCOPED_TRACE(vector ? "vector mapping" : "plain mapping");
-    BothMappings mapping(vector);
+TEST(LogReader, MarksAndRunsOfReadsAgreeWithSingleReads) {
+  for (LogReader::Mapping mapping : mappings) {
+    SCOPED_TRACE(mapping_name(mapping));
+    MappingLimit limit(mapping);
     check_marks_and_plain_reads();
   }
+}
+
+// The reads' offsets where a mark begins, as the model finds them.
+LogReader::MarkBits model_marks(const std::string& bytes, std::size_t from, std::size_t to,
+                                const std::vector<LogReader::Mark>& marks) {
+  LogReader::MarkBits bits;
+  for (std::size_t i = from; i < to; ++i) {
+    if (!holds_mark(bytes, i, i + 1, marks)) continue;
+    std::size_t offset = i - from;
+    (offset < 64 ? bits.low : bits.high) |= std::uint64_t{1} << (offset % 64);
+  }
+  return bits;
 }
 
 void check_marks_and_plain_reads() {
@@ -196,18 +222,11 @@ void check_marks_and_plain_reads() {
   ASSERT_TRUE(reader.open(file.path().c_str()));
   reader.set_marks(marks);
   DosTextModel model(log);
-  std::size_t skipped = 0, single = 0;
+  std::uniform_int_distribution<int> count_of(1, 30), single_of(0, 3);
+  std::size_t runs = 0, marked = 0, single = 0;
   while (!model.at_end()) {
-    std::size_t start = model.position();
-    if (reader.skip_plain_reads(21)) {
-      for (int i = 0; i < 21; ++i) model.read();
-      ASSERT_EQ(static_cast<std::size_t>(reader.position()), model.position());
-      ASSERT_FALSE(model.at_end());
-      ASSERT_FALSE(holds_mark(log, start, model.position(), marks)) << "skipped a mark at " << start;
-      ++skipped;
-      continue;
-    }
-    for (int i = 0; i < 21 && !model.at_end(); ++i) {
+    if (single_of(random) == 0) {
+      // A single read, with its marks.
       std::size_t read_start = model.position();
       std::string expected = model.read();
       bool cr_lf = false;
@@ -217,10 +236,47 @@ void check_marks_and_plain_reads() {
       ASSERT_EQ(reader.last_read_marked(), holds_mark(log, read_start, model.position(), marks))
           << "read at " << read_start;
       ++single;
+      continue;
     }
+    // A run: as many model reads, none of them marked but the last, which
+    // is marked when the run stopped early short of the end.
+    int count = count_of(random);
+    LogReader::ReadRun run = reader.take_reads(count);
+    ASSERT_GE(run.taken, 1);
+    ASSERT_LE(run.taken, count);
+    bool data = false;
+    std::size_t read_start = 0;
+    for (int i = 0; i < run.taken; ++i) {
+      read_start = model.position();
+      data |= !model.read().empty();
+      bool last = i + 1 == run.taken;
+      bool holds = holds_mark(log, read_start, model.position(), marks);
+      if (!last) {
+        ASSERT_FALSE(holds) << "passed a mark over at " << read_start;
+        ASSERT_FALSE(model.at_end());
+      }
+    }
+    ASSERT_EQ(static_cast<std::size_t>(reader.position()), model.position());
+    ASSERT_EQ(reader.at_end(), model.at_end());
+    ASSERT_EQ(run.data, data);
+    ASSERT_EQ(run.marked, holds_mark(log, read_start, model.position(), marks)) << "run ending at " << read_start;
+    if (run.taken < count) {
+      ASSERT_TRUE(run.marked || model.at_end());
+    }
+    if (run.marked) {
+      bool cr_lf = false;
+      std::string_view raw = reader.last_read_raw(cr_lf);
+      ASSERT_EQ(std::string(raw), log.substr(read_start, model.position() - read_start));
+      LogReader::MarkBits bits = reader.last_read_marks(), expected = model_marks(log, read_start, model.position(), marks);
+      ASSERT_EQ(bits.low, expected.low) << "read at " << read_start;
+      ASSERT_EQ(bits.high, expected.high) << "read at " << read_start;
+      ++marked;
+    }
+    ++runs;
   }
-  // Both ways were taken many times.
-  EXPECT_GT(skipped, 50u);
+  // Every way was taken many times.
+  EXPECT_GT(runs, 1000u);
+  EXPECT_GT(marked, 50u);
   EXPECT_GT(single, 1000u);
 }
 
