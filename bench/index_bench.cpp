@@ -12,7 +12,7 @@
 // - the peak resident memory of the program run on a 1 MB and a 1 GB log;
 // - the bytes and write calls of one page drawing.
 //
-// Usage: index_bench [rounds, default 5]
+// Usage: index_bench [rounds, default 5 [directory that keeps the logs]]
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -322,8 +322,10 @@ Figures measure(const fs::path& log, const char* locale, int rounds) {
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
   if (rounds < 1) rounds = 5;
-  std::string pattern = (fs::temp_directory_path() / "tobi482-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
+  // A directory named after the rounds keeps the logs (for a profiler).
+  bool keep_logs = argc > 2;
+  std::string pattern = keep_logs ? argv[2] : (fs::temp_directory_path() / "tobi482-bench-XXXXXX").string();
+  if (keep_logs ? !fs::create_directories(pattern) && !fs::is_directory(pattern) : !mkdtemp(pattern.data())) return 1;
   fs::path directory = pattern;
   fs::path small_log = directory / "SMALL.LOG";
   generate_log(small_log, 1u << 20, 7);
@@ -402,6 +404,6 @@ int main(int argc, char** argv) {
   }
 
   std::error_code ignored;
-  fs::remove_all(directory, ignored);
+  if (!keep_logs) fs::remove_all(directory, ignored);
   return 0;
 }

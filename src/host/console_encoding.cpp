@@ -115,27 +115,26 @@ ConsoleCodeset codeset_from_locale() {
 namespace {
 
 // cp932 to UTF-8 goes through a table, built from iconv the first time it
-// is needed: for every byte from 80h that stands alone and every lead and
-// trail byte pair, what iconv makes of that character by itself.  A long
-// index pass writes millions of double-byte characters, and one iconv call
-// for each cost most of its time.
+// is needed: for every byte from 80h that stands alone and every lead byte
+// followed by any byte, what iconv makes of that character by itself.  A
+// long index pass writes millions of double-byte characters, and one iconv
+// call for each cost most of its time.
 struct Utf8Code {
-  std::uint8_t length;  // 0: iconv refuses the character; too_long: see below
   char bytes[7];
+  std::uint8_t length;  // 0: no character (U+FFFD for the first byte); too_long: see below
 };
+static_assert(sizeof(Utf8Code) == 8);
 // A conversion longer than an entry holds (none is known) is asked of
 // iconv again whenever it is met, so that the table never changes a result.
 constexpr std::uint8_t too_long = 0xFF;
-
-constexpr std::size_t lead_byte_count = 60;  // 81-9F and E0-FC
-
-constexpr std::size_t lead_index(unsigned char lead) {
-  return lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u;
-}
+constexpr std::uint8_t no_row = 0xFF;
 
 struct Utf8Table {
-  Utf8Code single[128];  // bytes 80-FF that are no lead byte
-  Utf8Code pairs[lead_byte_count][256];  // entries for the trail bytes
+  Utf8Code single[128];     // bytes 80-FF that are no lead byte
+  std::uint8_t row_of[256];  // the row of a lead byte in `pairs`, or no_row
+  // For a lead byte and the byte after it; a byte that cannot be a trail
+  // byte has no character, as one that iconv refuses.
+  Utf8Code pairs[60][256];
 };
 
 Utf8Code table_entry(std::string_view character) {
@@ -154,17 +153,20 @@ Utf8Code table_entry(std::string_view character) {
 const Utf8Table& utf8_table() {
   static const Utf8Table* table = [] {
     auto* built = new Utf8Table{};
+    std::memset(built->row_of, no_row, sizeof built->row_of);
+    std::uint8_t rows = 0;
     for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-      if (is_cp932_lead_byte(static_cast<unsigned char>(byte))) continue;
-      char character = static_cast<char>(byte);
-      built->single[byte - 0x80] = table_entry({&character, 1});
-    }
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!is_cp932_lead_byte(static_cast<unsigned char>(lead))) continue;
+      if (!is_cp932_lead_byte(static_cast<unsigned char>(byte))) {
+        char character = static_cast<char>(byte);
+        built->single[byte - 0x80] = table_entry({&character, 1});
+        continue;
+      }
+      std::uint8_t row = rows++;
+      built->row_of[byte] = row;
       for (unsigned trail = 0; trail <= 0xFF; ++trail) {
         if (!is_trail_byte(static_cast<unsigned char>(trail))) continue;
-        char character[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        built->pairs[lead_index(static_cast<unsigned char>(lead))][trail] = table_entry({character, 2});
+        char character[2] = {static_cast<char>(byte), static_cast<char>(trail)};
+        built->pairs[row][trail] = table_entry({character, 2});
       }
     }
     return built;
@@ -172,86 +174,75 @@ const Utf8Table& utf8_table() {
   return *table;
 }
 
-// The converted text is put together in a small buffer and appended to the
-// output in pieces, not character by character.
-class Utf8Writer {
- public:
-  explicit Utf8Writer(std::string& output) : output_(output) {}
-  ~Utf8Writer() { flush(); }
-  void append(const char* bytes, std::size_t length) {
-    if (length > room()) {
-      flush();
-      if (length > sizeof buffer_) {
-        output_.append(bytes, length);
-        return;
-      }
-    }
-    std::memcpy(buffer_ + used_, bytes, length);
-    used_ += length;
-  }
-  void flush() {
-    output_.append(buffer_, used_);
-    used_ = 0;
-  }
-  std::string& output() { return output_; }
-
- private:
-  std::size_t room() const { return sizeof buffer_ - used_; }
-  std::string& output_;
-  char buffer_[4096];
-  std::size_t used_ = 0;
-};
-
-void append_code(Utf8Writer& writer, const Utf8Code& code, std::string_view character) {
-  if (code.length == too_long) {
-    writer.flush();
-    convert_one(cp932_to_utf8_descriptor(), character, writer.output());
-  } else {
-    writer.append(code.bytes, code.length);
-  }
-}
-
 }  // namespace
 
 std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool final) {
-  Utf8Writer writer(output);
+  // The converted text is put together in a buffer and appended to the
+  // output in pieces; every step leaves room for the next.
+  char buffer[8192];
+  std::size_t used = 0;
+  constexpr std::size_t step_room = 16;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+  const std::size_t size = input.size();
   const Utf8Table* table = nullptr;
   std::size_t position = 0;
-  while (position < input.size()) {
-    // Plain ASCII, control bytes and escape sequences included, runs through.
-    std::size_t run = position;
-    for (std::uint64_t eight; run + 8 <= input.size(); run += 8) {
-      std::memcpy(&eight, input.data() + run, 8);
-      if (eight & 0x8080808080808080u) break;
+  while (position < size) {
+    if (sizeof buffer - used < step_room) {
+      output.append(buffer, used);
+      used = 0;
     }
-    while (run < input.size() && static_cast<unsigned char>(input[run]) < 0x80) ++run;
-    writer.append(input.data() + position, run - position);
-    position = run;
-    if (position == input.size()) break;
-    if (!table) table = &utf8_table();
-
-    auto byte = static_cast<unsigned char>(input[position]);
-    const Utf8Code* code = &table->single[byte - 0x80];
-    std::size_t width = 1;
-    if (is_cp932_lead_byte(byte)) {
-      if (position + 1 == input.size()) {
-        if (!final) break;
-        width = 0;  // cut double-byte character at the very end
-      } else if (auto trail = static_cast<unsigned char>(input[position + 1]); is_trail_byte(trail)) {
-        width = 2;
-        code = &table->pairs[lead_index(byte)][trail];
-      } else {
-        width = 0;
+    unsigned char byte = bytes[position];
+    if (byte < 0x80) {
+      // Plain ASCII, control bytes and escape sequences included, runs
+      // through, as far as the buffer has room.
+      std::size_t limit = std::min(size, position + (sizeof buffer - used));
+      std::size_t run = position + 1;
+      for (std::uint64_t eight; run + 8 <= limit; run += 8) {
+        std::memcpy(&eight, bytes + run, 8);
+        if (eight & 0x8080808080808080u) break;
       }
+      while (run < limit && bytes[run] < 0x80) ++run;
+      std::memcpy(buffer + used, bytes + position, run - position);
+      used += run - position;
+      position = run;
+      continue;
     }
-    if (width == 0 || code->length == 0) {
-      writer.append(replacement_utf8.data(), replacement_utf8.size());
-      position += 1;
+    if (!table) table = &utf8_table();
+    const Utf8Code* code;
+    std::size_t width;
+    if (std::uint8_t row = table->row_of[byte]; row == no_row) {
+      code = &table->single[byte - 0x80];
+      width = 1;
+    } else if (position + 1 < size) {
+      code = &table->pairs[row][bytes[position + 1]];
+      width = 2;
+    } else if (!final) {
+      break;  // the trail byte may come with the next piece
     } else {
-      append_code(writer, *code, input.substr(position, width));
+      code = nullptr;  // a cut double-byte character at the very end
+      width = 0;
+    }
+    if (code != nullptr && code->length == 3) [[likely]] {
+      // Most characters; a length known ahead keeps the steps apart.
+      std::memcpy(buffer + used, code, sizeof *code);
+      used += 3;
+      position += width;
+    } else if (code == nullptr || code->length == 0) {
+      std::memcpy(buffer + used, replacement_utf8.data(), replacement_utf8.size());
+      used += replacement_utf8.size();
+      position += 1;
+    } else if (code->length == too_long) {
+      output.append(buffer, used);
+      used = 0;
+      convert_one(cp932_to_utf8_descriptor(), input.substr(position, width), output);
+      position += width;
+    } else {
+      std::memcpy(buffer + used, code, sizeof *code);  // the length after the bytes is written over next
+      used += code->length;
       position += width;
     }
   }
+  output.append(buffer, used);
   return position;
 }
 

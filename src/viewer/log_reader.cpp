@@ -308,6 +308,82 @@ std::size_t LogReader::next_mark(std::size_t from) const {
   return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), block_length_);
 }
 
+// Built for the processor's population count where it has one (chosen
+// when the program is loaded); the generic build counts in software.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+int LogReader::take_mapped_reads(int wanted, bool& marked) {
+  // The reads end at line feeds here: a gap of more than 87 bytes between
+  // two of them hands over to read_raw.  Inside a word of the map two line
+  // feeds are always closer, so only the first of each word is measured.
+  // The reads stay clear of the block's end, where read_raw refills it.
+  std::size_t start = next_;
+  if (mark_count_ != 0 && (!mark_ahead_known_ || mark_ahead_ < start)) {
+    mark_ahead_ = next_mark(start);
+    mark_ahead_known_ = true;
+  }
+  std::size_t mark = mark_count_ != 0 ? mark_ahead_ : SIZE_MAX;
+  std::size_t word = start / 64;
+  std::uint64_t bits = line_feeds_[word] & (~std::uint64_t{0} << (start % 64));
+  std::size_t read_start = start;
+  int taken = 0;
+  for (;;) {
+    std::size_t base = word * 64;
+    if (base + 64 + read_limit + 1 > block_length_) break;
+    if (bits == 0) {
+      if (base + 64 - read_start > read_limit) break;
+    } else {
+      std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
+      if (first + 1 - read_start > read_limit) break;
+      int need = wanted - taken;
+      std::uint64_t through = bits;  // the line feeds up to the last read of the run
+      bool ends_marked = false;
+      if (mark < base + 64) {
+        std::uint64_t after_mark = mark > base ? bits & (~std::uint64_t{0} << (mark - base)) : bits;
+        if (after_mark != 0) {
+          std::uint64_t last_bit = after_mark & (0 - after_mark);
+          std::uint64_t upto = bits & (last_bit | (last_bit - 1));
+          if (std::popcount(upto) <= need) {
+            through = upto;
+            ends_marked = true;
+          }
+        }
+      }
+      int in_word = std::popcount(through);
+      if (ends_marked || in_word >= need) {
+        while (in_word > need) {  // keep the lowest `need` line feeds
+          through &= ~(std::uint64_t{1} << (63 - std::countl_zero(through)));
+          --in_word;
+        }
+        std::size_t line_feed = base + 63 - static_cast<std::size_t>(std::countl_zero(through));
+        std::uint64_t before = through & ~(std::uint64_t{1} << (line_feed - base));
+        std::size_t last_start =
+            before != 0 ? base + 64 - static_cast<std::size_t>(std::countl_zero(before)) : read_start;
+        taken += in_word;
+        next_ = line_feed + 1;
+        last_start_ = last_start;
+        last_end_ = next_;
+        last_cr_lf_ = line_feed > last_start && block_[line_feed - 1] == '\r';
+        marked = ends_marked;
+        return taken;
+      }
+      taken += in_word;
+      read_start = base + 64 - static_cast<std::size_t>(std::countl_zero(bits));
+    }
+    ++word;
+    bits = line_feeds_[word];
+  }
+  if (taken > 0) {
+    // The last read taken ends just before read_start; read_raw goes on.
+    next_ = read_start;
+    last_start_ = last_end_ = read_start;
+    last_cr_lf_ = false;
+  }
+  marked = false;
+  return taken;
+}
+
 LogReader::MarkBits LogReader::last_read_marks() const {
   MarkBits bits;
   std::size_t length = last_end_ - last_start_;

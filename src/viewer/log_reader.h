@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -110,6 +111,9 @@ class LogReader {
   // The first mark of the block from `from` on, or block_length_.
   std::size_t next_mark(std::size_t from) const;
   inline std::size_t find_line_feed(std::size_t from, std::size_t limit) const;
+  // Reads of a run taken on the map alone, clear of the block's end (see
+  // take_reads); 0 when the next read is to be taken by read_raw.
+  int take_mapped_reads(int wanted, bool& marked);
   // Whether a mark starts at a byte from `from` up to, not including, `to`.
   bool marked_between(std::size_t from, std::size_t to) const;
 
@@ -204,6 +208,21 @@ inline std::string_view LogReader::read_raw(bool& cr_lf) {
 inline LogReader::ReadRun LogReader::take_reads(int count) {
   ReadRun run;
   while (run.taken < count) {
+    if (descriptor_ >= 0 && next_ + read_limit + 1 <= block_length_) {
+      bool marked = false;
+      int taken = take_mapped_reads(count - run.taken, marked);
+      if (taken > 0) {
+        run.taken += taken;
+        run.data = true;
+        if (marked) {
+          run.marked = true;
+          break;
+        }
+        continue;
+      }
+    }
+    // One read as read_raw takes it: at the block's end, for a long line
+    // and at the end of the data.
     bool cr_lf = false;
     std::string_view raw = read_raw(cr_lf);
     ++run.taken;
