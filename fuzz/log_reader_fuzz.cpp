@@ -43,8 +43,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "console_stand_in.h"
 #include "core/program_state.h"
+#include "host/console_output.h"
 #include "fuzz_check.h"
 #include "support/dos_text_model.h"
 #include "viewer/location.h"
@@ -123,6 +123,39 @@ void check_drawing_is_harmless(std::string_view output) {
   }
 }
 
+// What the console wrote: standard output is a memory file here, read back
+// and emptied around each tracked read.
+int console_capture_descriptor() {
+  static int descriptor = [] {
+    int memory = memfd_create("fuzz-console", MFD_CLOEXEC);
+    FUZZ_CHECK(memory >= 0 && dup2(memory, STDOUT_FILENO) == STDOUT_FILENO);
+    close(memory);
+    return STDOUT_FILENO;
+  }();
+  return descriptor;
+}
+
+void clear_console_output() {
+  output_flush();
+  FUZZ_CHECK(ftruncate(console_capture_descriptor(), 0) == 0);
+  FUZZ_CHECK(lseek(console_capture_descriptor(), 0, SEEK_SET) == 0);
+}
+
+std::string console_output_written() {
+  output_flush();
+  int descriptor = console_capture_descriptor();
+  std::string bytes;
+  char block[4096];
+  for (off_t offset = 0;;) {
+    ssize_t count = pread(descriptor, block, sizeof block, offset);
+    FUZZ_CHECK(count >= 0);
+    if (count == 0) break;
+    bytes.append(block, static_cast<std::size_t>(count));
+    offset += count;
+  }
+  return bytes;
+}
+
 struct Snapshot {
   std::string location, forum, recorded;
   std::int16_t number;
@@ -147,7 +180,7 @@ void track_and_check(std::string_view read) {
   FUZZ_CHECK(is_message_header(line) == (model_message_header(line) ? 1 : 0));
 
   Snapshot before = snapshot();
-  console_stand_in_output.clear();
+  clear_console_output();
   LocationRule rule = location_rule(line);
   track_location(line);
   Snapshot after = snapshot();
@@ -178,11 +211,12 @@ void track_and_check(std::string_view read) {
   bool page_in_table = state.current_page >= 0 && state.current_page < page_table_size;
   if (page_in_table) FUZZ_CHECK(after.recorded == after.location);
 
+  const std::string drawn = console_output_written();
   if (state.page_count == 0) {
-    FUZZ_CHECK(console_stand_in_output == "\x1b[31m");
+    FUZZ_CHECK(drawn == "\x1b[31m");
   } else {
-    check_drawing_is_harmless(console_stand_in_output);
-    FUZZ_CHECK(console_stand_in_output.ends_with("\n\x1b[0m"));
+    check_drawing_is_harmless(drawn);
+    FUZZ_CHECK(drawn.ends_with("\n\x1b[0m"));
   }
 
   // The previous-page command tracks the recorded location, cut to 79

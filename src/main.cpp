@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/program_flow.h"
+#include "program_flow.h"
 
 namespace {
 

@@ -2,29 +2,15 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include "core/program_end.h"
 #include "host/console_output.h"
 #include "host/keyboard.h"
 
 namespace {
 
 constexpr char esc = 27;
-
-constexpr std::string_view title_text =
-    "   ■ mizuku の　Niftyぽろ (..) ■                    msdos  [QZX48105]     ";
-constexpr std::string_view version_text =
-    "  [tobi482] mizuku.(..)                       ver.no.137      1995.12.26.  ";
-constexpr std::string_view closing_box[] = {
-    "+-------------------------------------+\n",
-    "|   ■ mizuku の　Niftyぽろ (..) ■   |\n",
-    "+-------------------------------------+\n",
-    "|  新しく[Nifty.mac]が、でけちゃった。|\n",
-    "|  ほんぢゃWTERMを起こしてみるか。    |\n",
-    "|  [tobi482] (..)  msdos 1995.12.26.  |\n",
-    "+-------------------------------------+\n",
-};
 
 // Escape sequences with numbers ("%c[%d;%dH", "%c[%dm") are written on
 // every screen, and by the thousand while a long log is indexed, so they are
@@ -128,36 +114,23 @@ void print_right_aligned(std::string_view text, int width) {
   print_text(text);
 }
 
-namespace {
-
-// The title and version lines: a full-width coloured bar, then the cursor
-// back at the top.
-void show_bar(std::int16_t foreground, std::int16_t background, std::int16_t row, std::string_view text) {
-  set_color(foreground);
-  set_color(background);
-  move_cursor(row, 0);
-  print_right_aligned(text, 79);
-  set_color(37);
-  set_color(0);
-  move_cursor(1, 0);
-}
-
-}  // namespace
-
-void show_title_line() { show_bar(36, 44, 1, title_text); }
-
-void show_version_line() { show_bar(30, 46, 24, version_text); }
-
-void show_closing_box() {
-  for (std::string_view line : closing_box) print_text(line);
-}
-
 // There is no keyboard BIOS to ask for an input mode on this platform.
 void set_input_mode(unsigned char) {}
 
+namespace {
+
+EndOfInputHandler end_of_input_handler = nullptr;
+
+}  // namespace
+
+void set_end_of_input_handler(EndOfInputHandler handler) { end_of_input_handler = handler; }
+
 int read_key() {
   int key = keyboard_read_key();
-  if (key < 0) end_at_end_of_input();
+  if (key < 0) {
+    if (end_of_input_handler) end_of_input_handler();
+    std::exit(1);  // a handler does not return; without one there is still nobody to answer
+  }
   return key;
 }
 

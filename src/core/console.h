@@ -23,15 +23,15 @@ void clear_screen();
 void cursor_hide();
 void cursor_show();
 void console_mode_reset();
-void show_title_line();
-void show_version_line();
-void show_closing_box();
 void set_input_mode(unsigned char mode);
 
 // One key, without echo and without Enter: a byte 0 to 255.  A key that
 // sends two bytes on a PC keyboard (0, then a scan code) gives them on two
-// calls.  At the end of the input the program ends (status 1).
+// calls.  At the end of the input the handler set here ends the program
+// (without one, it ends with status 1 at once).
 int read_key();
+using EndOfInputHandler = void (*)();
+void set_end_of_input_handler(EndOfInputHandler handler);
 
 // Typed answers (see typed_answers.cpp for the exact rules).
 template <std::size_t Capacity>

@@ -9,26 +9,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
-// cp932 lead bytes of double-byte characters: 81-9F and E0-FC.
-constexpr bool is_cp932_lead_byte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-// The longest prefix of `text`, at most `limit` bytes, that does not end in
-// the middle of a double-byte character.
-constexpr std::size_t cp932_clean_cut(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) return text.size();
-  std::size_t position = 0;
-  while (position < limit) {
-    std::size_t width = is_cp932_lead_byte(static_cast<unsigned char>(text[position])) ? 2 : 1;
-    if (position + width > limit) break;
-    position += width;
-  }
-  return position;
-}
+#include "host/cp932.h"
 
 template <std::size_t Capacity>
 class FixedText {

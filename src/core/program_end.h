@@ -2,7 +2,12 @@
 // so the files keep what was written, and gives the terminal back as it was.
 #pragma once
 
-[[noreturn]] void end_program(int status);
-// The keyboard input ended while a key was awaited: there is nobody left to
-// answer, so the program ends as an error screen does.
-[[noreturn]] void end_at_end_of_input();
+#include <string_view>
+
+// Ends the run with `status`; a non-empty `reason` goes to standard error
+// once the terminal is given back.
+[[noreturn]] void end_program(int status, std::string_view reason = {});
+// The file that must be closed on every way out registers its closer here
+// (the macro file, which keeps only whole lines).  One closer at a time;
+// nullptr removes it.
+void at_program_end(void (*closer)());

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/banners.h"
 #include "core/console.h"
 #include "core/program_end.h"
 #include "core/program_state.h"
@@ -110,4 +111,18 @@ void fail_memo_create() {
                      " 作り方を忘れて路頭に迷いました。 \n"});
   print_format("  ★MAKE-file[ %s ]ができそこないました。\n", "memo.doc");
   wait_and_end();
+}
+
+void end_at_user_stop() {
+  clear_screen();
+  cursor_show();
+  set_color(0);
+  end_program(1);
+}
+
+void end_at_end_of_input() {
+  set_color(0);
+  cursor_show();
+  print_text("\n");
+  end_program(1, "tobi482: キー入力が終わったので、ここで終了します。");
 }

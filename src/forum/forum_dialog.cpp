@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/banners.h"
 #include "core/console.h"
 #include "core/program_state.h"
 #include "core/text_case.h"
@@ -139,88 +140,64 @@ NameEntry ask_forum_name() {
   }
 }
 
-bool ask_conference() {
-  move_cursor(16, 0);
-  set_color(36);
-  print_text("◆ 電子会議をread ？\n");
-  move_cursor(17, 0);
-  set_color(36);
-  print_text("        [1]yes [2]no ?\n");
-  int key = read_key();
-  move_cursor(17, 0);
-  set_color(36);
-  print_blanks(22);
-  print_text("\n");
-  if (block_answer_is_yes(key)) return true;
-  set_color(31);
-  move_cursor(17, 0);
-  print_text("なしね。");
-  set_color(0);
-  return false;
+namespace {
+
+// The four yes/no questions about a forum's blocks, each drawn in its own
+// place of the screen: the question, the prompt under it, which is blanked
+// when answered, and "なしね。" in its place for no.  The conference
+// question alone places the cursor before it sets the colour (but for its
+// "なしね。").
+struct BlockQuestion {
+  std::int16_t question_row;
+  std::int16_t column;
+  std::string_view question;
+  std::int16_t prompt_colour;
+  std::string_view prompt;
+  int prompt_blanks;
+  std::string_view no_text;
+  bool moves_before_colour;
+};
+
+constexpr BlockQuestion block_questions[] = {
+    {16, 0, "◆ 電子会議をread ？\n", 36, "        [1]yes [2]no ?\n", 22, "なしね。", true},
+    {18, 0, "◆ 掲示板をﾀｲﾄﾙread？ \n", 37, "     [1]yes [2]no ?", 23, "なしね。", false},
+    {20, 0, "◆ ﾗｲﾌﾞﾗﾘをﾀｲﾄﾙ-read  ？\n", 36, "     [1]yes [2]no ?", 23, "なしね。\n", false},
+    {20, right_half, "◆ 接続料金を表示 ？\n", 36, "     [1]yes [2]no ?", 20, "なしね。\n", false},
+};
+
+void place(const BlockQuestion& question, std::int16_t row, std::int16_t colour) {
+  if (question.moves_before_colour) {
+    move_cursor(row, question.column);
+    set_color(colour);
+  } else {
+    set_color(colour);
+    move_cursor(row, question.column);
+  }
 }
 
-bool ask_board() {
-  if (is_boardless_forum(state.forum_go_name.view())) {
+}  // namespace
+
+bool ask_block(ForumBlock block) {
+  if (block == ForumBlock::board && is_boardless_forum(state.forum_go_name.view())) {
     set_color(36);
     move_cursor(18, 0);
     print_text("◆ 掲示板がないの\n");
     return false;
   }
-  set_color(36);
-  move_cursor(18, 0);
-  print_text("◆ 掲示板をﾀｲﾄﾙread？ \n");
-  set_color(37);
-  move_cursor(19, 0);
-  print_text("     [1]yes [2]no ?");
+  const BlockQuestion& question = block_questions[static_cast<int>(block)];
+  const std::int16_t prompt_row = static_cast<std::int16_t>(question.question_row + 1);
+  place(question, question.question_row, 36);
+  print_text(question.question);
+  place(question, prompt_row, question.prompt_colour);
+  print_text(question.prompt);
   int key = read_key();
-  set_color(36);
-  move_cursor(19, 0);
-  print_blanks(23);
+  place(question, prompt_row, 36);
+  print_blanks(question.prompt_blanks);
   print_text("\n");
   if (block_answer_is_yes(key)) return true;
   set_color(31);
-  move_cursor(19, 0);
-  print_text("なしね。");
-  set_color(0);
-  return false;
-}
-
-bool ask_library() {
-  set_color(36);
-  move_cursor(20, 0);
-  print_text("◆ ﾗｲﾌﾞﾗﾘをﾀｲﾄﾙ-read  ？\n");
-  set_color(36);
-  move_cursor(21, 0);
-  print_text("     [1]yes [2]no ?");
-  int key = read_key();
-  set_color(36);
-  move_cursor(21, 0);
-  print_blanks(23);
-  print_text("\n");
-  if (block_answer_is_yes(key)) return true;
-  set_color(31);
-  move_cursor(21, 0);
-  print_text("なしね。\n");
-  set_color(0);
-  return false;
-}
-
-bool ask_charges() {
-  set_color(36);
-  move_cursor(20, right_half);
-  print_text("◆ 接続料金を表示 ？\n");
-  set_color(36);
-  move_cursor(21, right_half);
-  print_text("     [1]yes [2]no ?");
-  int key = read_key();
-  set_color(36);
-  move_cursor(21, right_half);
-  print_blanks(20);
-  print_text("\n");
-  if (block_answer_is_yes(key)) return true;
-  set_color(31);
-  move_cursor(21, right_half);
-  print_text("なしね。\n");
+  move_cursor(prompt_row, question.column);
+  print_text(question.no_text);
   set_color(0);
   return false;
 }

@@ -18,11 +18,10 @@ inline RoomSlot other_slot(RoomSlot slot) { return slot == RoomSlot::upper ? Roo
 bool ask_forum_read(int forum_number);
 // The GO name, asked until it is confirmed or the user stops.
 NameEntry ask_forum_name();
-bool ask_conference();
-// No without a question for a forum that has no bulletin board.
-bool ask_board();
-bool ask_library();
-bool ask_charges();
+// The blocks of a forum that a yes/no question each chooses.
+enum class ForumBlock { conference, board, library, charges };
+// The board is "no" without a question for a forum that has no board.
+bool ask_block(ForumBlock block);
 // The number of library rooms to go through; negative means none.
 std::int16_t ask_room_count();
 bool ask_room(int room, RoomSlot slot);

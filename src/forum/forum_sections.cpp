@@ -148,14 +148,14 @@ void write_forum_section(int forum_number) {
         return LineAction::skip;
       }
     }
-    if (line == conference_anchor) answer = ask_conference();
-    if (line == board_anchor) answer = ask_board();
-    if (line == library_anchor) answer = ask_library();
+    if (line == conference_anchor) answer = ask_block(ForumBlock::conference);
+    if (line == board_anchor) answer = ask_block(ForumBlock::board);
+    if (line == library_anchor) answer = ask_block(ForumBlock::library);
     if (forum_number == 1 && line >= charges_anchor) {
       ended = true;
       return LineAction::skip;
     }
-    if (line == charges_anchor) answer = ask_charges();
+    if (line == charges_anchor) answer = ask_block(ForumBlock::charges);
     if (line == forum_anchor && !answer) {
       if (forum_number == 1) {
         ended = true;

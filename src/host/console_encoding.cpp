@@ -7,7 +7,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 
-#include "core/fixed_text.h"
+#include "host/cp932.h"
 
 namespace {
 

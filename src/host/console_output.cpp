@@ -1,8 +1,9 @@
 #include "host/console_output.h"
 
-#include <cerrno>
 #include <string>
 #include <unistd.h>
+
+#include "host/write_all.h"
 
 namespace {
 
@@ -16,29 +17,23 @@ std::string pending;    // cp932 bytes not yet written
 std::string converted;  // the same after conversion
 OutputCounters counters;
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // output errors are ignored, as the console's are
-    }
-    ++counters.write_calls;
-    counters.bytes += static_cast<unsigned long long>(written);
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+void write_out(int fd, std::string_view bytes) {
+  // Output errors are ignored, as the console's are.
+  WriteOutcome outcome = write_all(fd, bytes);
+  counters.write_calls += outcome.calls;
+  counters.bytes += outcome.bytes;
 }
 
 void write_pending(bool final) {
   if (pending.empty()) return;
   if (output_codeset == ConsoleCodeset::passthrough) {
-    write_all(STDOUT_FILENO, pending);
+    write_out(STDOUT_FILENO, pending);
     pending.clear();
     return;
   }
   converted.clear();
   std::size_t consumed = cp932_to_utf8(pending, converted, final);
-  write_all(STDOUT_FILENO, converted);
+  write_out(STDOUT_FILENO, converted);
   pending.erase(0, consumed);
 }
 
@@ -68,7 +63,7 @@ void write_error_line(std::string_view cp932) {
     line.assign(cp932);
   }
   line.push_back('\n');
-  write_all(STDERR_FILENO, line);
+  write_out(STDERR_FILENO, line);
 }
 
 OutputCounters output_counters() { return counters; }

@@ -1,7 +1,8 @@
 #include "macro/fixed_sections.h"
 
+#include "core/banners.h"
 #include "core/console.h"
-#include "core/program_end.h"
+#include "core/screens.h"
 #include "core/program_state.h"
 #include "macro/macro_template.h"
 
@@ -126,10 +127,7 @@ void write_start_section() {
   } else if (key == '3') {
     print_text("  ■ お上からの圧力に負けて、緊急停止いたします。（笑）\n");
     wait_for_enter();
-    clear_screen();
-    cursor_show();
-    set_color(0);
-    end_program(1);
+    end_at_user_stop();
   } else {
     print_text("  ■ MAILは読んでも消さずにまた見るんだぁ～～～\n");
   }

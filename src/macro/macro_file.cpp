@@ -1,11 +1,12 @@
 #include "macro/macro_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/screens.h"
+#include "host/write_all.h"
 
 namespace {
 
@@ -38,20 +39,14 @@ void MacroFile::append(std::string_view text) {
 
 void MacroFile::write_out(std::string_view bytes) {
   if (descriptor_ < 0 || failed_) return;
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    ssize_t written = ::write(descriptor_, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      // A full disk or a size limit: take back the piece of the line that
-      // got through, so the file keeps only whole lines.
-      failed_ = true;
-      if (ftruncate(descriptor_, whole_lines_size_) != 0) {
-        // Nothing more can be done; the failure is already reported.
-      }
-      return;
+  if (!write_all(descriptor_, bytes).complete) {
+    // A full disk or a size limit: take back the piece of the line that
+    // got through, so the file keeps only whole lines.
+    failed_ = true;
+    if (ftruncate(descriptor_, whole_lines_size_) != 0) {
+      // Nothing more can be done; the failure is already reported.
     }
-    rest.remove_prefix(static_cast<std::size_t>(written));
+    return;
   }
   whole_lines_size_ += static_cast<long long>(bytes.size());
 }
@@ -76,6 +71,7 @@ std::string macro_file_path() {
 void open_macro_file() {
   if (!the_macro_file.create(macro_file_path().c_str())) fail_macro_create();
   state.macro_file = &the_macro_file;
+  at_program_end(close_macro_file_quietly);
 }
 
 void write_macro_line(std::string_view text) {

@@ -12,6 +12,7 @@
 #include "host/child_process.h"
 #include "host/console_encoding.h"
 #include "host/console_output.h"
+#include "host/write_all.h"
 
 namespace {
 
@@ -74,16 +75,6 @@ bool read_whole_file(const std::string& path, std::string& bytes, bool& exists) 
   return true;
 }
 
-bool write_all(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // Replaces the file by `bytes` through a new file beside it, so that a full
 // disk leaves the old content rather than half the new one.  The file keeps
 // its permissions; a new one gets those of any file the program creates.
@@ -100,7 +91,7 @@ bool replace_file(const std::string& path, std::string_view bytes) {
   std::string new_path = path + ".XXXXXX";
   int descriptor = ::mkstemp(new_path.data());
   if (descriptor < 0) return false;
-  bool written = ::fchmod(descriptor, mode) == 0 && write_all(descriptor, bytes);
+  bool written = ::fchmod(descriptor, mode) == 0 && write_all(descriptor, bytes).complete;
   if (::close(descriptor) != 0) written = false;
   if (written && ::rename(new_path.c_str(), path.c_str()) == 0) return true;
   ::unlink(new_path.c_str());
@@ -128,7 +119,7 @@ class Utf8Copy {
       path_.clear();
       return false;
     }
-    bool written = write_all(descriptor, text);
+    bool written = write_all(descriptor, text).complete;
     if (::close(descriptor) != 0) written = false;
     if (!written) remove();
     return written;

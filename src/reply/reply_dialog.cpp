@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/banners.h"
 #include "core/console.h"
 #include "core/program_state.h"
 #include "core/screen_text.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/banners.h"
 #include "core/console.h"
-#include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/screens.h"
 #include "reply/reply_dialog.h"
@@ -46,8 +46,6 @@ constexpr std::string_view rest_status = "★ぐげっ！";
 constexpr std::string_view direct_keys = "\x08\x09\x0d\x1b *Ee";
 constexpr const char* memo_file_name = "memo.doc";
 constexpr std::size_t location_copy_limit = 79;
-
-std::int16_t jump_target = 0;
 
 std::string_view status_for(ViewerCommand command) {
   for (const CommandKeys& keys : command_table) {
@@ -121,13 +119,13 @@ void jump_dialog() {
   set_color(31);
   print_text("      [page ?]");
   set_color(0);
-  read_number(jump_target);
-  if (jump_target == 0) jump_target = state.current_page;
-  if (jump_target >= state.page_count) jump_target = state.page_count;
+  read_number(viewer.jump_target);
+  if (viewer.jump_target == 0) viewer.jump_target = state.current_page;
+  if (viewer.jump_target >= state.page_count) viewer.jump_target = state.page_count;
   // A page below the first is the first: the page tables start at 1.
-  if (jump_target < 1) jump_target = 1;
+  if (viewer.jump_target < 1) viewer.jump_target = 1;
   clear_screen();
-  state.current_page = jump_target;
+  state.current_page = viewer.jump_target;
   log_stream().seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
   track_recorded_location();
   viewer.scroll_lines = 0;
@@ -280,12 +278,7 @@ ExitChoice exit_menu() {
     move_cursor(20, 0);
     print_text("   [enter]してね。\n");
     state.last_key = static_cast<unsigned char>(read_key());
-    if (answer == '3') {
-      clear_screen();
-      cursor_show();
-      set_color(0);
-      end_program(1);
-    }
+    if (answer == '3') end_at_user_stop();
     log_stream().close();
     state.log_file = nullptr;
     return ExitChoice::leave_viewer;

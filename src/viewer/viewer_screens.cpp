@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/banners.h"
 #include "core/console.h"
 #include "core/program_state.h"
 #include "host/child_process.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/child_with_input.h"
+#include "core/banners.h"
 #include "core/console.h"
 #include "core/console_capture.h"
 #include "core/screen_texts.h"

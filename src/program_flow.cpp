@@ -1,7 +1,8 @@
-#include "core/program_flow.h"
+#include "program_flow.h"
 
 #include <unistd.h>
 
+#include "core/banners.h"
 #include "core/console.h"
 #include "core/program_end.h"
 #include "core/program_state.h"
@@ -32,6 +33,7 @@ void run_program(int argument_count, char** arguments) {
   console_output_setup(codeset);
   keyboard_setup(codeset);
   terminal_setup();
+  set_end_of_input_handler(end_at_end_of_input);
 
   state.res_file_pending = 0;
   console_mode_reset();
