@@ -308,12 +308,7 @@ std::size_t LogReader::next_mark(std::size_t from) const {
   return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), block_length_);
 }
 
-// Built for the processor's population count where it has one (chosen
-// when the program is loaded); the generic build counts in software.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
-int LogReader::take_mapped_reads(int wanted, bool& marked) {
+__attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wanted, bool& marked) {
   // The reads end at line feeds here: a gap of more than 87 bytes between
   // two of them hands over to read_raw.  Inside a word of the map two line
   // feeds are always closer, so only the first of each word is measured.
@@ -383,6 +378,23 @@ int LogReader::take_mapped_reads(int wanted, bool& marked) {
   marked = false;
   return taken;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("popcnt"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
+  return walk_mapped_reads(wanted, marked);
+}
+
+int LogReader::take_mapped_reads_generic(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
+
+int LogReader::take_mapped_reads(int wanted, bool& marked) {
+  static const bool popcount = __builtin_cpu_supports("popcnt");
+  return popcount ? take_mapped_reads_popcount(wanted, marked) : take_mapped_reads_generic(wanted, marked);
+}
+#else
+int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
+int LogReader::take_mapped_reads_generic(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
+int LogReader::take_mapped_reads(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
+#endif
 
 LogReader::MarkBits LogReader::last_read_marks() const {
   MarkBits bits;
