@@ -427,6 +427,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          : LogReader::Mapping::avx2);
   static LogReader reader;
   FUZZ_CHECK(reader.open(log_path().c_str()));
+  reader.set_marks({});  // as the checks begin: no marks
   DosTextModel model(file);
   ReaderCheck check(reader, model);
 

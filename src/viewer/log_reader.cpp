@@ -312,7 +312,8 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   // The reads end at line feeds here: a gap of more than 87 bytes between
   // two of them hands over to read_raw.  Inside a word of the map two line
   // feeds are always closer, so only the first of each word is measured.
-  // The reads stay clear of the block's end, where read_raw refills it.
+  // Only words wholly within the data are walked: the rest of the block
+  // is left to read_raw, which refills it.
   std::size_t start = next_;
   if (mark_count_ != 0 && (!mark_ahead_known_ || mark_ahead_ < start)) {
     mark_ahead_ = next_mark(start);
@@ -325,7 +326,7 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   int taken = 0;
   for (;;) {
     std::size_t base = word * 64;
-    if (base + 64 + read_limit + 1 > block_length_) break;
+    if (base + 64 > block_length_) break;
     if (bits == 0) {
       if (base + 64 - read_start > read_limit) break;
     } else {

@@ -31,6 +31,15 @@
 class LogReader {
  public:
   static constexpr std::size_t read_limit = 87;  // a read buffer of 88 bytes with its terminator
+#ifndef TOBI482_LOG_BLOCK_SIZE
+#define TOBI482_LOG_BLOCK_SIZE (1 << 18)
+#endif
+  // The file is read in blocks of this size.  The log's fuzz target builds
+  // the reader with small blocks, so that its reads cross from block to
+  // block all the time.  The first block starts at the position opened or
+  // sought to; the next one at the first read that starts less than 88
+  // bytes before its end.
+  static constexpr std::size_t block_size = TOBI482_LOG_BLOCK_SIZE;
   static constexpr std::int64_t position_limit = INT32_MAX;
 
   // A byte, or a byte directly followed by another, that the reader marks.
@@ -122,12 +131,6 @@ class LogReader {
   // Whether a mark starts at a byte from `from` up to, not including, `to`.
   bool marked_between(std::size_t from, std::size_t to) const;
 
-#ifndef TOBI482_LOG_BLOCK_SIZE
-#define TOBI482_LOG_BLOCK_SIZE (1 << 18)
-#endif
-  // The log's fuzz target builds the reader with small blocks, so that its
-  // reads cross from block to block all the time.
-  static constexpr std::size_t block_size = TOBI482_LOG_BLOCK_SIZE;
   static_assert(block_size % 64 == 0 && block_size >= 2 * (read_limit + 1));
   static constexpr std::size_t block_padding = 64;  // zeros after the data, for the mapping
   // One word for each 64 bytes of the block, and two more that a search

@@ -172,8 +172,6 @@ bool holds_mark(const std::string& bytes, std::size_t from, std::size_t to,
   return false;
 }
 
-void check_marks_and_plain_reads();
-
 // Like random_log, with the marks below now and then, and their halves more often.
 std::string sparsely_marked_log(std::mt19937& random, std::size_t size) {
   static const std::string pieces[] = {"a", " ", "\r", "\0"s, "\x82\xa0", "word ", "Q", "zZ", "\x94", "\xd5"};
@@ -193,14 +191,6 @@ std::string sparsely_marked_log(std::mt19937& random, std::size_t size) {
   return log;
 }
 
-TEST(LogReader, MarksAndRunsOfReadsAgreeWithSingleReads) {
-  for (LogReader::Mapping mapping : mappings) {
-    SCOPED_TRACE(mapping_name(mapping));
-    MappingLimit limit(mapping);
-    check_marks_and_plain_reads();
-  }
-}
-
 // The reads' offsets where a mark begins, as the model finds them.
 LogReader::MarkBits model_marks(const std::string& bytes, std::size_t from, std::size_t to,
                                 const std::vector<LogReader::Mark>& marks) {
@@ -213,17 +203,22 @@ LogReader::MarkBits model_marks(const std::string& bytes, std::size_t from, std:
   return bits;
 }
 
-void check_marks_and_plain_reads() {
-  std::mt19937 random(1995);
-  std::string log = sparsely_marked_log(random, 2'000'000);
+// How often each way of reading was taken.
+struct WaysTaken {
+  std::size_t runs = 0, marked = 0, single = 0;
+};
+
+const std::vector<LogReader::Mark> test_marks{{'Q', 'Z'}, {'@'}, {0x94, 0xD4}};
+
+// Reads `log` to its end with the marks above, in single reads and in runs
+// of reads of random lengths, each against the model.
+void check_reads_and_runs(const std::string& log, std::mt19937& random, WaysTaken& ways) {
   TempFile file(log);
-  const std::vector<LogReader::Mark> marks{{'Q', 'Z'}, {'@'}, {0x94, 0xD4}};
   LogReader reader;
   ASSERT_TRUE(reader.open(file.path().c_str()));
-  reader.set_marks(marks);
+  reader.set_marks(test_marks);
   DosTextModel model(log);
   std::uniform_int_distribution<int> count_of(1, 30), single_of(0, 3);
-  std::size_t runs = 0, marked = 0, single = 0;
   while (!model.at_end()) {
     if (single_of(random) == 0) {
       // A single read, with its marks.
@@ -231,11 +226,13 @@ void check_marks_and_plain_reads() {
       std::string expected = model.read();
       bool cr_lf = false;
       std::string_view raw = reader.read_raw(cr_lf);
+      ASSERT_EQ(std::string(reader.delivered(raw, cr_lf)), expected) << "read at " << read_start;
       ASSERT_EQ(raw.size(), model.position() - read_start);
       ASSERT_EQ(cr_lf, expected.size() + 1 == raw.size());
-      ASSERT_EQ(reader.last_read_marked(), holds_mark(log, read_start, model.position(), marks))
+      ASSERT_EQ(reader.at_end(), model.at_end());
+      ASSERT_EQ(reader.last_read_marked(), holds_mark(log, read_start, model.position(), test_marks))
           << "read at " << read_start;
-      ++single;
+      ++ways.single;
       continue;
     }
     // A run: as many model reads, none of them marked but the last, which
@@ -246,20 +243,20 @@ void check_marks_and_plain_reads() {
     ASSERT_LE(run.taken, count);
     bool data = false;
     std::size_t read_start = 0;
+    std::string last;
     for (int i = 0; i < run.taken; ++i) {
       read_start = model.position();
-      data |= !model.read().empty();
-      bool last = i + 1 == run.taken;
-      bool holds = holds_mark(log, read_start, model.position(), marks);
-      if (!last) {
-        ASSERT_FALSE(holds) << "passed a mark over at " << read_start;
+      last = model.read();
+      data |= !last.empty();
+      if (i + 1 < run.taken) {
+        ASSERT_FALSE(holds_mark(log, read_start, model.position(), test_marks)) << "passed a mark over at " << read_start;
         ASSERT_FALSE(model.at_end());
       }
     }
-    ASSERT_EQ(static_cast<std::size_t>(reader.position()), model.position());
+    ASSERT_EQ(static_cast<std::size_t>(reader.position()), model.position()) << "run ending at " << read_start;
     ASSERT_EQ(reader.at_end(), model.at_end());
     ASSERT_EQ(run.data, data);
-    ASSERT_EQ(run.marked, holds_mark(log, read_start, model.position(), marks)) << "run ending at " << read_start;
+    ASSERT_EQ(run.marked, holds_mark(log, read_start, model.position(), test_marks)) << "run ending at " << read_start;
     if (run.taken < count) {
       ASSERT_TRUE(run.marked || model.at_end());
     }
@@ -267,17 +264,74 @@ void check_marks_and_plain_reads() {
       bool cr_lf = false;
       std::string_view raw = reader.last_read_raw(cr_lf);
       ASSERT_EQ(std::string(raw), log.substr(read_start, model.position() - read_start));
-      LogReader::MarkBits bits = reader.last_read_marks(), expected = model_marks(log, read_start, model.position(), marks);
+      ASSERT_EQ(std::string(reader.delivered(raw, cr_lf)), last);
+      LogReader::MarkBits bits = reader.last_read_marks();
+      LogReader::MarkBits expected = model_marks(log, read_start, model.position(), test_marks);
       ASSERT_EQ(bits.low, expected.low) << "read at " << read_start;
       ASSERT_EQ(bits.high, expected.high) << "read at " << read_start;
-      ++marked;
+      ++ways.marked;
     }
-    ++runs;
+    ++ways.runs;
   }
-  // Every way was taken many times.
-  EXPECT_GT(runs, 1000u);
-  EXPECT_GT(marked, 50u);
-  EXPECT_GT(single, 1000u);
+}
+
+TEST(LogReader, MarksAndRunsOfReadsAgreeWithSingleReads) {
+  std::mt19937 random(1995);
+  std::string log = sparsely_marked_log(random, 2'000'000);
+  for (LogReader::Mapping mapping : mappings) {
+    SCOPED_TRACE(mapping_name(mapping));
+    MappingLimit limit(mapping);
+    WaysTaken ways;
+    check_reads_and_runs(log, random, ways);
+    // Every way was taken many times.
+    EXPECT_GT(ways.runs, 1000u);
+    EXPECT_GT(ways.marked, 50u);
+    EXPECT_GT(ways.single, 1000u);
+  }
+}
+
+// What crosses the end of the first block: the same stretch of lines
+// placed at every offset of a window around it, so that each of its line
+// ends, marks and long lines meets the end (and the refill, which starts
+// the next block at the first read less than 88 bytes before the end) at
+// every alignment.  Then a 1Ah at each offset around the end.
+TEST(LogReader, AgreesWithTheStreamAcrossTheEndOfABlock) {
+  constexpr std::size_t end = LogReader::block_size;
+  const std::string stretch = std::string(86, 'a') + "\r\n" + std::string(87, 'b') + "\n" +
+                              std::string(87, 'c') + "\r\n" + std::string(88, 'd') + "\n" +
+                              std::string(86, 'e') + "\n" + std::string(85, 'f') + "QZ" + "\r\n" +
+                              std::string(86, 'g') + "Q" + "Z\n" + "\r\n\r\n" + "x\x94\xd4y@\n" +
+                              std::string(88, 'h') + "\r\n" + "\r" + std::string(90, 'i') + "\n";
+  // Lines of 50 bytes, then one that fills up to `offset`.
+  auto filler = [](std::size_t offset) {
+    std::string text;
+    while (text.size() + 50 + 50 < offset) text += std::string(49, 'w') + "\n";
+    text += std::string(offset - text.size() - 1, 'v') + "\n";
+    return text;
+  };
+  std::mt19937 random(88);
+  for (LogReader::Mapping mapping : mappings) {
+    SCOPED_TRACE(mapping_name(mapping));
+    MappingLimit limit(mapping);
+    WaysTaken ways;
+    for (std::size_t offset = end - stretch.size() - 90; offset <= end + 2; ++offset) {
+      SCOPED_TRACE("stretch at " + std::to_string(offset));
+      check_reads_and_runs(filler(offset) + stretch + "last", random, ways);
+      if (HasFatalFailure()) return;
+    }
+    for (std::size_t offset = end - 90; offset <= end + 2; ++offset) {
+      SCOPED_TRACE("1Ah at " + std::to_string(offset));
+      // After a line feed, in a line, and after a CR and a mark.
+      std::string in_line = filler(offset - 40) + stretch;
+      in_line.insert(offset, "\x1a");
+      for (const std::string& log : {filler(offset) + "\x1a" + stretch, in_line,
+                                     filler(offset - 4) + "QZ\r\x1a\n" + stretch}) {
+        check_reads_and_runs(log, random, ways);
+        if (HasFatalFailure()) return;
+      }
+    }
+    EXPECT_GT(ways.marked, 1000u);
+  }
 }
 
 TEST(LogReader, DataEndsWhereAPageOffsetCouldNoLongerNameIt) {
