@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/dos_text_model.h"
+#include "support/log_mappings.h"
 #include "viewer/log_reader.h"
 #include "viewer/viewer_test_support.h"
 
@@ -103,31 +104,12 @@ std::string random_log(std::mt19937& random, std::size_t size, bool with_end_byt
   return log;
 }
 
-// The block mapping has vector forms and a plain one; each is checked (a
-// form the processor lacks falls back to the next below it).
-constexpr LogReader::Mapping mappings[] = {LogReader::Mapping::avx2, LogReader::Mapping::ssse3,
-                                           LogReader::Mapping::plain};
-
-const char* mapping_name(LogReader::Mapping mapping) {
-  switch (mapping) {
-    case LogReader::Mapping::avx2: return "AVX2 mapping";
-    case LogReader::Mapping::ssse3: return "SSSE3 mapping";
-    default: return "plain mapping";
-  }
-}
-
-class MappingLimit {
- public:
-  explicit MappingLimit(LogReader::Mapping mapping) { LogReader::limit_mapping(mapping); }
-  ~MappingLimit() { LogReader::limit_mapping(LogReader::Mapping::avx2); }
-};
-
 TEST(LogReader, AgreesWithTheStreamOverManyBlocks) {
   std::mt19937 random(482);
   for (auto [mapping, with_end_byte] : {std::pair{LogReader::Mapping::avx2, true}, {LogReader::Mapping::ssse3, false},
                                         {LogReader::Mapping::plain, true}}) {
-    MappingLimit limit(mapping);
-    SCOPED_TRACE(std::string(mapping_name(mapping)) + (with_end_byte ? ", with 1Ah" : ", without 1Ah"));
+    LogMappingLimit limit(mapping);
+    SCOPED_TRACE(std::string(log_mapping_name(mapping)) + (with_end_byte ? ", with 1Ah" : ", without 1Ah"));
     std::string log = random_log(random, 3'000'000, with_end_byte);
     TempFile file(log);
     LogReader reader;
@@ -278,9 +260,9 @@ void check_reads_and_runs(const std::string& log, std::mt19937& random, WaysTake
 TEST(LogReader, MarksAndRunsOfReadsAgreeWithSingleReads) {
   std::mt19937 random(1995);
   std::string log = sparsely_marked_log(random, 2'000'000);
-  for (LogReader::Mapping mapping : mappings) {
-    SCOPED_TRACE(mapping_name(mapping));
-    MappingLimit limit(mapping);
+  for (LogReader::Mapping mapping : log_mappings) {
+    SCOPED_TRACE(log_mapping_name(mapping));
+    LogMappingLimit limit(mapping);
     WaysTaken ways;
     check_reads_and_runs(log, random, ways);
     // Every way was taken many times.
@@ -310,9 +292,9 @@ TEST(LogReader, AgreesWithTheStreamAcrossTheEndOfABlock) {
     return text;
   };
   std::mt19937 random(88);
-  for (LogReader::Mapping mapping : mappings) {
-    SCOPED_TRACE(mapping_name(mapping));
-    MappingLimit limit(mapping);
+  for (LogReader::Mapping mapping : log_mappings) {
+    SCOPED_TRACE(log_mapping_name(mapping));
+    LogMappingLimit limit(mapping);
     WaysTaken ways;
     for (std::size_t offset = end - stretch.size() - 90; offset <= end + 2; ++offset) {
       SCOPED_TRACE("stretch at " + std::to_string(offset));
