@@ -208,6 +208,19 @@ std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool fina
       continue;
     }
     if (!table) table = &utf8_table();
+    // Double-byte characters of three UTF-8 bytes each, the most common
+    // text, one after another.
+    std::size_t run_start = position;
+    for (std::size_t room = (sizeof buffer - used - step_room) / 3; room > 0 && position + 1 < size; --room) {
+      std::uint8_t row = table->row_of[bytes[position]];
+      if (row == no_row) break;
+      const Utf8Code& pair = table->pairs[row][bytes[position + 1]];
+      if (pair.length != 3) break;
+      std::memcpy(buffer + used, &pair, sizeof pair);  // the length after the bytes is written over next
+      used += 3;
+      position += 2;
+    }
+    if (position != run_start) continue;
     const Utf8Code* code;
     std::size_t width;
     if (std::uint8_t row = table->row_of[byte]; row == no_row) {

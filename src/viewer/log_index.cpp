@@ -1,12 +1,37 @@
 #include "viewer/log_index.h"
 
+#include <cstdint>
+#include <string_view>
+
 #include "core/console.h"
-#include "core/decimal_text.h"
 #include "core/program_state.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer_state.h"
+
+namespace {
+
+// "index [ p - N ]" and a line feed, written in one piece: it is written
+// for every page of the log.
+void print_page_counter(std::int16_t page) {
+  constexpr std::string_view head = "index [ p - ", tail = " ]\n";
+  char text[head.size() + 6 + tail.size()];
+  char digits[6];
+  std::size_t count = 0;
+  int magnitude = page < 0 ? -page : page;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  std::size_t length = head.copy(text, head.size());
+  if (page < 0) text[length++] = '-';
+  while (count > 0) text[length++] = digits[--count];
+  length += tail.copy(text + length, tail.size());
+  print_text({text, length});
+}
+
+}  // namespace
 
 void index_log() {
   LogReader& log = *state.log_file;
@@ -24,9 +49,7 @@ void index_log() {
     move_cursor(16, 20);
     set_color(37);
     set_color(44);
-    print_text("index [ p - ");
-    print_text(decimal(state.current_page).view());
-    print_text(" ]\n");
+    print_page_counter(state.current_page);
 
     // Each read is tracked.  Most reads cannot change the location: the
     // reader takes them in runs and stops at one that holds a sign of a

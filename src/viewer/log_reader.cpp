@@ -313,7 +313,8 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   // two of them hands over to read_raw.  Inside a word of the map two line
   // feeds are always closer, so only the first of each word is measured.
   // Only words wholly within the data are walked: the rest of the block
-  // is left to read_raw, which refills it.
+  // is left to read_raw, which refills it.  The steps are kept free of
+  // branches that depend on where the line feeds fall.
   std::size_t start = next_;
   if (mark_count_ != 0 && (!mark_ahead_known_ || mark_ahead_ < start)) {
     mark_ahead_ = next_mark(start);
@@ -321,55 +322,50 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   }
   std::size_t mark = mark_count_ != 0 ? mark_ahead_ : SIZE_MAX;
   std::size_t word = start / 64;
+  std::size_t words = block_length_ / 64;  // the whole words of data
   std::uint64_t bits = line_feeds_[word] & (~std::uint64_t{0} << (start % 64));
   std::size_t read_start = start;
-  int taken = 0;
-  for (;;) {
+  int need = wanted;
+  for (; word < words; bits = line_feeds_[++word]) {
     std::size_t base = word * 64;
-    if (base + 64 > block_length_) break;
-    if (bits == 0) {
-      if (base + 64 - read_start > read_limit) break;
-    } else {
-      std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
-      if (first + 1 - read_start > read_limit) break;
-      int need = wanted - taken;
-      std::uint64_t through = bits;  // the line feeds up to the last read of the run
-      bool ends_marked = false;
-      if (mark < base + 64) {
-        std::uint64_t after_mark = mark > base ? bits & (~std::uint64_t{0} << (mark - base)) : bits;
-        if (after_mark != 0) {
-          std::uint64_t last_bit = after_mark & (0 - after_mark);
-          std::uint64_t upto = bits & (last_bit | (last_bit - 1));
-          if (std::popcount(upto) <= need) {
-            through = upto;
-            ends_marked = true;
-          }
+    // With no line feed in the word, `first` is just past it.
+    std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
+    if (first + 1 - read_start > read_limit) break;
+    std::uint64_t through = bits;  // the line feeds up to the last read of the run
+    bool ends_marked = false;
+    if (mark < base + 64) [[unlikely]] {
+      std::uint64_t after_mark = mark > base ? bits & (~std::uint64_t{0} << (mark - base)) : bits;
+      if (after_mark != 0) {
+        std::uint64_t last_bit = after_mark & (0 - after_mark);
+        std::uint64_t upto = bits & (last_bit | (last_bit - 1));
+        if (std::popcount(upto) <= need) {
+          through = upto;
+          ends_marked = true;
         }
       }
-      int in_word = std::popcount(through);
-      if (ends_marked || in_word >= need) {
-        while (in_word > need) {  // keep the lowest `need` line feeds
-          through &= ~(std::uint64_t{1} << (63 - std::countl_zero(through)));
-          --in_word;
-        }
-        std::size_t line_feed = base + 63 - static_cast<std::size_t>(std::countl_zero(through));
-        std::uint64_t before = through & ~(std::uint64_t{1} << (line_feed - base));
-        std::size_t last_start =
-            before != 0 ? base + 64 - static_cast<std::size_t>(std::countl_zero(before)) : read_start;
-        taken += in_word;
-        next_ = line_feed + 1;
-        last_start_ = last_start;
-        last_end_ = next_;
-        last_cr_lf_ = line_feed > last_start && block_[line_feed - 1] == '\r';
-        marked = ends_marked;
-        return taken;
-      }
-      taken += in_word;
-      read_start = base + 64 - static_cast<std::size_t>(std::countl_zero(bits));
     }
-    ++word;
-    bits = line_feeds_[word];
+    int in_word = std::popcount(through);
+    if (ends_marked || in_word >= need) {
+      while (in_word > need) {  // keep the lowest `need` line feeds
+        through &= ~(std::uint64_t{1} << (63 - std::countl_zero(through)));
+        --in_word;
+      }
+      std::size_t line_feed = base + 63 - static_cast<std::size_t>(std::countl_zero(through));
+      std::uint64_t before = through & ~(std::uint64_t{1} << (line_feed - base));
+      std::size_t last_start =
+          before != 0 ? base + 64 - static_cast<std::size_t>(std::countl_zero(before)) : read_start;
+      next_ = line_feed + 1;
+      last_start_ = last_start;
+      last_end_ = next_;
+      last_cr_lf_ = line_feed > last_start && block_[line_feed - 1] == '\r';
+      marked = ends_marked;
+      return wanted - need + in_word;
+    }
+    need -= in_word;
+    std::size_t after_last = base + 64 - static_cast<std::size_t>(std::countl_zero(bits | 1));
+    read_start = bits != 0 ? after_last : read_start;
   }
+  int taken = wanted - need;
   if (taken > 0) {
     // The last read taken ends just before read_start; read_raw goes on.
     next_ = read_start;
@@ -381,14 +377,15 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("popcnt"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
+__attribute__((target("popcnt,bmi,bmi2"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
   return walk_mapped_reads(wanted, marked);
 }
 
 int LogReader::take_mapped_reads_generic(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
 
 int LogReader::take_mapped_reads(int wanted, bool& marked) {
-  static const bool popcount = __builtin_cpu_supports("popcnt");
+  static const bool popcount =
+      __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
   return popcount ? take_mapped_reads_popcount(wanted, marked) : take_mapped_reads_generic(wanted, marked);
 }
 #else

@@ -123,8 +123,8 @@ class LogReader {
   // Reads of a run taken on the map alone, clear of the block's end (see
   // take_reads); 0 when the next read is to be taken by read_raw.
   int take_mapped_reads(int wanted, bool& marked);
-  // The same, built with and without the processor's population count
-  // instruction; take_mapped_reads chooses at run time.
+  // The same, built with and without the processor's population count and
+  // bit manipulation instructions; take_mapped_reads chooses at run time.
   int take_mapped_reads_popcount(int wanted, bool& marked);
   int take_mapped_reads_generic(int wanted, bool& marked);
   inline int walk_mapped_reads(int wanted, bool& marked);
