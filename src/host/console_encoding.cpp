@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
+#include <iterator>
 #include <langinfo.h>
 
 #include "host/cp932.h"
@@ -174,6 +175,40 @@ const Utf8Table& utf8_table() {
   return *table;
 }
 
+// The last runs of double-byte characters converted, with their UTF-8:
+// the same texts come again and again (the index pass writes its two limit
+// messages for every page of a long log), and a run met before is copied
+// whole.  Every character of such a run is a lead and a trail byte that
+// convert by themselves, so the same bytes anywhere give the same text.
+struct RecentRun {
+  std::size_t cp932_length = 0, utf8_length = 0;
+  char cp932[64];
+  char utf8[96];
+};
+RecentRun recent_runs[2];
+std::size_t next_recent_run = 0;
+constexpr std::size_t shortest_recent_run = 16;
+
+const RecentRun* recent_run_at(std::string_view text) {
+  for (const RecentRun& run : recent_runs) {
+    if (run.cp932_length != 0 && run.cp932_length <= text.size() &&
+        std::memcmp(text.data(), run.cp932, run.cp932_length) == 0) {
+      return &run;
+    }
+  }
+  return nullptr;
+}
+
+void remember_run(std::string_view cp932, std::string_view utf8) {
+  if (cp932.size() < shortest_recent_run || cp932.size() > sizeof RecentRun::cp932) return;
+  RecentRun& run = recent_runs[next_recent_run];
+  next_recent_run = (next_recent_run + 1) % std::size(recent_runs);
+  run.cp932_length = cp932.size();
+  run.utf8_length = utf8.size();
+  std::memcpy(run.cp932, cp932.data(), cp932.size());
+  std::memcpy(run.utf8, utf8.data(), utf8.size());
+}
+
 }  // namespace
 
 std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool final) {
@@ -208,9 +243,19 @@ std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool fina
       continue;
     }
     if (!table) table = &utf8_table();
+    if (const RecentRun* seen = recent_run_at({input.data() + position, size - position})) {
+      if (sizeof buffer - used < sizeof seen->utf8) {
+        output.append(buffer, used);
+        used = 0;
+      }
+      std::memcpy(buffer + used, seen->utf8, seen->utf8_length);
+      used += seen->utf8_length;
+      position += seen->cp932_length;
+      continue;
+    }
     // Double-byte characters of three UTF-8 bytes each, the most common
     // text, one after another.
-    std::size_t run_start = position;
+    std::size_t run_start = position, run_output = used;
     for (std::size_t room = (sizeof buffer - used - step_room) / 3; room > 0 && position + 1 < size; --room) {
       std::uint8_t row = table->row_of[bytes[position]];
       if (row == no_row) break;
@@ -220,7 +265,10 @@ std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool fina
       used += 3;
       position += 2;
     }
-    if (position != run_start) continue;
+    if (position != run_start) {
+      remember_run({input.data() + run_start, position - run_start}, {buffer + run_output, used - run_output});
+      continue;
+    }
     const Utf8Code* code;
     std::size_t width;
     if (std::uint8_t row = table->row_of[byte]; row == no_row) {

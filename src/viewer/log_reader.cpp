@@ -15,6 +15,8 @@ namespace {
 constexpr char end_of_data_byte = 0x1A;
 LogReader::Mapping mapping_limit = LogReader::Mapping::avx2;
 
+LogReader::MarkTables mark_tables(std::span<const LogReader::Mark> marks);
+
 }  // namespace
 
 void LogReader::limit_mapping(Mapping mapping) { mapping_limit = mapping; }
@@ -40,6 +42,7 @@ bool LogReader::open(const char* path) {
     block_ = new char[block_size + block_padding];
     line_feeds_ = new std::uint64_t[map_size]();
     mark_starts_ = new std::uint64_t[map_size]();
+    tables_ = mark_tables({marks_, mark_count_});
   }
   // close() above emptied the block; only the data's end is still to open.
   data_end_ = position_limit;
@@ -94,9 +97,10 @@ namespace {
 // byte that begins a mark (the byte itself matches the mark's first byte
 // and the byte after it the second); the same pass looks for the 1Ah that
 // ends the data.  Each bit of the 16-entry tables below stands for one
-// mark: a byte belongs to mark k when the entry of its low half and the
-// entry of its high half both have bit k, which with one byte for each
-// mark is exactly that byte.
+// mark, and the two top bits for the line feed and the 1Ah: a byte (with
+// the byte after it) has bit k when the entries of its low and its high
+// half and those of the next byte's halves all have it, which with one
+// byte for each is exactly that byte.
 //
 // Each way of mapping fills `words` words of both maps and returns the
 // offset of the first 1Ah, or words * 64 when there is none.  Past a 1Ah
@@ -104,17 +108,22 @@ namespace {
 using MarkTables = LogReader::MarkTables;
 using Mapping = LogReader::Mapping;
 
+constexpr unsigned char line_feed_bit = 0x80, end_byte_bit = 0x40, mark_bits = 0x3F;
+static_assert(LogReader::mark_limit <= 6);
+
 MarkTables mark_tables(std::span<const LogReader::Mark> marks) {
   MarkTables tables;
-  for (std::size_t k = 0; k < marks.size(); ++k) {
-    auto bit = static_cast<unsigned char>(1u << k);
-    tables.first_low[marks[k].first & 15] |= bit;
-    tables.first_high[marks[k].first >> 4] |= bit;
+  auto add = [&](unsigned char bit, unsigned char first, int second) {
+    tables.first_low[first & 15] |= bit;
+    tables.first_high[first >> 4] |= bit;
     for (int half = 0; half < 16; ++half) {
-      if (marks[k].second < 0 || (marks[k].second & 15) == half) tables.second_low[half] |= bit;
-      if (marks[k].second < 0 || (marks[k].second >> 4) == half) tables.second_high[half] |= bit;
+      if (second < 0 || (second & 15) == half) tables.second_low[half] |= bit;
+      if (second < 0 || (second >> 4) == half) tables.second_high[half] |= bit;
     }
-  }
+  };
+  for (std::size_t k = 0; k < marks.size(); ++k) add(static_cast<unsigned char>(1u << k), marks[k].first, marks[k].second);
+  add(line_feed_bit, '\n', -1);
+  add(end_byte_bit, end_of_data_byte, -1);
   return tables;
 }
 
@@ -146,14 +155,14 @@ std::size_t map_plain(const char* block, std::size_t words, std::span<const LogR
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// With SSSE3 a byte's mark bits are two table look-ups of 16 bytes at a
-// time, whatever the number of marks.
+// With SSSE3 a byte's bits are four table look-ups of 16 bytes at a time,
+// whatever the number of marks.
 __attribute__((target("ssse3"))) std::size_t map_ssse3(const char* block, std::size_t words,
-                                                       const MarkTables& tables, bool any_marks,
-                                                       std::uint64_t* feeds, std::uint64_t* starts) {
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i end_byte = _mm_set1_epi8(end_of_data_byte);
+                                                       const MarkTables& tables, std::uint64_t* feeds,
+                                                       std::uint64_t* starts) {
   const __m128i low_half = _mm_set1_epi8(0x0F);
+  const __m128i marks_only = _mm_set1_epi8(static_cast<char>(mark_bits));
+  const __m128i end_only = _mm_set1_epi8(static_cast<char>(end_byte_bit));
   const __m128i zero = _mm_setzero_si128();
   const __m128i first_low = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.first_low));
   const __m128i first_high = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.first_high));
@@ -164,11 +173,6 @@ __attribute__((target("ssse3"))) std::size_t map_ssse3(const char* block, std::s
     for (int part = 0; part < 4; ++part) {
       const char* bytes = block + word * 64 + 16 * part;
       __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-      auto feed_mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, line_feed)));
-      auto end_mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, end_byte)));
-      feed_bits |= static_cast<std::uint64_t>(feed_mask) << (16 * part);
-      end_bits |= static_cast<std::uint64_t>(end_mask) << (16 * part);
-      if (!any_marks) continue;
       __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 1));
       __m128i first = _mm_and_si128(
           _mm_shuffle_epi8(first_low, _mm_and_si128(here, low_half)),
@@ -176,8 +180,13 @@ __attribute__((target("ssse3"))) std::size_t map_ssse3(const char* block, std::s
       __m128i second = _mm_and_si128(
           _mm_shuffle_epi8(second_low, _mm_and_si128(next, low_half)),
           _mm_shuffle_epi8(second_high, _mm_and_si128(_mm_srli_epi16(next, 4), low_half)));
-      auto none = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(first, second), zero)));
-      start_bits |= static_cast<std::uint64_t>(~none & 0xFFFFu) << (16 * part);
+      __m128i found = _mm_and_si128(first, second);
+      auto shift = static_cast<unsigned>(16 * part);
+      feed_bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found))) << shift;
+      auto none = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(found, marks_only), zero)));
+      start_bits |= static_cast<std::uint64_t>(~none & 0xFFFFu) << shift;
+      auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(found, end_only), end_only)));
+      end_bits |= static_cast<std::uint64_t>(ends) << shift;
     }
     feeds[word] = feed_bits;
     starts[word] = start_bits;
@@ -191,43 +200,40 @@ __attribute__((target("avx2"))) inline std::uint64_t mask_256(__m256i bytes) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes)));
 }
 
+__attribute__((target("avx2"))) inline __m256i table_256(const unsigned char* entries) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
+}
+
 __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::size_t words,
-                                                     const MarkTables& tables, bool any_marks,
-                                                     std::uint64_t* feeds, std::uint64_t* starts) {
-  const __m256i line_feed = _mm256_set1_epi8('\n');
-  const __m256i end_byte = _mm256_set1_epi8(end_of_data_byte);
+                                                     const MarkTables& tables, std::uint64_t* feeds,
+                                                     std::uint64_t* starts) {
   const __m256i low_half = _mm256_set1_epi8(0x0F);
+  const __m256i marks_only = _mm256_set1_epi8(static_cast<char>(mark_bits));
+  const __m256i end_only = _mm256_set1_epi8(static_cast<char>(end_byte_bit));
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i first_low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables.first_low)));
-  const __m256i first_high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables.first_high)));
-  const __m256i second_low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables.second_low)));
-  const __m256i second_high =
-      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(tables.second_high)));
+  const __m256i first_low = table_256(tables.first_low), first_high = table_256(tables.first_high);
+  const __m256i second_low = table_256(tables.second_low), second_high = table_256(tables.second_high);
   for (std::size_t word = 0; word < words; ++word) {
     const char* bytes = block + word * 64;
-    __m256i here[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)),
-                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32))};
-    feeds[word] = mask_256(_mm256_cmpeq_epi8(here[0], line_feed)) |
-                  mask_256(_mm256_cmpeq_epi8(here[1], line_feed)) << 32;
-    std::uint64_t start_bits = 0;
-    if (any_marks) {
-      for (int part = 0; part < 2; ++part) {
-        __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 1));
-        __m256i first = _mm256_and_si256(
-            _mm256_shuffle_epi8(first_low, _mm256_and_si256(here[part], low_half)),
-            _mm256_shuffle_epi8(first_high, _mm256_and_si256(_mm256_srli_epi16(here[part], 4), low_half)));
-        __m256i second = _mm256_and_si256(
-            _mm256_shuffle_epi8(second_low, _mm256_and_si256(next, low_half)),
-            _mm256_shuffle_epi8(second_high, _mm256_and_si256(_mm256_srli_epi16(next, 4), low_half)));
-        std::uint64_t none = mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(first, second), zero));
-        start_bits |= (~none & 0xFFFFFFFFu) << (32 * part);
-      }
+    __m256i found[2];
+    for (int part = 0; part < 2; ++part) {
+      __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
+      __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 1));
+      __m256i first = _mm256_and_si256(
+          _mm256_shuffle_epi8(first_low, _mm256_and_si256(here, low_half)),
+          _mm256_shuffle_epi8(first_high, _mm256_and_si256(_mm256_srli_epi16(here, 4), low_half)));
+      __m256i second = _mm256_and_si256(
+          _mm256_shuffle_epi8(second_low, _mm256_and_si256(next, low_half)),
+          _mm256_shuffle_epi8(second_high, _mm256_and_si256(_mm256_srli_epi16(next, 4), low_half)));
+      found[part] = _mm256_and_si256(first, second);
     }
-    starts[word] = start_bits;
-    __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(here[0], end_byte), _mm256_cmpeq_epi8(here[1], end_byte));
-    if (!_mm256_testz_si256(ends, ends)) {
-      std::uint64_t end_bits = mask_256(_mm256_cmpeq_epi8(here[0], end_byte)) |
-                               mask_256(_mm256_cmpeq_epi8(here[1], end_byte)) << 32;
+    feeds[word] = mask_256(found[0]) | mask_256(found[1]) << 32;
+    std::uint64_t none = mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[0], marks_only), zero)) |
+                         mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[1], marks_only), zero)) << 32;
+    starts[word] = ~none;
+    if (!_mm256_testz_si256(_mm256_or_si256(found[0], found[1]), end_only)) {
+      std::uint64_t end_bits = mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[0], end_only), end_only)) |
+                               mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[1], end_only), end_only)) << 32;
       return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits));
     }
   }
@@ -258,17 +264,16 @@ void LogReader::map_block() {
   switch (mapping_in_use()) {
 #if defined(__x86_64__) || defined(__i386__)
     case Mapping::avx2:
-      end_byte = map_avx2(block_, words, tables_, mark_count_ != 0, line_feeds_, mark_starts_);
+      end_byte = map_avx2(block_, words, tables_, line_feeds_, mark_starts_);
       break;
     case Mapping::ssse3:
-      end_byte = map_ssse3(block_, words, tables_, mark_count_ != 0, line_feeds_, mark_starts_);
+      end_byte = map_ssse3(block_, words, tables_, line_feeds_, mark_starts_);
       break;
 #endif
     default:
       end_byte = map_plain(block_, words, {marks_, mark_count_}, line_feeds_, mark_starts_);
       break;
   }
-  mark_ahead_known_ = false;
   if (end_byte < block_length_) {
     block_length_ = end_byte;
     data_end_ = block_start_ + static_cast<std::int64_t>(end_byte);
@@ -296,18 +301,6 @@ bool LogReader::marked_between(std::size_t from, std::size_t to) const {
   return (mark_starts_[last] & last_mask) != 0;
 }
 
-std::size_t LogReader::next_mark(std::size_t from) const {
-  std::size_t words = (block_length_ + 63) / 64;
-  std::size_t word = from / 64;
-  if (word >= words) return block_length_;
-  std::uint64_t bits = mark_starts_[word] & (~std::uint64_t{0} << (from % 64));
-  while (bits == 0) {
-    if (++word >= words) return block_length_;
-    bits = mark_starts_[word];
-  }
-  return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), block_length_);
-}
-
 __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wanted, bool& marked) {
   // The reads end at line feeds here: a gap of more than 87 bytes between
   // two of them hands over to read_raw.  Inside a word of the map two line
@@ -315,22 +308,25 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   // Only words wholly within the data are walked: the rest of the block
   // is left to read_raw, which refills it.  The steps are kept free of
   // branches that depend on where the line feeds fall.
+  // The marks are met in the same walk: `mark` is the first one found,
+  // which the read ending at the next line feed holds.
   std::size_t start = next_;
-  if (mark_count_ != 0 && (!mark_ahead_known_ || mark_ahead_ < start)) {
-    mark_ahead_ = next_mark(start);
-    mark_ahead_known_ = true;
-  }
-  std::size_t mark = mark_count_ != 0 ? mark_ahead_ : SIZE_MAX;
+  std::size_t mark = SIZE_MAX;
   std::size_t word = start / 64;
   std::size_t words = block_length_ / 64;  // the whole words of data
-  std::uint64_t bits = line_feeds_[word] & (~std::uint64_t{0} << (start % 64));
+  std::uint64_t from_start = ~std::uint64_t{0} << (start % 64);
+  std::uint64_t bits = line_feeds_[word] & from_start;
+  std::uint64_t mark_bits = mark_starts_[word] & from_start;
   std::size_t read_start = start;
   int need = wanted;
-  for (; word < words; bits = line_feeds_[++word]) {
+  for (; word < words; ++word, bits = line_feeds_[word], mark_bits = mark_starts_[word]) {
     std::size_t base = word * 64;
     // With no line feed in the word, `first` is just past it.
     std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
     if (first + 1 - read_start > read_limit) break;
+    if (mark_bits != 0 && mark == SIZE_MAX) [[unlikely]] {
+      mark = base + static_cast<std::size_t>(std::countr_zero(mark_bits));
+    }
     std::uint64_t through = bits;  // the line feeds up to the last read of the run
     bool ends_marked = false;
     if (mark < base + 64) [[unlikely]] {
@@ -440,7 +436,6 @@ void LogReader::seek(std::int32_t position) {
   at_end_ = descriptor_ < 0;
   last_start_ = last_end_ = 0;
   last_cr_lf_ = false;
-  mark_ahead_known_ = false;
   std::int64_t target = std::max<std::int64_t>(position, 0);
   if (target >= block_start_ && target <= block_start_ + static_cast<std::int64_t>(block_length_)) {
     next_ = static_cast<std::size_t>(target - block_start_);

@@ -47,9 +47,10 @@ class LogReader {
     unsigned char first;
     int second = -1;  // -1: the first byte alone
   };
-  static constexpr std::size_t mark_limit = 8;
-  // The marks as look-up tables for the mapping of a block (one bit for
-  // each mark, by the low and the high half of a byte).
+  static constexpr std::size_t mark_limit = 6;
+  // The look-up tables of the mapping: by the low and the high half of a
+  // byte, and of the byte after it, one bit for each mark, and one for the
+  // line feed and one for the 1Ah, which the same look-ups find.
   struct MarkTables {
     alignas(16) unsigned char first_low[16] = {}, first_high[16] = {};
     alignas(16) unsigned char second_low[16] = {}, second_high[16] = {};
@@ -117,8 +118,6 @@ class LogReader {
  private:
   void fill(std::size_t wanted);
   void map_block();
-  // The first mark of the block from `from` on, or block_length_.
-  std::size_t next_mark(std::size_t from) const;
   inline std::size_t find_line_feed(std::size_t from, std::size_t limit) const;
   // Reads of a run taken on the map alone, clear of the block's end (see
   // take_reads); 0 when the next read is to be taken by read_raw.
@@ -149,11 +148,6 @@ class LogReader {
   std::size_t next_ = 0;           // index of the next byte to deliver
   std::size_t last_start_ = 0, last_end_ = 0;  // the last read in the block
   bool last_cr_lf_ = false;
-  // No mark begins from the start of the current read up to mark_ahead_
-  // (a mark there or block_length_), while mark_ahead_known_; the mapping
-  // and a seek forget it.
-  std::size_t mark_ahead_ = 0;
-  bool mark_ahead_known_ = false;
   std::int64_t data_end_ = position_limit;  // a 1Ah, the end of the file or the limit, once known
   bool end_in_block_ = false;      // the block reaches data_end_
   bool at_end_ = false;
@@ -236,15 +230,9 @@ inline LogReader::ReadRun LogReader::take_reads(int count) {
     ++run.taken;
     if (raw.empty()) break;
     run.data = true;
-    if (mark_count_ != 0) {
-      if (!mark_ahead_known_ || mark_ahead_ < last_start_) {
-        mark_ahead_ = next_mark(last_start_);
-        mark_ahead_known_ = true;
-      }
-      if (mark_ahead_ < last_end_) {
-        run.marked = true;
-        break;
-      }
+    if (last_read_marked()) {
+      run.marked = true;
+      break;
     }
     if (at_end_) break;
   }

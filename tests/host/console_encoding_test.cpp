@@ -121,15 +121,24 @@ TEST(Cp932ToUtf8, AgreesWithIconvForEveryCode) {
 // Text handed over in pieces, as the console's output buffer hands it:
 // what a piece leaves unconsumed comes again at the front of the next one,
 // and only the last piece is final.  Any cut gives the same as the whole.
+// Long runs of double-byte characters come again and again, as the index
+// pass writes them, whole, cut short or with a stray byte in them.
 TEST(Cp932ToUtf8, GivesTheSameInPiecesAsWhole) {
   std::mt19937 random(932);
-  std::uniform_int_distribution<int> byte_of(0, 255), kind_of(0, 3), cut_of(0, 12);
+  std::uniform_int_distribution<int> byte_of(0, 255), kind_of(0, 5), cut_of(0, 12);
+  const std::string runs[] = {"わぉ～５００ページを越えてしまった", "暴走させないためこれ以降はすべて５００頁です"};
   for (int round = 0; round < 200; ++round) {
     std::string input;
     for (int i = 0; i < 300; ++i) {
       int kind = kind_of(random);
       if (kind == 0) input += "\x1b[0m";
       if (kind == 1) input += "あ表ソﾌ";
+      if (kind >= 4) {
+        std::string run = runs[kind - 4];
+        if (byte_of(random) < 64) run.resize(static_cast<std::size_t>(byte_of(random)) % run.size());
+        if (byte_of(random) < 64 && !run.empty()) run[static_cast<std::size_t>(byte_of(random)) % run.size()] = 'x';
+        input += run;
+      }
       input.push_back(static_cast<char>(byte_of(random)));
     }
     std::string whole;
