@@ -1,10 +1,13 @@
 #!/bin/sh
 # Builds tobi482 and its tests (installing what is missing) and runs every
-# test three ways: the normal build, then the whole suite again built with
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), then a
-# short run of every fuzz target (build-fuzz/).
+# test three ways: the normal build, the whole suite again as a Debug build
+# without optimisation (build-debug/), so that a fault the optimiser happens
+# to hide fails too, and once more built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-sanitize/); then a short run of every
+# fuzz target (build-fuzz/).
 #
 #   TOBI482_BUILD_DIR           the normal build (default build/)
+#   TOBI482_DEBUG_BUILD_DIR     the Debug build (default build-debug/)
 #   TOBI482_SANITIZE_BUILD_DIR  the sanitized build (default build-sanitize/)
 #   TOBI482_FUZZ_SECONDS        seconds per fuzz target (default 30, 0 skips)
 set -eu
@@ -13,6 +16,12 @@ jobs=$(nproc)
 
 "$project_dir/scripts/setup.sh"
 ctest --test-dir "${TOBI482_BUILD_DIR:-$project_dir/build}" --output-on-failure -j"$jobs"
+
+debug_dir="${TOBI482_DEBUG_BUILD_DIR:-$project_dir/build-debug}"
+TOBI482_BUILD_DIR="$debug_dir" \
+  TOBI482_CMAKE_FLAGS="${TOBI482_CMAKE_FLAGS:-} -DCMAKE_BUILD_TYPE=Debug" \
+  "$project_dir/scripts/setup.sh"
+ctest --test-dir "$debug_dir" --output-on-failure -j"$jobs"
 
 # Any sanitizer report aborts the process it happens in, so it fails its test
 # (the program binary under test has the same settings built in).

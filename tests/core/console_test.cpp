@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "core/child_with_input.h"
 #include "core/banners.h"
 #include "core/console.h"
-#include "core/console_capture.h"
-#include "core/screen_texts.h"
 #include "core/screens.h"
 #include "host/console_output.h"
 #include "macro/fixed_sections.h"
-#include "support/program_run.h"
+#include "support/child_run.h"
+#include "support/console_capture.h"
+#include "support/screen_texts.h"
+#include "support/test_texts.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ class ConsoleOperations : public testing::TestWithParam<ConsoleCase> {};
 
 TEST_P(ConsoleOperations, WriteExactBytes) {
   const ConsoleCase& c = GetParam();
-  EXPECT_EQ(console_bytes(c.draw), c.bytes);
+  EXPECT_EQ(console_output_of(c.draw), c.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConsoleOperations, testing::ValuesIn(console_cases),
@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleOperations, testing::ValuesIn(console_cas
 
 TEST(ConsoleTexts, BannersFillSeventyNineColumnsAndTheBoxThirtyNine) {
   // Bytes are columns on the console: both banners are 79 wide.
-  std::string title_bytes = console_bytes(show_title_line);
-  std::string version_bytes = console_bytes(show_version_line);
+  std::string title_bytes = console_output_of(show_title_line);
+  std::string version_bytes = console_output_of(show_version_line);
   EXPECT_EQ(title_bytes.substr(title_bytes.find('H') + 1, 79), std::string("   ") + title);
   EXPECT_EQ(version_bytes.substr(version_bytes.find('H') + 1, 79), std::string("    ") + version);
   for (const char* line : closing_box) EXPECT_EQ(std::string(line).size(), 39u) << line;
@@ -83,7 +83,7 @@ TEST(ConsoleTexts, BannersFillSeventyNineColumnsAndTheBoxThirtyNine) {
 // program waits for a key.
 TEST(ConsoleOutput, EachScreenIsOneWrite) {
   for (ConsoleCodeset codeset : {ConsoleCodeset::passthrough, ConsoleCodeset::utf8}) {
-    ChildResult child = run_with_input("x1x", [codeset] {
+    ChildResult child = run_in_child("x1x", [codeset] {
       console_output_setup(codeset);
       output_flush();
       OutputCounters before = output_counters();  // earlier tests wrote too

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/child_with_input.h"
 #include "core/console.h"
 #include "host/keyboard.h"
-#include "support/program_run.h"
+#include "support/child_run.h"
+#include "support/test_texts.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ class TypedAnswers : public testing::TestWithParam<TypedCase> {};
 
 TEST_P(TypedAnswers, GiveTheExpectedValues) {
   const TypedCase& c = GetParam();
-  ChildResult child = run_with_input(c.input, [&c] { return run_steps(c.steps); });
+  ChildResult child = run_in_child(c.input, [&c] { return run_steps(c.steps); });
   ASSERT_EQ(child.exit_status, 0) << child.errors;
   EXPECT_EQ(split_report(child.report), c.results);
 }
@@ -181,7 +181,7 @@ class TypedAnswersUtf8 : public testing::TestWithParam<Utf8Case> {};
 TEST_P(TypedAnswersUtf8, KeyboardDeliversCp932) {
   const Utf8Case& c = GetParam();
   std::string input = c.as_typed ? utf8(c.input) : c.input;
-  ChildResult child = run_with_input(input, [&c] {
+  ChildResult child = run_in_child(input, [&c] {
     keyboard_setup(ConsoleCodeset::utf8);
     return run_steps(c.steps);
   });

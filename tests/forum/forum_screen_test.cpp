@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "support/program_run.h"
 #include "support/pty_screen.h"
+#include "support/test_texts.h"
 
 namespace {
 

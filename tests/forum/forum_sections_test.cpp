@@ -5,23 +5,18 @@
 // the golden file is UTF-8 and is converted when it is read.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/test_texts.h"
 
 namespace {
 
 // ---- the expected file, composed from the template's lines ----
 
 const std::vector<std::string>& template_lines() {
-  static const std::vector<std::string> lines = [] {
-    std::ifstream file(std::string(TOBI482_TEST_DATA) + "/forum_template.txt", std::ios::binary);
-    std::vector<std::string> result;
-    for (std::string line; std::getline(file, line);) result.push_back(cp932(line));
-    return result;
-  }();
+  static const std::vector<std::string> lines = golden_lines("forum_template.txt");
   return lines;
 }
 
@@ -230,7 +225,7 @@ std::vector<ForumCase> forum_cases() {
   };
 }
 
-RunResult run_forums(ProgramRun& run, const std::string& forum_keys) {
+ChildResult run_forums(ProgramRun& run, const std::string& forum_keys) {
   // Intro key, mail answer "keep", the "[enter]" key; at the end the
   // log-off answer "yes".
   return run.run("x2x" + forum_keys + "1");
@@ -240,7 +235,7 @@ TEST(ForumSections, MacroFileForEachWayOfAnswering) {
   for (const ForumCase& c : forum_cases()) {
     SCOPED_TRACE(c.title);
     ProgramRun run;
-    RunResult result = run_forums(run, c.keys);
+    ChildResult result = run_forums(run, c.keys);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(utf8(result.errors), "");
     std::string actual = run.read_file("NIFTY.MAC");
@@ -280,7 +275,7 @@ TEST(ForumSections, LabelsJoinedLineAndRepeatedEndBanner) {
 // key after the stop already answers the log-off question.
 TEST(ForumSections, StopAtTheSecondNameAsksNoCharges) {
   ProgramRun run;
-  RunResult result = run.run("x2x" + forum_read("2") + forum_read("1") + name("FGALEL", "3") + "2");
+  ChildResult result = run.run("x2x" + forum_read("2") + forum_read("1") + name("FGALEL", "3") + "2");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt") + "ENDSET:\r\n");
 }
@@ -289,7 +284,7 @@ TEST(ForumSections, StopAtTheSecondNameAsksNoCharges) {
 // with status 1, and the macro file keeps the lines written so far.
 TEST(ForumSections, EndOfInputDuringTheRoomQuestions) {
   ProgramRun run;
-  RunResult result = run.run("x2x" + forum_read("1") + name("FGALEL") + "221" + count("3") + "1");
+  ChildResult result = run.run("x2x" + forum_read("1") + name("FGALEL") + "221" + count("3") + "1");
   EXPECT_EQ(result.exit_status, 1);
   std::string file = run.read_file("NIFTY.MAC");
   EXPECT_NE(file.find("LIB[1] END"), std::string::npos);

@@ -16,10 +16,12 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "core/screen_texts.h"
-#include "hardening/hardening_support.h"
+#include "support/byte_texts.h"
 #include "support/program_run.h"
+#include "support/quiet_run.h"
 #include "support/run_scripts.h"
+#include "support/screen_texts.h"
+#include "support/test_texts.h"
 
 namespace {
 
@@ -34,18 +36,7 @@ const std::string register_a_reply = "x0" "0\n" "1" "1" "title\n" "1";
 
 constexpr char log_name[] = "NIF0904.LOG";
 
-// Lines of 80 bytes: a page's reply file is 21 * 83 bytes, its memo 21 * 82.
-std::string long_line_log(int lines) {
-  std::string log;
-  for (int i = 0; i < lines; ++i) {
-    std::string line = "line " + std::to_string(i) + " ";
-    log += line + std::string(80 - line.size(), 'L') + "\r\n";
-  }
-  return log;
-}
-
 std::string start_section() { return golden_macro_text("start_section.txt"); }
-std::string complete_macro() { return start_section() + no_forums_section + "ENDSET:\r\n" + golden_macro_text("logoff_section.txt"); }
 
 const std::string macro_error_text = " ★MACRO FILE [ NIFTY.MAC  ] が発生しなかった\n";
 const std::string log_error_text = "  ★LOG-file[ NIF0904.LOG ]がありませんでした。\n";
@@ -72,7 +63,8 @@ void write_with_mode(const ProgramRun& run, const std::string& name, const std::
   fs::permissions(run.directory() / name, mode);
 }
 
-void write_log(const ProgramRun& run) { write_with_mode(run, log_name, long_line_log(60), fs::perms(0644)); }
+// Lines of 80 bytes: a page's reply file is 21 * 83 bytes, its memo 21 * 82.
+void write_log(const ProgramRun& run) { write_with_mode(run, log_name, numbered_log(60), fs::perms(0644)); }
 void read_only_directory(const ProgramRun& run) { fs::permissions(run.directory(), fs::perms(0555)); }
 
 std::vector<FileFaultCase> file_fault_cases() {
@@ -102,7 +94,7 @@ std::vector<FileFaultCase> file_fault_cases() {
        to_first_page + leave_and_finish, true, -1, 0, "", MacroAfter::complete},
       {"unreadable_log",
        [](const ProgramRun& run) {
-         write_with_mode(run, log_name, long_line_log(3), fs::perms::none);
+         write_with_mode(run, log_name, numbered_log(3), fs::perms::none);
          fs::permissions(run.directory(), fs::perms::all);
        },
        to_first_page + "k", true, -1, 1, log_error_text},
@@ -140,7 +132,7 @@ TEST_P(FileFault, EndsSoundly) {
   options.arguments = {log_name};
   options.environment = quiet_environment(run.directory());
   options.file_size_limit = c.file_size_limit;
-  RunResult result;
+  ChildResult result;
   if (c.as_ordinary_user) {
     if (!run_as_ordinary_user(run, c.keys, options, result)) GTEST_SKIP() << "no ordinary user to run as";
   } else {
@@ -163,7 +155,7 @@ TEST_P(FileFault, EndsSoundly) {
       EXPECT_TRUE(macro.starts_with(start_section()));
       EXPECT_NE(macro.find("\r\nREND1:\r\n"), std::string::npos);
       break;
-    case MacroAfter::complete: EXPECT_EQ(macro, complete_macro()); break;
+    case MacroAfter::complete: EXPECT_EQ(macro, plain_run_macro()); break;
   }
   if (c.macro != MacroAfter::none) {
     EXPECT_EQ(macro_line_fault(macro), "");
@@ -185,12 +177,12 @@ TEST(FileFaultLeftovers, ReadOnlyDirectoryKeepsTheReplyFileItCouldNotDelete) {
   RunOptions options;
   options.arguments = {log_name};
   options.environment = quiet_environment(run.directory());
-  RunResult result;
+  ChildResult result;
   if (!run_as_ordinary_user(run, to_first_page + leave_and_finish, options, result)) GTEST_SKIP();
   EXPECT_EQ(result.exit_status, 0);
   // The view last drawn, quoted: the first 21 lines of the log.
   std::string expected;
-  std::string log = long_line_log(21);
+  std::string log = numbered_log(21);
   for (std::size_t at = 0; at < log.size();) {
     std::size_t end = log.find('\n', at) + 1;
     expected += ">" + log.substr(at, end - at);
@@ -206,10 +198,10 @@ TEST(FileFaultLeftovers, FullDiskKeepsTheMemoSavedBefore) {
   options.arguments = {log_name};
   options.environment = quiet_environment(run.directory());
   options.file_size_limit = 2500;
-  RunResult result = run.run(to_first_page + "x8x8k", options);
+  ChildResult result = run.run(to_first_page + "x8x8k", options);
   EXPECT_EQ(result.exit_status, 1);
   // The first save whole; of the second only what the limit let through.
-  std::string first_view = long_line_log(21);
+  std::string first_view = numbered_log(21);
   std::string memo = run.read_file("memo.doc");
   EXPECT_TRUE(memo.starts_with(first_view));
   EXPECT_LE(memo.size(), 2500u);

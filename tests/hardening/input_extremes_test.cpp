@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <time.h>
 
-#include "hardening/hardening_support.h"
+#include "support/monotonic_clock.h"
 #include "support/program_run.h"
+#include "support/quiet_run.h"
 #include "support/run_scripts.h"
 
 namespace {
@@ -23,12 +23,7 @@ constexpr char log_name[] = "NIF0904.LOG";
 // viewer, no forums, log-off.
 const std::string view_first_page_and_finish = "x2x6" "\x1b" "1x" + no_forums_script + "1";
 
-std::string complete_macro() {
-  return golden_macro_text("start_section.txt") + no_forums_section + "ENDSET:\r\n" +
-         golden_macro_text("logoff_section.txt");
-}
-
-RunResult run_viewer(ProgramRun& run, std::vector<std::string> arguments, const std::string& keys, int timeout = 20) {
+ChildResult run_viewer(ProgramRun& run, std::vector<std::string> arguments, const std::string& keys, int timeout = 20) {
   RunOptions options;
   options.arguments = std::move(arguments);
   options.environment = quiet_environment(run.directory());
@@ -53,7 +48,7 @@ TEST(InputExtremes, ThirtySearchWordsMarkOnlyTheRowsOfTheView) {
   }
   // 120 bytes: two reads, every word in one of them.
   run.write_file(log_name, line + "\r\n");
-  RunResult result = run_viewer(run, arguments, view_first_page_and_finish);
+  ChildResult result = run_viewer(run, arguments, view_first_page_and_finish);
   EXPECT_EQ(result.exit_status, 0);
   for (int k = 1; k <= 30; ++k) {
     std::string word = (k < 10 ? "w0" : "w") + std::to_string(k);
@@ -66,7 +61,7 @@ TEST(InputExtremes, ThirtySearchWordsMarkOnlyTheRowsOfTheView) {
       EXPECT_EQ(result.output.find("[" + word + "]"), std::string::npos) << word;
     }
   }
-  EXPECT_EQ(run.read_file("NIFTY.MAC"), complete_macro());
+  EXPECT_EQ(run.read_file("NIFTY.MAC"), plain_run_macro());
 }
 
 // A word longer than a read can never occur in one; a word that occurs but
@@ -76,13 +71,13 @@ TEST(InputExtremes, SearchWordsOfTwoHundredBytesAndTooLongToMark) {
   ProgramRun run;
   std::string very_long(200, 'A'), too_long_to_mark(80, 'B');
   run.write_file(log_name, std::string(200, 'A') + "\r\n" + std::string(85, 'B') + "\r\n");
-  RunResult result = run_viewer(run, {log_name, very_long, too_long_to_mark}, view_first_page_and_finish);
+  ChildResult result = run_viewer(run, {log_name, very_long, too_long_to_mark}, view_first_page_and_finish);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_NE(result.output.find("謎の " + very_long + " を求めて"), std::string::npos);
   EXPECT_EQ(result.output.find("[" + very_long + "]"), std::string::npos);
   EXPECT_EQ(result.output.find("[" + too_long_to_mark + "]"), std::string::npos);
   EXPECT_EQ(result.output.find(";-"), std::string::npos);
-  EXPECT_EQ(run.read_file("NIFTY.MAC"), complete_macro());
+  EXPECT_EQ(run.read_file("NIFTY.MAC"), plain_run_macro());
 }
 
 // A path of 300 bytes: the file it names is opened; screens show the name
@@ -94,11 +89,11 @@ TEST(InputExtremes, LogPathOfThreeHundredBytes) {
   std::string path = directories + "/" + std::string(300 - directories.size() - 5, 'f') + ".LOG";
   ASSERT_EQ(path.size(), 300u);
   run.write_file(path, "NIFTY-Serve     TOP\r\nhello\r\n");
-  RunResult result = run_viewer(run, {path}, view_first_page_and_finish);
+  ChildResult result = run_viewer(run, {path}, view_first_page_and_finish);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_NE(result.output.find("[ " + std::string(19, 'd') + " - P1/1 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
   EXPECT_NE(result.output.find("hello"), std::string::npos);
-  EXPECT_EQ(run.read_file("NIFTY.MAC"), complete_macro());
+  EXPECT_EQ(run.read_file("NIFTY.MAC"), plain_run_macro());
 
   // One that does not exist is named, cut, on the log's error screen.
   ProgramRun missing;
@@ -113,18 +108,18 @@ TEST(InputExtremes, LogPathOfThreeHundredBytes) {
 TEST(InputExtremes, LogOfNulBytesOnly) {
   ProgramRun run;
   run.write_file(log_name, std::string(5000, '\0'));
-  RunResult result = run_viewer(run, {log_name}, "x2x6" " " " " " " "\x1b" "1x" + no_forums_script + "1");
+  ChildResult result = run_viewer(run, {log_name}, "x2x6" " " " " " " "\x1b" "1x" + no_forums_script + "1");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_NE(result.output.find("P3/3"), std::string::npos);  // 58 reads: three pages
   EXPECT_NE(result.output.find("^@^@^@^@"), std::string::npos);
   EXPECT_EQ(result.output.find('\0'), std::string::npos);
-  EXPECT_EQ(run.read_file("NIFTY.MAC"), complete_macro());
+  EXPECT_EQ(run.read_file("NIFTY.MAC"), plain_run_macro());
 }
 
 TEST(InputExtremes, ReplyFileOfANulPageHoldsTheBytesQuoted) {
   ProgramRun run;
   run.write_file(log_name, std::string(5000, '\0'));
-  RunResult result = run_viewer(run, {log_name}, "x2x6");  // the input ends on the first page
+  ChildResult result = run_viewer(run, {log_name}, "x2x6");  // the input ends on the first page
   EXPECT_EQ(result.exit_status, 1);
   std::string expected;
   for (int read = 0; read < 21; ++read) expected += ">" + std::string(87, '\0');
@@ -136,12 +131,6 @@ TEST(InputExtremes, ReplyFileOfANulPageHoldsTheBytesQuoted) {
 bool long_faults_wanted() {
   const char* wanted = std::getenv("TOBI482_LONG_FAULTS");
   return wanted && *wanted == '1';
-}
-
-double monotonic_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 void sparse_file(const fs::path& path, std::uintmax_t size) {
@@ -187,13 +176,13 @@ TEST_P(LongLog, IsIndexedToPageFiveHundredAndViewed) {
   }
   double start = monotonic_seconds();
   // The first page, the last (the jump dialog to 500), then on.
-  RunResult result = run_viewer(run, {log_name}, "x2x6" "\b500\n" "\x1b" "1x" + no_forums_script + "1", 300);
+  ChildResult result = run_viewer(run, {log_name}, "x2x6" "\b500\n" "\x1b" "1x" + no_forums_script + "1", 300);
   double seconds = monotonic_seconds() - start;
   std::printf("%s: %.1f s, %zu bytes of screen output\n", c.name, seconds, result.output.size());
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_NE(result.output.find("わぉ～５００ページを越えてしまった"), std::string::npos);
   EXPECT_NE(result.output.find("P500/500"), std::string::npos);
-  EXPECT_EQ(run.read_file("NIFTY.MAC"), complete_macro());
+  EXPECT_EQ(run.read_file("NIFTY.MAC"), plain_run_macro());
   fs::remove(path);
 }
 

@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "hardening/hardening_support.h"
+#include "support/byte_texts.h"
 #include "support/program_run.h"
+#include "support/quiet_run.h"
 #include "support/run_scripts.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_P(OddConferenceHeader, GivesAResUpSectionOfWholeLines) {
   // editor is `true`), done, the title, register; leave the viewer; no
   // forums; log-off.
   std::string keys = "x2x" "0" "0\n" "1" "1" "title\n" "1" "\x1b" "1x" + no_forums_script + "1";
-  RunResult result = run.run(keys, options);
+  ChildResult result = run.run(keys, options);
   ASSERT_EQ(result.exit_status, 0) << result.errors;
   std::string macro = run.read_file("NIFTY.MAC");
   EXPECT_EQ(macro_line_fault(macro), "");

@@ -23,11 +23,12 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <time.h>
 #include <vector>
 
-#include "hardening/hardening_support.h"
+#include "support/byte_texts.h"
+#include "support/monotonic_clock.h"
 #include "support/program_run.h"
+#include "support/quiet_run.h"
 
 namespace {
 
@@ -447,13 +448,6 @@ std::string describe(const SoakCase& soak) {
   return text;
 }
 
-// (<chrono> cannot be built with the cp932 execution character set.)
-double monotonic_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // What the runs came to, for the summary line.
 struct SoakTally {
   int ended_normally = 0, ended_with_status_1 = 0, with_up_sections = 0;
@@ -469,7 +463,7 @@ std::string soak_fault(const SoakCase& soak, SoakTally& tally) {
   options.environment = quiet_environment(run.directory(), soak.lang);
   options.timeout_seconds = 10;
   double start = monotonic_seconds();
-  RunResult result = run.run(soak.stream, options);
+  ChildResult result = run.run(soak.stream, options);
   double seconds = monotonic_seconds() - start;
 
   if (result.signal_number == 0 && result.exit_status == 0) ++tally.ended_normally;
@@ -538,7 +532,7 @@ TEST(Soak, CasesAreReproducibleAndReachEveryStage) {
     RunOptions options;
     options.arguments = soak.arguments;
     options.environment = quiet_environment(run.directory(), soak.lang);
-    RunResult result = run.run(soak.stream, options);
+    ChildResult result = run.run(soak.stream, options);
     if (result.exit_status == 0) ++completed;
     if (run.read_file("NIFTY.MAC").find("REND1:") != std::string::npos) ++with_registration;
   }

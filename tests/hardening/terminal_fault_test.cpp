@@ -6,15 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
-#include "hardening/hardening_support.h"
-#include "support/program_run.h"
+#include "support/byte_texts.h"
 #include "support/pty_screen.h"
+#include "support/quiet_run.h"
 #include "support/run_scripts.h"
+#include "support/terminal_mode_checks.h"
+#include "support/test_texts.h"
 
 namespace {
 
@@ -28,23 +29,6 @@ std::vector<std::string> terminal_environment() {
     if (variable.starts_with("TERM=")) variable = "TERM=xterm-256color";
   }
   return environment;
-}
-
-// Lines that say which they are: "line N" and a filler to 80 bytes.
-std::string numbered_log(int lines) {
-  std::string log;
-  for (int i = 0; i < lines; ++i) {
-    std::string line = "line " + std::to_string(i) + " ";
-    log += line + std::string(80 - line.size(), '.') + "\r\n";
-  }
-  return log;
-}
-
-void expect_same_modes(const termios& before, const termios& after) {
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
 }
 
 std::string start_section() { return golden_macro_text("start_section.txt"); }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/console_encoding.h"
-#include "support/program_run.h"
+#include "support/test_texts.h"
 
 namespace {
 

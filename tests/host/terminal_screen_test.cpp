@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstring>
 #include <string>
 
-#include "core/screen_texts.h"
-#include "support/program_run.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
+#include "support/screen_texts.h"
+#include "support/terminal_mode_checks.h"
+#include "support/test_texts.h"
 
 namespace {
 
@@ -26,22 +26,6 @@ std::size_t trailing_blanks(const std::string& text) { return text.size() - trim
 
 // The palette index that a colour code selects, or -1 for the default.
 int palette_index(int code) { return code == 0 ? -1 : code % 10; }
-
-void expect_same_modes(const termios& before, const termios& after) {
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
-  EXPECT_EQ(cfgetispeed(&after), cfgetispeed(&before));
-  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
-}
-
-void expect_key_mode(const termios& modes) {
-  EXPECT_EQ(modes.c_lflag & ICANON, 0u) << "keys are read without waiting for Enter";
-  EXPECT_EQ(modes.c_lflag & ECHO, 0u) << "keys are read without echo";
-  EXPECT_NE(modes.c_lflag & ISIG, 0u) << "Ctrl-C stays a signal";
-}
 
 TEST(TerminalScreen, IntroScreen) {
   PtyScreen screen;

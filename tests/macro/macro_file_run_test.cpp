@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/screen_texts.h"
 #include "support/program_run.h"
 #include "support/run_scripts.h"
+#include "support/screen_texts.h"
+#include "support/test_texts.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_P(MacroFileRun, WritesTheSections) {
   const AnswerCase& c = GetParam();
   ProgramRun run;
   run.write_file("NIFTY.MAC", "an older macro\r\n");
-  RunResult result = run.run(plain_run_script(c.mail_key, c.logoff_key));
+  ChildResult result = run.run(plain_run_script(c.mail_key, c.logoff_key));
   EXPECT_EQ(result.exit_status, 0) << result.errors;
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(run.read_file("NIFTY.MAC"), macro_file(c.delete_mail, c.with_logoff));
@@ -113,7 +114,7 @@ TEST(MacroFileRun, AnswersOtherThanOneGiveTheSameFile) {
   std::string first;
   for (std::string key : {"2", "0", "z", "\xB1", " ", "\x1b"}) {
     ProgramRun run;
-    RunResult result = run.run(plain_run_script(key, "1"));
+    ChildResult result = run.run(plain_run_script(key, "1"));
     ASSERT_EQ(result.exit_status, 0);
     std::string file = run.read_file("NIFTY.MAC");
     if (first.empty()) first = file;
@@ -143,7 +144,7 @@ TEST(MacroFileRun, EveryLineEndsInCrLf) {
 TEST(MacroFileRun, CannotBeCreated) {
   ProgramRun run;
   std::filesystem::create_directory(run.directory() / "NIFTY.MAC");
-  RunResult result = run.run("xk");
+  ChildResult result = run.run("xk");
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.errors, "");
   EXPECT_TRUE(std::filesystem::is_directory(run.directory() / "NIFTY.MAC"));
@@ -190,7 +191,7 @@ TEST_P(MacroFileWriteError, EndsOnTheErrorScreenWithWholeLines) {
   options.file_size_limit = c.limit;
   // A key for the error screen follows the log-off answer; when the failure
   // comes earlier, the error screen takes whichever key comes next.
-  RunResult result = run.run(plain_run_script("1", "1") + "k", options);
+  ChildResult result = run.run(plain_run_script("1", "1") + "k", options);
   std::string file = run.read_file("NIFTY.MAC");
   if (c.completes) {
     EXPECT_EQ(result.exit_status, 0);

@@ -10,8 +10,8 @@
 #include "host/console_encoding.h"
 #include "host/console_output.h"
 #include "reply/editor_session.h"
-#include "reply/reply_child.h"
-#include "support/program_run.h"
+#include "support/child_run.h"
+#include "support/temporary_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -49,20 +49,21 @@ class EditorChoice : public ::testing::TestWithParam<ChoiceCase> {};
 TEST_P(EditorChoice, RunsTheNamedEditorOrTheUsersOwn) {
   const ChoiceCase& c = GetParam();
   if (vz_installed_outside_the_test()) GTEST_SKIP() << "a vz is installed on this machine";
-  ProgramRun directory;
+  TemporaryDirectory directory;
   directory.write_file("RES1.res", "> text\r\n");
   fs::path bin = directory.directory() / "bin";
   fs::create_directory(bin);
   for (const char* editor : {"vz", "myed", "visual-editor", "plain-editor", "vi"}) {
     if (std::string(editor) == "vz" && !c.vz_installed) continue;
-    write_script(bin / editor, std::string("echo \"") + editor + " $*\" >> editor.log\n");
+    directory.write_script(std::string("bin/") + editor, std::string("echo \"") + editor + " $*\" >> editor.log\n");
   }
-  ChildResult child = run_in_child(directory.directory(), "", [&] {
+  ChildResult child = run_in_child("", [&] {
     setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
     if (c.visual) setenv("VISUAL", c.visual, 1); else unsetenv("VISUAL");
     if (c.editor) setenv("EDITOR", c.editor, 1); else unsetenv("EDITOR");
     run_like_the_dialog(c.editor_name, "RES1.res");
-  });
+    return std::string();
+  }, directory.directory());
   ASSERT_EQ(child.exit_status, 0);
   EXPECT_EQ(directory.read_file("editor.log"), c.expected_run + "\n");
 }
@@ -111,14 +112,14 @@ class Utf8RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(Utf8RoundTrip, GivesTheEditorUtf8AndStoresCp932) {
   const RoundTripCase& c = GetParam();
   if (vz_installed_outside_the_test()) GTEST_SKIP() << "a vz is installed on this machine";
-  ProgramRun directory;
+  TemporaryDirectory directory;
   if (c.file_exists) directory.write_file(c.file_name, c.original);
   const fs::path temporary = directory.directory() / "tmp dir";
   fs::create_directory(temporary);
   const fs::path editor = directory.directory() / "scripted editor";
-  write_script(editor, c.script);
+  directory.write_script("scripted editor", c.script);
 
-  ChildResult child = run_in_child(directory.directory(), c.keys, [&] {
+  ChildResult child = run_in_child(c.keys, [&] {
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
@@ -129,7 +130,8 @@ TEST_P(Utf8RoundTrip, GivesTheEditorUtf8AndStoresCp932) {
     console_output_setup(codeset_from_locale());
     if (console_output_codeset() != ConsoleCodeset::utf8) _exit(3);
     run_like_the_dialog(c.editor_name, c.file_name);
-  });
+    return std::string();
+  }, directory.directory());
   ASSERT_EQ(child.exit_status, 0);
 
   // The file: byte for byte what is expected, or still missing.
@@ -153,11 +155,11 @@ TEST_P(Utf8RoundTrip, GivesTheEditorUtf8AndStoresCp932) {
   }
 
   if (c.notice.empty()) {
-    EXPECT_EQ(child.screen.find(utf8_literal(u8"〓にしました")), std::string::npos);
-    EXPECT_EQ(child.screen.find(utf8_literal(u8"書き戻せません")), std::string::npos);
+    EXPECT_EQ(child.output.find(utf8_literal(u8"〓にしました")), std::string::npos);
+    EXPECT_EQ(child.output.find(utf8_literal(u8"書き戻せません")), std::string::npos);
   } else {
-    EXPECT_NE(child.screen.find(c.notice), std::string::npos) << child.screen;
-    EXPECT_NE(child.screen.find(utf8_literal(u8"[enter]してね。")), std::string::npos);
+    EXPECT_NE(child.output.find(c.notice), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find(utf8_literal(u8"[enter]してね。")), std::string::npos);
   }
 
   // Nothing is left behind: no copy, no half-written replacement.
@@ -211,19 +213,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // With any other codeset the editor gets the file itself.
 TEST(EditorSession, OtherCodesetEditsTheFileItself) {
-  ProgramRun directory;
+  TemporaryDirectory directory;
   directory.write_file("RES1.res", lossy_page);
   fs::path bin = directory.directory() / "bin";
   fs::create_directory(bin);
-  write_script(bin / "myed", "printf '%s' \"$1\" > path.txt\nprintf 'x\\r\\n' >> \"$1\"\n");
-  ChildResult child = run_in_child(directory.directory(), "", [&] {
+  directory.write_script("bin/myed", "printf '%s' \"$1\" > path.txt\nprintf 'x\\r\\n' >> \"$1\"\n");
+  ChildResult child = run_in_child("", [&] {
     setenv("LANG", "C", 1);
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
     console_output_setup(codeset_from_locale());
     run_like_the_dialog("myed", "RES1.res");
-  });
+    return std::string();
+  }, directory.directory());
   ASSERT_EQ(child.exit_status, 0);
   EXPECT_EQ(directory.read_file("path.txt"), "RES1.res");
   EXPECT_EQ(directory.read_file("RES1.res"), lossy_page + "x\r\n");

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <stdexcept>
 
 #include "core/program_state.h"
 #include "macro/macro_file.h"
-#include "reply/reply_child.h"
 #include "reply/reply_dialog.h"
-#include "reply/up_section_text.h"
-#include "support/program_run.h"
+#include "support/child_run.h"
+#include "support/screen_texts.h"
+#include "support/temporary_directory.h"
+#include "support/test_texts.h"
+#include "support/up_section_text.h"
 
 namespace fs = std::filesystem;
 
@@ -23,10 +27,7 @@ const std::string kana_3 = "\xB1";
 const std::string kana_e = "\xB2";
 
 constexpr char esc[] = "\x1b";
-std::string at(int row, int column, int color) {
-  return std::string(esc) + "[" + std::to_string(row) + ";" + std::to_string(column) + "H" + esc + "[" +
-         std::to_string(color) + "m";
-}
+std::string at(int row, int column, int color) { return screen_texts::at(row, column) + screen_texts::color(color); }
 
 const std::string page_location = "ＦＧＡＬＥＬ　会議室 2";
 
@@ -55,6 +56,42 @@ struct DialogCase {
 
 void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
 
+// The reply target fields of the program state as the child reports them,
+// one to a line, and as the test reads them back.
+struct ReplyFields {
+  std::string reply_forum;
+  std::string reply_title;
+  std::string mail_to_id;
+  std::string command_buffer;
+  int conference_number = 0;
+  int reply_to_number = 0;
+  int up_sequence = 0;
+};
+
+std::string reply_fields_report() {
+  std::ostringstream out;
+  out << state.reply_forum.view() << '\n'
+      << state.reply_title.view() << '\n'
+      << state.mail_to_id.view() << '\n'
+      << state.command_buffer.view() << '\n'
+      << state.conference_number << '\n'
+      << state.reply_to_number << '\n'
+      << state.up_sequence << '\n';
+  return out.str();
+}
+
+ReplyFields parse_reply_fields(const std::string& report) {
+  std::istringstream in(report);
+  ReplyFields fields;
+  std::getline(in, fields.reply_forum);
+  std::getline(in, fields.reply_title);
+  std::getline(in, fields.mail_to_id);
+  std::getline(in, fields.command_buffer);
+  in >> fields.conference_number >> fields.reply_to_number >> fields.up_sequence;
+  if (!in) throw std::runtime_error("the child reported no fields");
+  return fields;
+}
+
 // A directory with the reply file, and editors on PATH that only note how
 // they were called: "vz" itself and "myed".
 class DialogDirectory {
@@ -62,8 +99,8 @@ class DialogDirectory {
   DialogDirectory() {
     run_.write_file("RES1.res", "> quoted page\r\n");
     fs::create_directory(bin());
-    write_script(bin() / "vz", "echo \"vz $*\" >> editor.log\n");
-    write_script(bin() / "myed", "echo \"myed $*\" >> editor.log\n");
+    run_.write_script("bin/vz", "echo \"vz $*\" >> editor.log\n");
+    run_.write_script("bin/myed", "echo \"myed $*\" >> editor.log\n");
   }
   const fs::path& path() const { return run_.directory(); }
   fs::path bin() const { return run_.directory() / "bin"; }
@@ -86,7 +123,7 @@ class DialogDirectory {
   }
 
  private:
-  ProgramRun run_;
+  TemporaryDirectory run_;
 };
 
 std::vector<std::string> section_lines(Written written, const Target& t, int section, const std::string& file) {
@@ -100,17 +137,17 @@ class ReplyDialog : public ::testing::TestWithParam<DialogCase> {};
 TEST_P(ReplyDialog, WalksItsStates) {
   const DialogCase& c = GetParam();
   DialogDirectory directory;
-  ChildResult child = run_in_child(directory.path(), c.keys, [&] {
+  ChildResult child = run_in_child(c.keys, [&] {
     directory.prepare_child(c.start);
     open_macro_file();
     if (c.ask_number_first) ask_reply_number();
     run_reply_dialog();
     close_macro_file();
-    save_reply_fields("fields.out");
-  });
+    return reply_fields_report();
+  }, directory.path());
   ASSERT_EQ(child.exit_status, 0) << "the key script did not end the dialog";
 
-  ReplyFields fields = load_reply_fields(directory.path() / "fields.out");
+  ReplyFields fields = parse_reply_fields(child.report);
   EXPECT_EQ(utf8(fields.reply_forum), utf8(c.end.forum));
   EXPECT_EQ(fields.conference_number, c.end.conference);
   EXPECT_EQ(fields.reply_to_number, c.end.reply_to);
@@ -124,10 +161,10 @@ TEST_P(ReplyDialog, WalksItsStates) {
   EXPECT_EQ(utf8(directory.read("NIFTY.MAC")), utf8(expected_macro));
 
   for (const std::string& text : c.screen_has) {
-    EXPECT_NE(child.screen.find(text), std::string::npos) << "screen lacks: " << utf8(text);
+    EXPECT_NE(child.output.find(text), std::string::npos) << "screen lacks: " << utf8(text);
   }
   for (const std::string& text : c.screen_lacks) {
-    EXPECT_EQ(child.screen.find(text), std::string::npos) << "screen shows: " << utf8(text);
+    EXPECT_EQ(child.output.find(text), std::string::npos) << "screen shows: " << utf8(text);
   }
 }
 
@@ -253,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
 // own reply file and labels, and the editor name is "vz" again.
 TEST(ReplyDialogRuns, TwoRegistrationsFollowEachOther) {
   DialogDirectory directory;
-  ChildResult child = run_in_child(directory.path(), "Emyed\n111" "11x\ny\n1", [&] {
+  ChildResult child = run_in_child("Emyed\n111" "11x\ny\n1", [&] {
     directory.prepare_child(reply_target);
     open_macro_file();
     run_reply_dialog();
@@ -262,10 +299,10 @@ TEST(ReplyDialogRuns, TwoRegistrationsFollowEachOther) {
     state.reply_forum.assign("MAIL");
     run_reply_dialog();
     close_macro_file();
-    save_reply_fields("fields.out");
-  });
+    return reply_fields_report();
+  }, directory.path());
   ASSERT_EQ(child.exit_status, 0);
-  EXPECT_EQ(load_reply_fields(directory.path() / "fields.out").up_sequence, 3);
+  EXPECT_EQ(parse_reply_fields(child.report).up_sequence, 3);
   EXPECT_EQ(directory.read("editor.log"), "myed RES1.res\nvz RES2.res\n");
   std::vector<std::string> expected = res_up_lines({"FGALEL", 2, 1682, 1, "RES1.res", ""});
   std::vector<std::string> mail = mail_up_lines({"X", "y", 2, "RES2.res"});
@@ -277,10 +314,11 @@ TEST(ReplyDialogRuns, TwoRegistrationsFollowEachOther) {
 // in one piece; the key after a typed line is the next byte after its end.
 TEST(ReplyDialogRuns, KeysAfterATypedLineAreNotLost) {
   DialogDirectory directory;
-  ChildResult child = run_in_child(directory.path(), "Emyed\n0", [&] {
+  ChildResult child = run_in_child("Emyed\n0", [&] {
     directory.prepare_child(reply_target);
     run_reply_dialog();
-  });
+    return std::string();
+  }, directory.path());
   EXPECT_EQ(child.exit_status, 0) << "the 0 after the typed name was not read";
 }
 

@@ -3,10 +3,12 @@
 
 #include "core/program_state.h"
 #include "macro/macro_file.h"
-#include "reply/reply_child.h"
-#include "reply/up_section_text.h"
 #include "reply/up_sections.h"
-#include "support/program_run.h"
+#include "support/child_run.h"
+#include "support/run_scripts.h"
+#include "support/temporary_directory.h"
+#include "support/test_texts.h"
+#include "support/up_section_text.h"
 
 namespace {
 
@@ -33,18 +35,12 @@ std::size_t count_lines(const std::string& text) {
   return lines;
 }
 
-std::string repeated(const std::string& piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
-
 class UpSections : public ::testing::TestWithParam<SectionCase> {};
 
 TEST_P(UpSections, WritesTheTemplateWithItsSubstitutions) {
   const SectionCase& c = GetParam();
-  ProgramRun directory;
-  ChildResult child = run_in_child(directory.directory(), "", [&] {
+  TemporaryDirectory directory;
+  ChildResult child = run_in_child("", [&] {
     state.reply_forum.assign(c.forum);
     state.conference_number = static_cast<std::int16_t>(c.conference);
     state.reply_to_number = static_cast<std::int16_t>(c.reply_to);
@@ -59,7 +55,8 @@ TEST_P(UpSections, WritesTheTemplateWithItsSubstitutions) {
       write_mail_up_section();
     }
     close_macro_file();
-  });
+    return std::string();
+  }, directory.directory());
   ASSERT_EQ(child.exit_status, 0);
 
   std::vector<std::string> expected =

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class DosTextModel {
  public:
@@ -51,3 +52,11 @@ class DosTextModel {
   std::size_t position_ = 0;
   bool at_end_ = false;
 };
+
+// Every read of a whole file, from the first to the last that gives bytes.
+inline std::vector<std::string> dos_text_reads(std::string_view file) {
+  DosTextModel model(file);
+  std::vector<std::string> reads;
+  for (std::string read = model.read(); !read.empty(); read = model.read()) reads.push_back(read);
+  return reads;
+}

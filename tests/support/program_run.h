@@ -3,9 +3,11 @@
 // through this.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/child_run.h"
+#include "support/temporary_directory.h"
 
 struct RunOptions {
   std::vector<std::string> arguments;          // after the program name
@@ -14,44 +16,25 @@ struct RunOptions {
   int timeout_seconds = 20;
 };
 
-struct RunResult {
-  int exit_status = -1;    // -1 when killed by a signal
-  int signal_number = 0;
-  std::string output;      // standard output, as written
-  std::string errors;      // standard error
-};
-
-class ProgramRun {
+// The built program's command line (its path, then `arguments`) and its
+// environment, as execve takes them.
+class ProgramCommand {
  public:
-  ProgramRun();   // makes the temporary directory
-  ~ProgramRun();  // removes it
-  ProgramRun(const ProgramRun&) = delete;
-  ProgramRun& operator=(const ProgramRun&) = delete;
-
-  const std::filesystem::path& directory() const { return directory_; }
-  // Puts a file into the directory before the run.
-  void write_file(const std::string& name, const std::string& bytes) const;
-  bool has_file(const std::string& name) const;
-  std::string read_file(const std::string& name) const;
-
-  RunResult run(const std::string& input, const RunOptions& options = {}) const;
+  ProgramCommand(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+  ProgramCommand(const ProgramCommand&) = delete;
+  ProgramCommand& operator=(const ProgramCommand&) = delete;
+  // Replaces this process by the program; ends it with status 127 if that fails.
+  [[noreturn]] void exec();
 
  private:
-  std::filesystem::path directory_;
+  std::vector<std::string> arguments_, environment_;
+  std::vector<char*> argv_, envp_;
 };
 
-// Whole files as bytes; a missing file reads as "<missing PATH>".
-std::string read_whole_file(const std::filesystem::path& path);
-void write_whole_file(const std::filesystem::path& path, const std::string& bytes);
-// A new, empty directory in the system's temporary directory, its name
-// starting with `prefix`.
-std::filesystem::path make_temporary_directory(const std::string& prefix);
-
-// Test texts are written in UTF-8; the program speaks cp932.
-std::string cp932(const std::string& utf8);
-std::string utf8(const std::string& cp932_text);
-// A golden file of tests/golden (UTF-8, LF line ends) as it stands in a
-// macro file: cp932 with CR LF line ends.
-std::string golden_macro_text(const std::string& name);
-// Any text with LF line ends as DOS text: CR LF.
-std::string dos_lines(const std::string& text);
+// The run's directory is the temporary directory: files put into it before
+// the run are the program's input, the files it writes are read back.
+class ProgramRun : public TemporaryDirectory {
+ public:
+  // The program's exit, its standard output and error (no report).
+  ChildResult run(const std::string& input, const RunOptions& options = {}) const;
+};

@@ -8,22 +8,18 @@
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <utmp.h>
 #include <vterm.h>
 
+#include "support/monotonic_clock.h"
 #include "support/program_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-long long now_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+long long now_ms() { return static_cast<long long>(monotonic_seconds() * 1000); }
 
 void append_utf8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
@@ -71,9 +67,7 @@ void PtyScreen::on_terminal_output(const char* bytes, std::size_t length, void* 
   }
 }
 
-PtyScreen::PtyScreen(ScreenOptions options) : options_(std::move(options)) {
-  directory_ = make_temporary_directory("tobi482-screen");
-
+PtyScreen::PtyScreen(ScreenOptions options) : TemporaryDirectory("tobi482-screen"), options_(std::move(options)) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);
   size.ws_col = static_cast<unsigned short>(options_.columns);
@@ -107,17 +101,6 @@ PtyScreen::~PtyScreen() {
   for (int fd : {master_, slave_, job_events_, job_control_}) {
     if (fd >= 0) close(fd);
   }
-  std::error_code ignored;
-  fs::remove_all(directory_, ignored);
-}
-
-void PtyScreen::write_file(const std::string& name, const std::string& bytes) const {
-  write_whole_file(directory_ / name, bytes);
-}
-
-std::string PtyScreen::read_file(const std::string& name) const {
-  if (!fs::exists(directory_ / name)) return "<missing " + name + ">";
-  return read_whole_file(directory_ / name);
 }
 
 namespace {
@@ -126,7 +109,7 @@ namespace {
 // own, in the terminal's foreground.  When it stops, the shell says so on
 // `events` and waits for a byte on `control` before it lets it go on; when
 // it ends, the shell ends the same way.
-[[noreturn]] void run_job(char** argv, char** envp, int events, int control) {
+[[noreturn]] void run_job(ProgramCommand& command, int events, int control) {
   signal(SIGTTOU, SIG_IGN);
   pid_t job = fork();
   if (job == 0) {
@@ -135,8 +118,7 @@ namespace {
     signal(SIGTTOU, SIG_DFL);
     close(events);
     close(control);
-    execve(TOBI482_BINARY, argv, envp);
-    _exit(127);
+    command.exec();
   }
   setpgid(job, job);
   tcsetpgrp(STDIN_FILENO, job);
@@ -166,14 +148,7 @@ namespace {
 }  // namespace
 
 void PtyScreen::start() {
-  std::vector<std::string> argument_texts{TOBI482_BINARY};
-  argument_texts.insert(argument_texts.end(), options_.arguments.begin(), options_.arguments.end());
-  std::vector<std::string> environment = options_.environment;
-  std::vector<char*> argv, envp;
-  for (auto& text : argument_texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  for (auto& text : environment) envp.push_back(text.data());
-  envp.push_back(nullptr);
+  ProgramCommand command(options_.arguments, options_.environment);
 
   int events[2] = {-1, -1}, control[2] = {-1, -1};
   if (options_.as_job && (pipe2(events, O_CLOEXEC) != 0 || pipe2(control, O_CLOEXEC) != 0)) {
@@ -185,7 +160,7 @@ void PtyScreen::start() {
     close(master_);
     int slave = dup(slave_);  // login_tty closes the descriptor it is given
     if (login_tty(slave) != 0) _exit(125);
-    if (chdir(directory_.c_str()) != 0) _exit(126);
+    if (chdir(directory().c_str()) != 0) _exit(126);
     for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) signal(signal_number, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
@@ -193,10 +168,9 @@ void PtyScreen::start() {
     if (options_.as_job) {
       close(events[0]);
       close(control[1]);
-      run_job(argv.data(), envp.data(), events[1], control[0]);
+      run_job(command, events[1], control[0]);
     }
-    execve(TOBI482_BINARY, argv.data(), envp.data());
-    _exit(127);
+    command.exec();
   }
   running_ = true;
   program_ = child_;

@@ -14,6 +14,8 @@
 #include <termios.h>
 #include <vector>
 
+#include "support/temporary_directory.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -34,16 +36,12 @@ struct CellColours {
   int background = -1;
 };
 
-class PtyScreen {
+class PtyScreen : public TemporaryDirectory {
  public:
   explicit PtyScreen(ScreenOptions options = {});  // makes the temporary directory and the terminal
   ~PtyScreen();  // ends the program if it still runs, removes the directory
   PtyScreen(const PtyScreen&) = delete;
   PtyScreen& operator=(const PtyScreen&) = delete;
-
-  const std::filesystem::path& directory() const { return directory_; }
-  void write_file(const std::string& name, const std::string& bytes) const;
-  std::string read_file(const std::string& name) const;
 
   // Starts the program with the pseudo-terminal as its controlling terminal
   // and its standard input, output and error.
@@ -111,7 +109,6 @@ class PtyScreen {
   std::size_t replies_ = 0;
 
   ScreenOptions options_;
-  std::filesystem::path directory_;
   int master_ = -1;
   int slave_ = -1;  // kept open, so the modes can be read after the program ends
   pid_t child_ = -1;    // the program, or the stand-in shell of a job

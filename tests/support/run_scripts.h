@@ -1,7 +1,9 @@
-// Keyboard scripts for whole runs without a capture log.
+// Keyboard scripts, logs and the expected macro file for whole runs.
 #pragma once
 
 #include <string>
+
+#include "support/test_texts.h"
 
 // The answers to the forum questions for a run that reads no forum: a key
 // and "no" for forum number 1, a key and "no" for forum number 2, "no" to
@@ -16,4 +18,29 @@ inline const std::string no_forums_section = "####[ TOBI482.EXE & NIFTY.MAC ]###
 // answer.
 inline std::string plain_run_script(const std::string& mail_key, const std::string& logoff_key) {
   return "x" + mail_key + "x" + no_forums_script + logoff_key;
+}
+
+// What a run without a log writes with the answers of the golden start
+// section, no forums and the log-off section.
+inline std::string plain_run_macro() {
+  return golden_macro_text("start_section.txt") + no_forums_section + "ENDSET:\r\n" +
+         golden_macro_text("logoff_section.txt");
+}
+
+// `piece` `times` times over.
+inline std::string repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// A log of lines that say which they are: "line N " and `filler` to 80
+// bytes, CR LF.
+inline std::string numbered_log(int lines, char filler = '.') {
+  std::string log;
+  for (int i = 0; i < lines; ++i) {
+    std::string line = "line " + std::to_string(i) + " ";
+    log += line + std::string(80 - line.size(), filler) + "\r\n";
+  }
+  return log;
 }

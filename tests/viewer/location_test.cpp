@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "support/console_capture.h"
+#include "support/temporary_directory.h"
+#include "support/viewer_fixture.h"
 #include "viewer/location.h"
-#include "viewer/viewer_test_support.h"
 
 namespace {
 
@@ -161,7 +163,8 @@ TEST(MarkerSigns, EveryMarkerHoldsOneOfTheSigns) {
   const char* markers[] = {"Enter Connection-ID  --->", "NIFTY-Serve     TOP", "利用料金情報    BILL",
                            "電子メール（1:受信　2:送信", "番号  登録者ID  登録日  参照  題名",
                            "番号　総数　登録済　最新　　ライブ", "):"};
-  WorkingDirectory directory;
+  TemporaryDirectory directory;
+  directory.enter();
   std::string log;
   for (const char* marker : markers) log += std::string("xx") + marker + "yy\n" + "plain - text / (1) -\n";
   write_whole_file("marks.log", log);

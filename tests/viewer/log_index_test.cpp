@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "support/console_capture.h"
 #include "support/log_mappings.h"
+#include "support/temporary_directory.h"
+#include "support/viewer_fixture.h"
 #include "viewer/location.h"
 #include "viewer/log_index.h"
 #include "viewer/status_line.h"
-#include "viewer/viewer_test_support.h"
 
 namespace {
 
@@ -72,7 +74,8 @@ TEST(IndexLog, WritesThePageCounterAndTheColoursTrackingLeaves) {
 }
 
 TEST(IndexLog, StopsCountingAt500Pages) {
-  WorkingDirectory directory;
+  TemporaryDirectory directory;
+  directory.enter();
   // 501 full pages, then 10 reads more; the header on the very last line.
   std::string log;
   for (int line = 0; line < 501 * 21 + 9; ++line) log += "line " + std::to_string(line) + "\n";
@@ -157,7 +160,8 @@ void expect_index_as_reference(const std::string& path) {
 }
 
 TEST(IndexLog, AgreesWithTrackingEveryReadOnALargeLog) {
-  WorkingDirectory directory;
+  TemporaryDirectory directory;
+  directory.enter();
   std::mt19937 random(137);
   const std::vector<std::string> lines{
       "今日は、パソコン通信の話です。\r\n",
@@ -189,7 +193,8 @@ TEST(IndexLog, AgreesWithTrackingEveryReadOnALargeLog) {
 // their markers, a rule that wins over a header on the same line, and
 // a CR LF before a header's last bytes.
 TEST(IndexLog, AgreesWithTrackingEveryReadAcrossTheEndOfABlock) {
-  WorkingDirectory directory;
+  TemporaryDirectory directory;
+  directory.enter();
   const std::string stretch = std::string(70, 'a') + "Enter Connection-ID  --->\r\n" +
                               "- FDOS  MES(3):雑談  95/09/04 -\r\n" + "Enter Connection-ID  --->\r\n" +
                               "ID: -> BI Y- ): :\x8e 番号\r\n" + "- FMIDI  MES(5):NIFTY-Serve     TOP -\n" +

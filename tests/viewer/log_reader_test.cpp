@@ -9,8 +9,8 @@
 
 #include "support/dos_text_model.h"
 #include "support/log_mappings.h"
+#include "support/temporary_directory.h"
 #include "viewer/log_reader.h"
-#include "viewer/viewer_test_support.h"
 
 namespace {
 
@@ -47,28 +47,19 @@ std::vector<ReadCase> read_cases() {
   };
 }
 
-class TempFile {
- public:
-  explicit TempFile(const std::string& bytes) {
-    char name[] = "/tmp/tobi482-log-XXXXXX";
-    int descriptor = mkstemp(name);
-    close(descriptor);
-    path_ = name;
-    write_whole_file(path_, bytes);
-  }
-  ~TempFile() { unlink(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+// The bytes as a log file in the directory; its path.
+std::string log_file(const TemporaryDirectory& directory, const std::string& bytes) {
+  directory.write_file("test.log", bytes);
+  return (directory.directory() / "test.log").string();
+}
 
 TEST(LogReader, ReadsAsADosTextStream) {
   for (const ReadCase& test : read_cases()) {
     SCOPED_TRACE(test.name);
-    TempFile file(test.file);
+    TemporaryDirectory directory;
+    const std::string path = log_file(directory, test.file);
     LogReader reader;
-    ASSERT_TRUE(reader.open(file.path().c_str()));
+    ASSERT_TRUE(reader.open(path.c_str()));
     ASSERT_FALSE(reader.at_end());
     for (std::size_t i = 0; i < test.reads.size(); ++i) {
       EXPECT_EQ(std::string(reader.read()), test.reads[i]) << "read " << i;
@@ -111,9 +102,10 @@ TEST(LogReader, AgreesWithTheStreamOverManyBlocks) {
     LogMappingLimit limit(mapping);
     SCOPED_TRACE(std::string(log_mapping_name(mapping)) + (with_end_byte ? ", with 1Ah" : ", without 1Ah"));
     std::string log = random_log(random, 3'000'000, with_end_byte);
-    TempFile file(log);
+    TemporaryDirectory directory;
+    const std::string path = log_file(directory, log);
     LogReader reader;
-    ASSERT_TRUE(reader.open(file.path().c_str()));
+    ASSERT_TRUE(reader.open(path.c_str()));
     DosTextModel model(log);
     std::vector<std::int32_t> positions;
     std::size_t reads = 0;
@@ -195,9 +187,10 @@ const std::vector<LogReader::Mark> test_marks{{'Q', 'Z'}, {'@'}, {0x94, 0xD4}};
 // Reads `log` to its end with the marks above, in single reads and in runs
 // of reads of random lengths, each against the model.
 void check_reads_and_runs(const std::string& log, std::mt19937& random, WaysTaken& ways) {
-  TempFile file(log);
+  TemporaryDirectory directory;
+  const std::string path = log_file(directory, log);
   LogReader reader;
-  ASSERT_TRUE(reader.open(file.path().c_str()));
+  ASSERT_TRUE(reader.open(path.c_str()));
   reader.set_marks(test_marks);
   DosTextModel model(log);
   std::uniform_int_distribution<int> count_of(1, 30), single_of(0, 3);
@@ -319,8 +312,9 @@ TEST(LogReader, AgreesWithTheStreamAcrossTheEndOfABlock) {
 TEST(LogReader, DataEndsWhereAPageOffsetCouldNoLongerNameIt) {
   // A sparse file a little over 2 GiB: the bytes at and beyond offset
   // 2^31 - 1 cannot be positions of the page table, so the data ends there.
-  char name[] = "/tmp/tobi482-huge-XXXXXX";
-  int descriptor = mkstemp(name);
+  TemporaryDirectory directory;
+  const std::string name = (directory.directory() / "huge.log").string();
+  int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   ASSERT_GE(descriptor, 0);
   const off_t limit = LogReader::position_limit;
   ASSERT_EQ(ftruncate(descriptor, limit + 100), 0);
@@ -328,13 +322,12 @@ TEST(LogReader, DataEndsWhereAPageOffsetCouldNoLongerNameIt) {
   ASSERT_EQ(pwrite(descriptor, tail.data(), tail.size(), limit - 6), static_cast<ssize_t>(tail.size()));
   close(descriptor);
   LogReader reader;
-  ASSERT_TRUE(reader.open(name));
+  ASSERT_TRUE(reader.open(name.c_str()));
   reader.seek(static_cast<std::int32_t>(limit - 6));
   EXPECT_EQ(reader.read(), "abc\n");
   EXPECT_EQ(reader.read(), "xy");
   EXPECT_TRUE(reader.at_end());
   EXPECT_EQ(reader.position(), LogReader::position_limit);
-  unlink(name);
 }
 
 }  // namespace

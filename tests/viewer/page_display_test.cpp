@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "support/console_capture.h"
+#include "support/temporary_directory.h"
+#include "support/viewer_fixture.h"
 #include "viewer/log_index.h"
 #include "viewer/page_display.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer_state.h"
-#include "viewer/viewer_test_support.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ std::string count_text(std::size_t count, const std::string& text) {
 // The log indexed and rewound to page 1, as the viewer shows its first page.
 class DrawnLog {
  public:
-  explicit DrawnLog(const std::string& path, std::vector<std::string> words = {}) : log_((reset(), path)) {
+  explicit DrawnLog(const std::string& path, std::vector<std::string> words = {}) : log_((reset(), directory_.enter(), path)) {
     viewer.search_words = std::move(words);
     console_output_of(index_log);
     state.up_sequence = 1;
@@ -32,7 +34,7 @@ class DrawnLog {
 
  private:
   static void reset() { reset_viewer_state(); }
-  WorkingDirectory directory_;
+  TemporaryDirectory directory_;
   OpenLog log_;
 };
 
@@ -59,7 +61,8 @@ TEST(RenderPage, KeepsCrLfOutOfTheReadsAndStoresDosLines) {
 }
 
 TEST(RenderPage, LastPageOfThirtyReadsShowsNineLines) {
-  WorkingDirectory directory;
+  TemporaryDirectory directory;
+  directory.enter();
   std::string log;
   for (int line = 1; line <= 30; ++line) log += "line " + std::to_string(line) + "\n";
   write_whole_file("thirty.log", log);
@@ -142,7 +145,8 @@ TEST(RenderPage, MarksStayWithinTheViewRowsAndColumns) {
   words.push_back("mizu");
   words.push_back("ku");
   std::string long_text(77, 'L');
-  WorkingDirectory directory;
+  TemporaryDirectory directory;
+  directory.enter();
   write_whole_file("marks.log", "first\n" + long_text + "X\n");
   reset_viewer_state();
   OpenLog opened("marks.log");
@@ -195,7 +199,8 @@ TEST(StatusLines, WriteFromColumnZeroOfRow24) {
 }
 
 TEST(ScrolledView, StartsTheGivenNumberOfReadsAfterThePageStart) {
-  WorkingDirectory directory;
+  TemporaryDirectory directory;
+  directory.enter();
   std::string log;
   for (int line = 1; line <= 50; ++line) log += "line " + std::to_string(line) + "\n";
   write_whole_file("fifty.log", log);

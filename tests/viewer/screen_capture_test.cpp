@@ -13,9 +13,9 @@
 #include <fstream>
 #include <string>
 
-#include "support/program_run.h"
 #include "support/pty_screen.h"
-#include "viewer/viewer_test_support.h"
+#include "support/test_texts.h"
+#include "support/viewer_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,8 @@
 
 #include "support/program_run.h"
 #include "support/run_scripts.h"
-#include "viewer/viewer_test_support.h"
+#include "support/test_texts.h"
+#include "support/viewer_fixture.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(ViewerRun, MissingLogEndsOnTheLogMissingScreen) {
   ProgramRun run;
   RunOptions options;
   options.arguments = {"NOSUCH.LOG"};
-  RunResult result = run.run(up_to_viewer + "k", options);
+  ChildResult result = run.run(up_to_viewer + "k", options);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_NE(result.output.find("  ★LOG-file[ NOSUCH.LOG ]がありませんでした。\n"), std::string::npos);
   EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt"));
@@ -37,7 +38,7 @@ TEST(ViewerRun, ADirectoryIsNoLog) {
   std::filesystem::create_directory(run.directory() / "NIF0904.LOG");
   RunOptions options;
   options.arguments = {"NIF0904.LOG"};
-  RunResult result = run.run(up_to_viewer + "k", options);
+  ChildResult result = run.run(up_to_viewer + "k", options);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_NE(result.output.find("  ★LOG-file[ NIF0904.LOG ]がありませんでした。\n"), std::string::npos);
 }
@@ -49,7 +50,7 @@ TEST(ViewerRun, OpensALongPathAndShowsTheNameCutToItsField) {
   RunOptions options;
   options.arguments = {"logs/NIF0904_CAPTURE.LOG"};
   // Exit answer 3 after the first page: the reply file stays.
-  RunResult result = run.run(up_to_viewer + page_then_end, options);
+  ChildResult result = run.run(up_to_viewer + page_then_end, options);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.output.find("がありませんでした"), std::string::npos);
   EXPECT_NE(result.output.find("[ logs/NIF0904_CAPTUR - P1/1 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
@@ -67,7 +68,7 @@ TEST(ViewerRun, StartScreenListsTheSearchWordsAndIndexes) {
   run.write_file("NIF0904.LOG", read_whole_file(fixture_log("page_sample.log")));
   RunOptions options;
   options.arguments = {"NIF0904.LOG", "mizuku", "質問"};
-  RunResult result = run.run(up_to_viewer + page_then_end, options);
+  ChildResult result = run.run(up_to_viewer + page_then_end, options);
   const std::string& output = result.output;
   std::size_t start = output.find("\x1b[3;0H  ■　これより LOG をびゅあします。");
   ASSERT_NE(start, std::string::npos);
@@ -91,7 +92,7 @@ TEST(ViewerRun, ArgumentsTypedOnAUtf8TerminalAreSearchedAsCp932) {
   RunOptions options;
   options.environment = {"LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=dumb"};
   options.arguments = {name, utf8("質問")};
-  RunResult result = run.run(up_to_viewer + page_then_end, options);
+  ChildResult result = run.run(up_to_viewer + page_then_end, options);
   EXPECT_NE(result.output.find("\x1b[3;74H[" + utf8("質問") + "]"), std::string::npos);
   EXPECT_NE(result.output.find(utf8("■ tobi482 ■ [ ログ.LOG - P1/1 ]")), std::string::npos);
 }
@@ -101,7 +102,7 @@ TEST(ViewerRun, LeavingTheViewerDeletesTheLastReplyFile) {
   run.write_file("NIF0904.LOG", read_whole_file(fixture_log("lines21_lf.log")));
   RunOptions options;
   options.arguments = {"NIF0904.LOG"};
-  RunResult result = run.run(up_to_viewer + " \x1b" "1x" + after_viewer, options);
+  ChildResult result = run.run(up_to_viewer + " \x1b" "1x" + after_viewer, options);
   EXPECT_EQ(result.exit_status, 0);
   // The blank key first: page 2 of the two, showing the first reads.
   EXPECT_NE(result.output.find("[ NIF0904.LOG - P2/2 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
@@ -118,7 +119,7 @@ TEST(ViewerRun, ReplyFileThatCannotBeCreatedEndsOnItsScreen) {
   RunOptions options;
   options.arguments = {"NIF0904.LOG"};
   // The first page cannot be drawn; a key on the error screen.
-  RunResult result = run.run(up_to_viewer + " k", options);
+  ChildResult result = run.run(up_to_viewer + " k", options);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_NE(result.output.find("  ★MAKE-file[ RES1.res ]ができそこないました。\n"), std::string::npos);
   EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt"));

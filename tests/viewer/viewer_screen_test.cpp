@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "support/program_run.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
-#include "viewer/viewer_test_support.h"
+#include "support/test_texts.h"
+#include "support/viewer_fixture.h"
 
 namespace {
 

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "reply/up_section_text.h"
+#include "support/dos_text_model.h"
 #include "support/program_run.h"
 #include "support/run_scripts.h"
-#include "viewer/viewer_test_support.h"
+#include "support/test_texts.h"
+#include "support/up_section_text.h"
+#include "support/viewer_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -34,33 +36,6 @@ const std::string home = pc_key(0x47), up = pc_key(0x48), page_up = pc_key(0x49)
                   right = pc_key(0x4D), end_key = pc_key(0x4F), down = pc_key(0x50), page_down = pc_key(0x51),
                   insert = pc_key(0x52), del = pc_key(0x53);
 const std::string backspace = "\x08", tab = "\t", enter = "\r", esc = "\x1b";
-
-std::string repeated(const std::string& keys, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += keys;
-  return all;
-}
-
-// The reads of a log as the viewer takes them: the data ends at a byte 1Ah,
-// CR LF arrives as LF, and a read ends after a line feed or at 87 bytes.
-std::vector<std::string> log_reads(const std::string& file_bytes) {
-  std::string data = file_bytes.substr(0, file_bytes.find('\x1a'));
-  std::string text;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') continue;
-    text.push_back(data[i]);
-  }
-  std::vector<std::string> reads;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t line_feed = text.find('\n', start);
-    std::size_t length = line_feed == std::string::npos ? text.size() - start : line_feed + 1 - start;
-    if (length > 87) length = 87;
-    reads.push_back(text.substr(start, length));
-    start += length;
-  }
-  return reads;
-}
 
 // A view: 21 reads from read `first` (counted from 1), fewer at the end of
 // the log, none beyond it.
@@ -323,7 +298,7 @@ class ViewerSession : public testing::TestWithParam<SessionCase> {};
 TEST_P(ViewerSession, LeavesTheFilesOfItsViews) {
   const SessionCase& c = GetParam();
   const std::string log_bytes = read_whole_file(fixture_log(c.log));
-  const std::vector<std::string> reads = log_reads(log_bytes);
+  const std::vector<std::string> reads = dos_text_reads(log_bytes);
   ASSERT_FALSE(reads.empty());
 
   ProgramRun run;
@@ -334,7 +309,7 @@ TEST_P(ViewerSession, LeavesTheFilesOfItsViews) {
   RunOptions options;
   options.arguments = {"NIF0904.LOG"};
   options.environment.push_back("SHELL=" + (run.directory() / "shell.sh").string());
-  RunResult result = run.run(up_to_viewer + c.keys + (c.back_to_main ? after_viewer : ""), options);
+  ChildResult result = run.run(up_to_viewer + c.keys + (c.back_to_main ? after_viewer : ""), options);
 
   EXPECT_EQ(result.exit_status, c.back_to_main ? 0 : 1);
   EXPECT_EQ(result.errors, "");
@@ -373,7 +348,7 @@ TEST(ViewerSessionEnd, LeavingBeforeAnyPageDeletesNoFile) {
   run.write_file("RES1.res", "an earlier reply\r\n");
   RunOptions options;
   options.arguments = {"NIF0904.LOG"};
-  RunResult result = run.run(up_to_viewer + leave_with_1 + after_viewer, options);
+  ChildResult result = run.run(up_to_viewer + leave_with_1 + after_viewer, options);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(drawings(result.output).empty());
   EXPECT_EQ(run.read_file("RES.RES"), "mine\r\n");
@@ -392,12 +367,12 @@ TEST(ViewerSessionEnd, MemoThatCannotBeOpenedEndsOnItsScreen) {
     fs::create_directory(run.directory() / "memo.doc");
     RunOptions options;
     options.arguments = {"NIF0904.LOG"};
-    RunResult result = run.run(up_to_viewer + "6" + memo_key + "k", options);
+    ChildResult result = run.run(up_to_viewer + "6" + memo_key + "k", options);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.errors, "");
     EXPECT_NE(result.output.find(" [memo.doc] フアィルがありますが  \n"), std::string::npos);
     EXPECT_NE(result.output.find("  ★MAKE-file[ memo.doc ]ができそこないました。\n"), std::string::npos);
-    EXPECT_EQ(run.read_file("RES1.res"), quoted_view(log_reads(read_whole_file(fixture_log("seventy_lines.log"))), 1));
+    EXPECT_EQ(run.read_file("RES1.res"), quoted_view(dos_text_reads(read_whole_file(fixture_log("seventy_lines.log"))), 1));
     EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt"));
   }
 }

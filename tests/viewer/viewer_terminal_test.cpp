@@ -10,10 +10,11 @@
 #include <termios.h>
 #include <vector>
 
-#include "support/program_run.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
-#include "viewer/viewer_test_support.h"
+#include "support/terminal_mode_checks.h"
+#include "support/test_texts.h"
+#include "support/viewer_fixture.h"
 
 namespace {
 
@@ -59,17 +60,6 @@ void start_viewer(PtyScreen& screen) {
 void expect_view(const PtyScreen& screen, int page, int first_read) {
   EXPECT_EQ(screen.row_text_trimmed(3).substr(0, read_text(first_read).size()), read_text(first_read));
   EXPECT_TRUE(screen.row_text_trimmed(24).starts_with(status_of_page(page))) << screen.row_text_trimmed(24);
-}
-
-void expect_normal_mode(const termios& modes) {
-  EXPECT_NE(modes.c_lflag & ICANON, 0u) << "line editing on";
-  EXPECT_NE(modes.c_lflag & ECHO, 0u) << "echo on";
-  EXPECT_NE(modes.c_iflag & ICRNL, 0u) << "Enter gives a line feed";
-}
-
-void expect_key_mode(const termios& modes) {
-  EXPECT_EQ(modes.c_lflag & ICANON, 0u);
-  EXPECT_EQ(modes.c_lflag & ECHO, 0u);
 }
 
 // Out through the exit menu and the questions after the viewer.

@@ -21,9 +21,5 @@ struct MailUpTarget {
   std::string file_name = "RES1.res";
 };
 
-// The lines of a golden file of tests/golden, as cp932, without line ends.
-std::vector<std::string> golden_lines(const std::string& name);
 std::vector<std::string> res_up_lines(const ResUpTarget& target);
 std::vector<std::string> mail_up_lines(const MailUpTarget& target);
-// Lines as they stand on disk: each followed by CR LF.
-std::string dos_text(const std::vector<std::string>& lines);

@@ -1,4 +1,4 @@
-#include "hardening/hardening_support.h"
+#include "support/quiet_run.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,36 +8,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/program_run.h"
-
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path make_quiet_tools_directory() {
-  fs::path directory = make_temporary_directory("tobi482-quiet-tools");
+bool link_true_into(const fs::path& directory) {
   for (const char* candidate : {"/usr/bin/true", "/bin/true"}) {
     if (fs::exists(candidate)) {
       fs::create_symlink(candidate, directory / "true");
-      return directory;
+      return true;
     }
   }
-  throw std::runtime_error("no true command");
+  return false;
 }
-
-struct QuietTools {
-  fs::path directory = make_quiet_tools_directory();
-  ~QuietTools() {
-    std::error_code ignored;
-    fs::remove_all(directory, ignored);
-  }
-};
 
 }  // namespace
 
 const fs::path& quiet_tools_directory() {
-  static const QuietTools tools;
-  return tools.directory;
+  static const TemporaryDirectory tools("tobi482-quiet-tools");
+  static const bool has_true = link_true_into(tools.directory());
+  if (!has_true) throw std::runtime_error("no true command");
+  return tools.directory();
 }
 
 std::vector<std::string> quiet_environment(const fs::path& run_directory, const std::string& lang) {
@@ -51,49 +42,8 @@ std::vector<std::string> quiet_environment(const fs::path& run_directory, const 
           "TMPDIR=" + run_directory.string()};
 }
 
-std::string macro_line_fault(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) {
-      return "CR without LF at byte " + std::to_string(i);
-    }
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return "LF without CR at byte " + std::to_string(i);
-  }
-  if (!text.empty() && !text.ends_with("\r\n")) {
-    return "ends in half a line: " + c_literal(text.substr(text.rfind('\n') + 1));
-  }
-  return {};
-}
-
-std::string c_literal(std::string_view bytes) {
-  std::string literal = "\"";
-  bool after_escape = false;
-  for (char byte : bytes) {
-    auto value = static_cast<unsigned char>(byte);
-    bool hex_digit = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
-    if (after_escape && hex_digit) literal += "\" \"";
-    after_escape = false;
-    switch (byte) {
-      case '\\': literal += "\\\\"; continue;
-      case '"': literal += "\\\""; continue;
-      case '\n': literal += "\\n"; continue;
-      case '\r': literal += "\\r"; continue;
-      case '\t': literal += "\\t"; continue;
-      default: break;
-    }
-    if (value < 0x20 || value >= 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", value);
-      literal += escape;
-      after_escape = true;
-    } else {
-      literal.push_back(byte);
-    }
-  }
-  return literal + "\"";
-}
-
 bool run_as_ordinary_user(const ProgramRun& run, const std::string& input, const RunOptions& options,
-                          RunResult& result) {
+                          ChildResult& result) {
   if (geteuid() != 0) {
     result = run.run(input, options);
     return true;

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <string>
 
-#include "core/screen_texts.h"
 #include "support/program_run.h"
 #include "support/run_scripts.h"
+#include "support/screen_texts.h"
+#include "support/test_texts.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const std::string old_macro = "an older macro\r\n";
 
 TEST(ProgramFlowRun, IntroScreenThenTheMailQuestion) {
   ProgramRun run;
-  RunResult result = run.run("x");  // the input ends at the mail question
+  ChildResult result = run.run("x");  // the input ends at the mail question
   EXPECT_EQ(result.exit_status, 1);
   std::string expected = st::start_and_intro_screen() + st::mail_question_screen();
   EXPECT_EQ(result.output.substr(0, expected.size()), expected);
@@ -38,7 +39,7 @@ TEST(ProgramFlowRun, IntroRowsAreSeventyFiveOrSeventySixBytes) {
 TEST(ProgramFlowRun, QuittingAtTheMailQuestionLeavesAnEmptyMacroFile) {
   ProgramRun run;
   run.write_file("NIFTY.MAC", old_macro);
-  RunResult result = run.run("x3x");
+  ChildResult result = run.run("x3x");
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.errors, "");
   EXPECT_TRUE(run.has_file("NIFTY.MAC"));
@@ -85,7 +86,7 @@ TEST_P(EndOfInput, EndsWithStatusOneAndOneLine) {
   const EndOfInputCase& c = GetParam();
   ProgramRun run;
   run.write_file("NIFTY.MAC", old_macro);
-  RunResult result = run.run(c.input);
+  ChildResult result = run.run(c.input);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.signal_number, 0);
   EXPECT_FALSE(result.errors.empty());
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EndOfInput, testing::ValuesIn(end_of_input_cases
 TEST(EndOfInput, OnTheMacroFileErrorScreen) {
   ProgramRun run;
   std::filesystem::create_directory(run.directory() / "NIFTY.MAC");
-  RunResult result = run.run("x");
+  ChildResult result = run.run("x");
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
   EXPECT_NE(result.output.find(st::macro_error_screen()), std::string::npos);
@@ -129,7 +130,7 @@ TEST_P(Options, PrintAndLeaveTheMacroFileAlone) {
   run.write_file("NIFTY.MAC", old_macro);
   RunOptions options;
   options.arguments = {c.option};
-  RunResult result = run.run("1", options);
+  ChildResult result = run.run("1", options);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_NE(result.output.find(c.expected_text), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << "no screen is drawn";

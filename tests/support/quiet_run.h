@@ -1,13 +1,13 @@
-// Helpers shared by the soak and the fault tests: an environment in which
-// every editor and shell the program may start is a command that changes
-// nothing, the check that a macro file is made of whole lines, and a
-// printable form of byte streams for failure messages.
+// Runs of the program for the soak and the fault tests: an environment in
+// which every editor and shell the program may start is a command that
+// changes nothing, and a run as an ordinary user.
 #pragma once
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "support/program_run.h"
 
 // A directory that holds only `true`, for PATH: a command name that comes
 // from typed input finds nothing else to run.
@@ -18,18 +18,6 @@ const std::filesystem::path& quiet_tools_directory();
 std::vector<std::string> quiet_environment(const std::filesystem::path& run_directory,
                                            const std::string& lang = "C");
 
-// Empty when `text` is nothing but whole CR LF lines; otherwise what is
-// wrong and where.
-std::string macro_line_fault(std::string_view text);
-
-// The bytes as a C string literal, for failure messages that can be pasted
-// back into a test.
-std::string c_literal(std::string_view bytes);
-
-struct RunOptions;
-struct RunResult;
-class ProgramRun;
-
 // Runs the program as `run.run` does, but as an ordinary user: when the
 // tests run as root (which ignores file permissions), as the user and
 // group "nobody", so that a directory or file
@@ -37,4 +25,4 @@ class ProgramRun;
 // The run's directory is opened to that user for reading.  False (and
 // nothing run) when there is no such user to become.
 bool run_as_ordinary_user(const ProgramRun& run, const std::string& input, const RunOptions& options,
-                          RunResult& result);
+                          ChildResult& result);

@@ -1,18 +1,9 @@
-#include "reply/up_section_text.h"
+#include "support/up_section_text.h"
 
-#include <fstream>
 #include <stdexcept>
 
-#include "support/program_run.h"
+#include "support/test_texts.h"
 
-std::vector<std::string> golden_lines(const std::string& name) {
-  std::ifstream file(std::string(TOBI482_TEST_DATA) + "/" + name, std::ios::binary);
-  if (!file) throw std::runtime_error("missing golden file " + name);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(file, line)) lines.push_back(cp932(line));
-  return lines;
-}
 
 std::vector<std::string> res_up_lines(const ResUpTarget& t) {
   std::vector<std::string> lines = golden_lines("reply_res_up_template.txt");
@@ -58,10 +49,4 @@ std::vector<std::string> mail_up_lines(const MailUpTarget& t) {
   lines[23] = "        SEND(\"" + t.recipient + "\\R\")";
   lines[36] = "REND" + n + ":";
   return lines;
-}
-
-std::string dos_text(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text.append(line).append("\r\n");
-  return text;
 }

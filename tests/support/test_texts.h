@@ -1,0 +1,19 @@
+// The texts tests compare with: conversions between the UTF-8 of the test
+// sources and the cp932 of the program, the golden files, DOS line ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Test texts are written in UTF-8; the program speaks cp932.
+std::string cp932(const std::string& utf8);
+std::string utf8(const std::string& cp932_text);
+// The lines of a golden file of tests/golden (UTF-8, LF line ends) as
+// cp932, without line ends.
+std::vector<std::string> golden_lines(const std::string& name);
+// A golden file as it stands in a macro file: cp932 with CR LF line ends.
+std::string golden_macro_text(const std::string& name);
+// Lines as they stand on disk: each followed by CR LF.
+std::string dos_text(const std::vector<std::string>& lines);
+// Any text with LF line ends as DOS text: CR LF.
+std::string dos_lines(const std::string& text);
