@@ -108,7 +108,7 @@ namespace {
 using MarkTables = LogReader::MarkTables;
 using Mapping = LogReader::Mapping;
 
-constexpr unsigned char line_feed_bit = 0x80, end_byte_bit = 0x40, mark_bits = 0x3F;
+constexpr unsigned char line_feed_bit = 0x80, end_byte_bit = 0x40, all_mark_bits = 0x3F;
 static_assert(LogReader::mark_limit <= 6);
 
 MarkTables mark_tables(std::span<const LogReader::Mark> marks) {
@@ -161,7 +161,7 @@ __attribute__((target("ssse3"))) std::size_t map_ssse3(const char* block, std::s
                                                        const MarkTables& tables, std::uint64_t* feeds,
                                                        std::uint64_t* starts) {
   const __m128i low_half = _mm_set1_epi8(0x0F);
-  const __m128i marks_only = _mm_set1_epi8(static_cast<char>(mark_bits));
+  const __m128i marks_only = _mm_set1_epi8(static_cast<char>(all_mark_bits));
   const __m128i end_only = _mm_set1_epi8(static_cast<char>(end_byte_bit));
   const __m128i zero = _mm_setzero_si128();
   const __m128i first_low = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.first_low));
@@ -208,7 +208,7 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
                                                      const MarkTables& tables, std::uint64_t* feeds,
                                                      std::uint64_t* starts) {
   const __m256i low_half = _mm256_set1_epi8(0x0F);
-  const __m256i marks_only = _mm256_set1_epi8(static_cast<char>(mark_bits));
+  const __m256i marks_only = _mm256_set1_epi8(static_cast<char>(all_mark_bits));
   const __m256i end_only = _mm256_set1_epi8(static_cast<char>(end_byte_bit));
   const __m256i zero = _mm256_setzero_si256();
   const __m256i first_low = table_256(tables.first_low), first_high = table_256(tables.first_high);
