@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -119,7 +118,7 @@ class LogReader {
   void fill(std::size_t wanted);
   void map_block();
   inline std::size_t find_line_feed(std::size_t from, std::size_t limit) const;
-  // Reads of a run taken on the map alone, clear of the block's end (see
+  // Reads of a run taken on the whole words of the map alone (see
   // take_reads); 0 when the next read is to be taken by read_raw.
   int take_mapped_reads(int wanted, bool& marked);
   // The same, built with and without the processor's population count and
