@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <iconv.h>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "host/console_encoding.h"
+#include "support/iconv_reference.h"
 #include "support/test_texts.h"
 
 namespace {
@@ -53,46 +52,6 @@ TEST_P(Cp932ToUtf8, Converts) {
 INSTANTIATE_TEST_SUITE_P(Table, Cp932ToUtf8, testing::ValuesIn(to_utf8_cases()),
                          [](const testing::TestParamInfo<ConversionCase>& case_info) { return case_info.param.name; });
 
-// The conversion as iconv gives it, asked for each character by itself:
-// what the console's table must reproduce.  A lead byte without a trail
-// byte after it, or a character iconv refuses, is one U+FFFD for its
-// first byte.
-std::string iconv_character(iconv_t descriptor, std::string_view character, bool& refused) {
-  char in_copy[2], out[16];
-  std::memcpy(in_copy, character.data(), character.size());
-  char* in = in_copy;
-  char* at = out;
-  std::size_t in_left = character.size(), out_left = sizeof out;
-  iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-  refused = iconv(descriptor, &in, &in_left, &at, &out_left) == static_cast<std::size_t>(-1) || in_left != 0;
-  return std::string(out, sizeof out - out_left);
-}
-
-std::string reference_to_utf8(std::string_view input) {
-  static iconv_t descriptor = iconv_open("UTF-8", "CP932");
-  std::string output;
-  std::size_t position = 0;
-  while (position < input.size()) {
-    auto byte = static_cast<unsigned char>(input[position]);
-    if (byte < 0x80) {
-      output.push_back(static_cast<char>(byte));
-      ++position;
-      continue;
-    }
-    std::size_t width = 1;
-    if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) {
-      auto trail = position + 1 < input.size() ? static_cast<unsigned char>(input[position + 1]) : 0;
-      width = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC) ? 2 : 0;
-    }
-    bool refused = true;
-    std::string converted;
-    if (width != 0) converted = iconv_character(descriptor, input.substr(position, width), refused);
-    output += refused ? replacement : converted;
-    position += refused ? 1 : width;
-  }
-  return output;
-}
-
 // Every byte alone and every byte pair, each as the whole input: the table
 // holds every code of cp932, and every refused or cut one gives U+FFFD.
 TEST(Cp932ToUtf8, AgreesWithIconvForEveryCode) {
@@ -101,10 +60,10 @@ TEST(Cp932ToUtf8, AgreesWithIconvForEveryCode) {
     std::string single(1, static_cast<char>(first));
     std::string output;
     ASSERT_EQ(cp932_to_utf8(single, output, true), 1u);
-    ASSERT_EQ(output, reference_to_utf8(single)) << std::hex << first;
+    ASSERT_EQ(output, iconv_reference_to_utf8(single)) << std::hex << first;
     for (unsigned second = 0; second <= 0xFF; ++second) {
       std::string pair = {static_cast<char>(first), static_cast<char>(second)};
-      std::string expected = reference_to_utf8(pair);
+      std::string expected = iconv_reference_to_utf8(pair);
       output.clear();
       ASSERT_EQ(cp932_to_utf8(pair, output, true), 2u);
       ASSERT_EQ(output, expected) << std::hex << first << " " << second;
@@ -113,8 +72,8 @@ TEST(Cp932ToUtf8, AgreesWithIconvForEveryCode) {
   }
   // Both kinds were compared: pairs iconv converts (so it was there at
   // all) and pairs it refuses, such as those of the unassigned lead 85h.
-  EXPECT_EQ(reference_to_utf8("\x82\xA0\x95\x5C"), utf8("あ表"));
-  EXPECT_EQ(reference_to_utf8("\x85\x40"), replacement + "@");
+  EXPECT_EQ(iconv_reference_to_utf8("\x82\xA0\x95\x5C"), utf8("あ表"));
+  EXPECT_EQ(iconv_reference_to_utf8("\x85\x40"), replacement + "@");
   EXPECT_GT(refused, 5000u);
 }
 
@@ -143,7 +102,7 @@ TEST(Cp932ToUtf8, GivesTheSameInPiecesAsWhole) {
     }
     std::string whole;
     ASSERT_EQ(cp932_to_utf8(input, whole, true), input.size());
-    ASSERT_EQ(whole, reference_to_utf8(input));
+    ASSERT_EQ(whole, iconv_reference_to_utf8(input));
     std::string pending, pieces;
     for (std::size_t at = 0; at < input.size();) {
       std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(cut_of(random)), input.size() - at);
