@@ -353,20 +353,21 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
       next_ = line_feed + 1;
       last_start_ = last_start;
       last_end_ = next_;
-      last_cr_lf_ = line_feed > last_start && block_[line_feed - 1] == '\r';
       marked = ends_marked;
       return wanted - need + in_word;
     }
     need -= in_word;
+    // Just after the word's last line feed, if it has one (chosen without
+    // a branch: words without one are common and come at random).
     std::size_t after_last = base + 64 - static_cast<std::size_t>(std::countl_zero(bits | 1));
-    read_start = bits != 0 ? after_last : read_start;
+    std::size_t has_line_feed = 0 - static_cast<std::size_t>(bits != 0);
+    read_start = (after_last & has_line_feed) | (read_start & ~has_line_feed);
   }
   int taken = wanted - need;
   if (taken > 0) {
     // The last read taken ends just before read_start; read_raw goes on.
     next_ = read_start;
     last_start_ = last_end_ = read_start;
-    last_cr_lf_ = false;
   }
   marked = false;
   return taken;
@@ -414,8 +415,11 @@ LogReader::MarkBits LogReader::last_read_marks() const {
 }
 
 std::string_view LogReader::last_read_raw(bool& cr_lf) const {
-  cr_lf = last_cr_lf_;
-  return {block_ + last_start_, last_end_ - last_start_};
+  // A read ends in CR LF exactly when it is one whose CR LF becomes LF:
+  // a read cut at 87 bytes ends before any line feed.
+  std::string_view raw{block_ + last_start_, last_end_ - last_start_};
+  cr_lf = raw.ends_with("\r\n");
+  return raw;
 }
 
 std::string_view LogReader::read() {
@@ -435,7 +439,6 @@ std::string_view LogReader::delivered(std::string_view raw, bool cr_lf) {
 void LogReader::seek(std::int32_t position) {
   at_end_ = descriptor_ < 0;
   last_start_ = last_end_ = 0;
-  last_cr_lf_ = false;
   std::int64_t target = std::max<std::int64_t>(position, 0);
   if (target >= block_start_ && target <= block_start_ + static_cast<std::int64_t>(block_length_)) {
     next_ = static_cast<std::size_t>(target - block_start_);

@@ -146,7 +146,6 @@ class LogReader {
   std::size_t block_length_ = 0;   // bytes of data in the block
   std::size_t next_ = 0;           // index of the next byte to deliver
   std::size_t last_start_ = 0, last_end_ = 0;  // the last read in the block
-  bool last_cr_lf_ = false;
   std::int64_t data_end_ = position_limit;  // a 1Ah, the end of the file or the limit, once known
   bool end_in_block_ = false;      // the block reaches data_end_
   bool at_end_ = false;
@@ -202,7 +201,6 @@ inline std::string_view LogReader::read_raw(bool& cr_lf) {
   next_ = start + length;
   last_start_ = start;
   last_end_ = next_;
-  last_cr_lf_ = cr_lf;
   return {block_ + start, length};
 }
 
