@@ -3,8 +3,8 @@
 //
 // The input's first bytes choose the set-up and the steps; the rest is the
 // log:
-//   byte 0   bit 0: the plain mapping loop; else bit 1: SSSE3 instead of
-//            AVX2 (each as far as the processor has it)
+//   byte 0   bits 0-1: the mapping: 0 AVX-512, 1 the plain loop, 2 SSSE3,
+//            3 AVX2 (each as far as the processor has it)
 //   byte 1   the number of steps
 //   then     one byte per step (below)
 //   the rest is the log.
@@ -422,9 +422,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A fresh state for each input, as at the start of a run.
   state = ProgramState{};
-  LogReader::limit_mapping((flags & 1)   ? LogReader::Mapping::plain
-                           : (flags & 2) ? LogReader::Mapping::ssse3
-                                         : LogReader::Mapping::avx2);
+  static constexpr LogReader::Mapping mappings[] = {LogReader::Mapping::avx512, LogReader::Mapping::plain,
+                                                    LogReader::Mapping::ssse3, LogReader::Mapping::avx2};
+  LogReader::limit_mapping(mappings[flags & 3]);
   static LogReader reader;
   FUZZ_CHECK(reader.open(log_path().c_str()));
   reader.set_marks({});  // as the checks begin: no marks

@@ -110,7 +110,7 @@ class LogReader {
   // that the processor has (chosen at run time).  The tests and the fuzz
   // target check every way; `limit_mapping` makes every reader use at most
   // the given one (the best the processor has when that is less).
-  enum class Mapping { plain, ssse3, avx2 };
+  enum class Mapping { plain, ssse3, avx2, avx512 };
   static void limit_mapping(Mapping mapping);
   static Mapping mapping_in_use();
 

@@ -97,8 +97,8 @@ std::string random_log(std::mt19937& random, std::size_t size, bool with_end_byt
 
 TEST(LogReader, AgreesWithTheStreamOverManyBlocks) {
   std::mt19937 random(482);
-  for (auto [mapping, with_end_byte] : {std::pair{LogReader::Mapping::avx2, true}, {LogReader::Mapping::ssse3, false},
-                                        {LogReader::Mapping::plain, true}}) {
+  for (auto [mapping, with_end_byte] : {std::pair{LogReader::Mapping::avx512, false}, {LogReader::Mapping::avx2, true},
+                                        {LogReader::Mapping::ssse3, false}, {LogReader::Mapping::plain, true}}) {
     LogMappingLimit limit(mapping);
     SCOPED_TRACE(std::string(log_mapping_name(mapping)) + (with_end_byte ? ", with 1Ah" : ", without 1Ah"));
     std::string log = random_log(random, 3'000'000, with_end_byte);
