@@ -145,8 +145,7 @@ ReferenceIndex reference_index(const std::string& path) {
 }
 
 // The index pass of the log at `path` against that reference.
-void expect_index_as_reference(const std::string& path) {
-  ReferenceIndex expected = reference_index(path);
+void expect_index_as(const ReferenceIndex& expected, const std::string& path) {
   reset_viewer_state();
   OpenLog opened(path);
   console_output_of(index_log);
@@ -158,6 +157,8 @@ void expect_index_as_reference(const std::string& path) {
   EXPECT_EQ(state.reply_forum.view(), expected.forum);
   EXPECT_EQ(state.conference_number, expected.conference);
 }
+
+void expect_index_as_reference(const std::string& path) { expect_index_as(reference_index(path), path); }
 
 TEST(IndexLog, AgreesWithTrackingEveryReadOnALargeLog) {
   TemporaryDirectory directory;
@@ -201,17 +202,18 @@ TEST(IndexLog, AgreesWithTrackingEveryReadAcrossTheEndOfABlock) {
                               std::string(60, 'b') + "電子メール（1:受信　2:送信\r\n" + "番号  登録者ID  登録日  参照  題名\n" +
                               "番号　総数　登録済　最新　　ライブラリ\r\n" + "利用料金情報    BILL\n" +
                               "- FGALAPA  MES(12):部屋  95/09/04 -\r\n";
-  for (LogReader::Mapping mapping : log_mappings) {
-    SCOPED_TRACE(log_mapping_name(mapping));
-    LogMappingLimit limit(mapping);
-    constexpr std::size_t end = LogReader::block_size;
-    for (std::size_t offset = end - stretch.size() - 90; offset <= end + 2; offset += 1) {
-      SCOPED_TRACE("stretch at " + std::to_string(offset));
-      std::string log;
-      while (log.size() + 40 + 40 < offset) log += std::string(39, 'w') + "\n";
-      log += std::string(offset - log.size() - 1, 'v') + "\n";
-      write_whole_file("edge.log", log + stretch + "今日は\r\n");
-      expect_index_as_reference("edge.log");
+  constexpr std::size_t end = LogReader::block_size;
+  for (std::size_t offset = end - stretch.size() - 90; offset <= end + 2; offset += 1) {
+    SCOPED_TRACE("stretch at " + std::to_string(offset));
+    std::string log;
+    while (log.size() + 40 + 40 < offset) log += std::string(39, 'w') + "\n";
+    log += std::string(offset - log.size() - 1, 'v') + "\n";
+    write_whole_file("edge.log", log + stretch + "今日は\r\n");
+    ReferenceIndex expected = reference_index("edge.log");
+    for (LogReader::Mapping mapping : log_mappings) {
+      SCOPED_TRACE(log_mapping_name(mapping));
+      LogMappingLimit limit(mapping);
+      expect_index_as(expected, "edge.log");
       if (HasFailure()) return;
     }
   }

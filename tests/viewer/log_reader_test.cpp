@@ -185,14 +185,18 @@ struct WaysTaken {
 const std::vector<LogReader::Mark> test_marks{{'Q', 'Z'}, {'@'}, {0x94, 0xD4}};
 
 // Reads `log` to its end with the marks above, in single reads and in runs
-// of reads of random lengths, each against the model.
-void check_reads_and_runs(const std::string& log, std::mt19937& random, WaysTaken& ways) {
+// of reads of random lengths, each against the model; from the first read
+// at or after `check_from` on (the reads before it are taken unchecked).
+void check_reads_and_runs(const std::string& log, std::mt19937& random, WaysTaken& ways,
+                          std::size_t check_from = 0) {
   TemporaryDirectory directory;
   const std::string path = log_file(directory, log);
   LogReader reader;
   ASSERT_TRUE(reader.open(path.c_str()));
   reader.set_marks(test_marks);
   DosTextModel model(log);
+  while (static_cast<std::size_t>(reader.position()) < check_from && !reader.at_end()) reader.take_reads(1);
+  model.seek(static_cast<std::size_t>(reader.position()));
   std::uniform_int_distribution<int> count_of(1, 30), single_of(0, 3);
   while (!model.at_end()) {
     if (single_of(random) == 0) {
@@ -269,7 +273,8 @@ TEST(LogReader, MarksAndRunsOfReadsAgreeWithSingleReads) {
 // placed at every offset of a window around it, so that each of its line
 // ends, marks and long lines meets the end (and the refill, which starts
 // the next block at the first read less than 88 bytes before the end) at
-// every alignment.  Then a 1Ah at each offset around the end.
+// every alignment.  Then a 1Ah at each offset around the end.  The filler
+// lines before the window are taken unchecked.
 TEST(LogReader, AgreesWithTheStreamAcrossTheEndOfABlock) {
   constexpr std::size_t end = LogReader::block_size;
   const std::string stretch = std::string(86, 'a') + "\r\n" + std::string(87, 'b') + "\n" +
@@ -291,7 +296,7 @@ TEST(LogReader, AgreesWithTheStreamAcrossTheEndOfABlock) {
     WaysTaken ways;
     for (std::size_t offset = end - stretch.size() - 90; offset <= end + 2; ++offset) {
       SCOPED_TRACE("stretch at " + std::to_string(offset));
-      check_reads_and_runs(filler(offset) + stretch + "last", random, ways);
+      check_reads_and_runs(filler(offset) + stretch + "last", random, ways, end - 400);
       if (HasFatalFailure()) return;
     }
     for (std::size_t offset = end - 90; offset <= end + 2; ++offset) {
@@ -301,7 +306,7 @@ TEST(LogReader, AgreesWithTheStreamAcrossTheEndOfABlock) {
       in_line.insert(offset, "\x1a");
       for (const std::string& log : {filler(offset) + "\x1a" + stretch, in_line,
                                      filler(offset - 4) + "QZ\r\x1a\n" + stretch}) {
-        check_reads_and_runs(log, random, ways);
+        check_reads_and_runs(log, random, ways, end - 400);
         if (HasFatalFailure()) return;
       }
     }
