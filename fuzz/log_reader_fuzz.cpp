@@ -26,7 +26,7 @@
 // Properties of the tracking, for every read (each handed over in a buffer
 // of exactly its size, so AddressSanitizer sees any over-read): a read that
 // matches no rule changes nothing; a conference header sets `reply_forum`
-// to its forum word and `conference_number` to its number, and becomes the
+// to the GO name its forum word begins with and `conference_number` to its number, and becomes the
 // location itself; a mail menu line sets "MAIL"; the other rules set a
 // fixed text that matches no rule itself, so that tracking a recorded
 // location again changes nothing; the page's entry always holds the
@@ -69,13 +69,17 @@ bool model_message_header(std::string_view line) {
 }
 
 // The forum word of a conference header: after the first blank and any
-// blanks after it, up to the next blank or the end.
+// blanks after it, the GO name's ASCII letters and digits up to the first
+// other byte.
 std::string model_forum_word(std::string_view line) {
   std::size_t i = line.find(' ');
   if (i == std::string_view::npos) return {};
   while (i < line.size() && line[i] == ' ') ++i;
+  auto in_go_name = [](char byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+  };
   std::string word;
-  while (i < line.size() && line[i] != ' ') word.push_back(line[i++]);
+  while (i < line.size() && in_go_name(line[i])) word.push_back(line[i++]);
   return word;
 }
 
@@ -104,9 +108,9 @@ int model_conference_number(std::string_view line) {
 
 bool holds(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
 
-// The drawing may only hold the console's own sequences: ESC [ n m and
-// ESC [ n ; n H.  Any other control byte than LF would have come from the
-// log.
+// The drawing may only hold the console's own sequences: ESC [ n m,
+// ESC [ n ; n H and ESC [ K.  Any other control byte than LF would have come
+// from the log.
 void check_drawing_is_harmless(std::string_view output) {
   for (std::size_t i = 0; i < output.size(); ++i) {
     auto byte = static_cast<unsigned char>(output[i]);
@@ -114,7 +118,7 @@ void check_drawing_is_harmless(std::string_view output) {
       FUZZ_CHECK(i + 1 < output.size() && output[i + 1] == '[');
       std::size_t j = i + 2;
       while (j < output.size() && ((output[j] >= '0' && output[j] <= '9') || output[j] == ';')) ++j;
-      FUZZ_CHECK(j < output.size() && (output[j] == 'm' || output[j] == 'H'));
+      FUZZ_CHECK(j < output.size() && (output[j] == 'm' || output[j] == 'H' || output[j] == 'K'));
       i = j;
       continue;
     }
@@ -216,7 +220,8 @@ void track_and_check(std::string_view read) {
     FUZZ_CHECK(drawn == "\x1b[31m");
   } else {
     check_drawing_is_harmless(drawn);
-    FUZZ_CHECK(drawn.ends_with("\n\x1b[0m"));
+    // The location's row blanked after it, before its line end.
+    FUZZ_CHECK(drawn.ends_with("\x1b[0m\x1b[K\n") || drawn.ends_with("\x1b[0m\x1b[K\n\n"));
   }
 
   // The previous-page command tracks the recorded location, cut to 79

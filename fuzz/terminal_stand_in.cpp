@@ -12,4 +12,9 @@ bool input_is_terminal() { return terminal_stand_in.is_terminal; }
 void terminal_key_mode() {}
 void terminal_line_mode() {}
 int terminal_erase_character() { return terminal_stand_in.erase_character; }
+int terminal_kill_character() { return -1; }
+int terminal_end_of_file_character() { return -1; }
 void output_flush() {}
+// The keyboard echoes typed lines only to a terminal's screen.
+bool output_is_terminal() { return false; }
+void output_bytes(std::string_view) {}

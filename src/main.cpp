@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/standard_descriptors.h"
 #include "program_flow.h"
 
 namespace {
@@ -27,6 +28,9 @@ constexpr const char usage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened, so that no file takes the number of a closed
+  // standard stream.
+  if (!open_closed_standard_descriptors()) return 1;
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(usage, stdout);
     return 0;

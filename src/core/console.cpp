@@ -87,25 +87,16 @@ void move_cursor(std::int16_t row, std::int16_t column) {
 
 void set_color(std::int16_t code) { output_bytes(SequenceText().number(code).byte('m').view()); }
 
-// The DOS console put the cursor home when it cleared the screen, and the
-// screens rely on it (the closing box is printed right after a clear); a
-// terminal of today leaves the cursor where it was, so it is told.
-void clear_screen() {
-  print_text("\x1b[2J");
-  if (output_is_terminal()) print_text("\x1b[H");
-}
+// What these sequences mean on a terminal of today (the cursor home after a
+// clear, as on the DOS console; the private sequences for the cursor's
+// visibility) is the console output's business: it keeps the DOS screen.
+void clear_screen() { print_text("\x1b[2J"); }
 
-// The private sequences are written as they are; a terminal of today also
-// gets the standard sequence for the cursor's visibility.
-void cursor_hide() {
-  print_text("\x1b[>5h");
-  if (output_is_terminal()) print_text("\x1b[?25l");
-}
+void cursor_hide() { print_text("\x1b[>5h"); }
 
-void cursor_show() {
-  print_text("\x1b[>5l");
-  if (output_is_terminal()) print_text("\x1b[?25h");
-}
+void cursor_show() { print_text("\x1b[>5l"); }
+
+void clear_to_end_of_row() { print_text("\x1b[K"); }
 
 void console_mode_reset() { print_text("\x1b[>3l"); }
 

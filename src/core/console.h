@@ -20,6 +20,8 @@ void print_right_aligned(std::string_view text, int width);
 void move_cursor(std::int16_t row, std::int16_t column);
 void set_color(std::int16_t code);
 void clear_screen();
+// Blanks the rest of the cursor's row in the colours in force (ESC "[K").
+void clear_to_end_of_row();
 void cursor_hide();
 void cursor_show();
 void console_mode_reset();

@@ -6,6 +6,15 @@
 // for the screen.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 void print_log_text(std::string_view text);
+// The width that print_log_text gives the text: a caret pair for every
+// control byte.
+std::size_t shown_log_text_length(std::string_view text);
+// The text as print_log_text shows it, as bytes, cut to at most `limit`
+// bytes without splitting a double-byte character or a caret pair; for a
+// text from outside that is kept in a field of fixed size.
+std::string shown_log_text(std::string_view text, std::size_t limit);

@@ -10,6 +10,7 @@
 #include "forum/forum_template.h"
 #include "macro/macro_file.h"
 #include "macro/macro_template.h"
+#include "macro/macro_value.h"
 
 namespace {
 
@@ -65,13 +66,13 @@ char forum_digit(int forum_number) { return forum_number == 1 ? '0' : '1'; }
 void put_forum_into_line(int line, char digit, MacroLineBuffer& buffer) {
   if (line == 0) {
     buffer.assign("     PRINTCR(\"■■■　");
-    buffer.append(state.forum_go_name.view());
+    append_macro_value(buffer, state.forum_go_name.view());
     buffer.append("  だよーん (..) ■■■\")\n");
     return;
   }
   if (line == 1) {
     buffer.assign("     SEND(\"GO ");
-    buffer.append(state.forum_go_name.view());
+    append_macro_value(buffer, state.forum_go_name.view());
     buffer.append("\\R\")\n");
     return;
   }
@@ -79,7 +80,7 @@ void put_forum_into_line(int line, char digit, MacroLineBuffer& buffer) {
     if (label.line != line) continue;
     const char stem_digit[] = {digit, label.label_number};
     buffer.assign(label.before);
-    buffer.append(state.label_prefix.view());
+    append_macro_value(buffer, state.label_prefix.view());
     buffer.append({stem_digit, sizeof stem_digit});
     buffer.append(label.after);
     return;

@@ -49,6 +49,7 @@ int run_and_wait(const std::vector<std::string>& arguments) {
   }
   sigaction(SIGINT, &old_interrupt, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
+  output_repaint();  // the child drew on the terminal
   return status;
 }
 
@@ -63,8 +64,19 @@ int run_child_program(const std::vector<std::string>& arguments) {
   return run_and_wait(arguments);
 }
 
+namespace {
+
+// A program is an executable regular file: a directory can be searched,
+// but not run.
+bool is_program_file(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
 bool program_on_path(const std::string& name) {
-  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
+  if (name.find('/') != std::string::npos) return is_program_file(name);
   const char* path = std::getenv("PATH");
   std::string_view directories = path ? std::string_view(path) : std::string_view("/usr/bin:/bin");
   for (;;) {
@@ -72,10 +84,7 @@ bool program_on_path(const std::string& name) {
     std::string_view directory = directories.substr(0, end);
     std::string candidate(directory.empty() ? std::string_view(".") : directory);
     candidate.append("/").append(name);
-    struct stat info {};
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
-      return true;
-    }
+    if (is_program_file(candidate)) return true;
     if (end == std::string_view::npos) return false;
     directories.remove_prefix(end + 1);
   }

@@ -1,8 +1,13 @@
 #include "host/console_output.h"
 
 #include <string>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
+#include "host/dos_screen.h"
+#include "host/screen_painter.h"
+#include "host/terminal.h"
 #include "host/write_all.h"
 
 namespace {
@@ -16,6 +21,32 @@ bool stdout_is_terminal = false;
 std::string pending;    // cp932 bytes not yet written
 std::string converted;  // the same after conversion
 OutputCounters counters;
+
+// On a terminal the output fills a model of the DOS screen, and the terminal
+// is sent what changed when it is flushed, and during long work at most
+// 30 times a second.
+constexpr double paint_interval = 1.0 / 30;
+constexpr unsigned calls_between_clock_checks = 64;
+DosScreen screen;
+ScreenPainter painter;
+TerminalSize terminal_size;
+bool terminal_size_known = false;
+unsigned calls_since_clock_check = 0;
+double last_paint = 0;
+std::string painted;  // what a paint sends
+
+double monotonic_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A size that cannot be read counts as 80x24, which shows every screen.
+TerminalSize read_terminal_size() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
+  return {size.ws_row, size.ws_col};
+}
 
 void write_out(int fd, std::string_view bytes) {
   // Output errors are ignored, as the console's are.
@@ -37,6 +68,19 @@ void write_pending(bool final) {
   pending.erase(0, consumed);
 }
 
+void paint() {
+  if (terminal_take_repaint_request() || !terminal_size_known) {
+    terminal_size = read_terminal_size();
+    terminal_size_known = true;
+    painter.invalidate();
+  }
+  painted.clear();
+  painter.paint(screen, terminal_size, output_codeset, painted);
+  write_out(STDOUT_FILENO, painted);
+  last_paint = monotonic_seconds();
+  calls_since_clock_check = 0;
+}
+
 }  // namespace
 
 void console_output_setup(ConsoleCodeset codeset) {
@@ -47,11 +91,27 @@ void console_output_setup(ConsoleCodeset codeset) {
 ConsoleCodeset console_output_codeset() { return output_codeset; }
 
 void output_bytes(std::string_view cp932) {
+  if (stdout_is_terminal) {
+    screen.feed(cp932);
+    if (++calls_since_clock_check >= calls_between_clock_checks) {
+      calls_since_clock_check = 0;
+      if (monotonic_seconds() - last_paint >= paint_interval) paint();
+    }
+    return;
+  }
   pending.append(cp932);
   if (pending.size() >= flush_threshold) write_pending(false);
 }
 
-void output_flush() { write_pending(true); }
+void output_flush() {
+  if (stdout_is_terminal) {
+    paint();
+  } else {
+    write_pending(true);
+  }
+}
+
+void output_repaint() { painter.invalidate(); }
 
 bool output_is_terminal() { return stdout_is_terminal; }
 

@@ -1,6 +1,9 @@
-// The console's output side: cp932 text collected in one buffer and written
-// to standard output in as few writes as possible, converted to the
-// terminal's encoding on the way.
+// The console's output side.  Written to a file or a pipe, the cp932 text is
+// collected in one buffer and written in as few writes as possible,
+// converted to the locale's encoding on the way: exactly the bytes the
+// screens are drawn with.  Written to a terminal, it fills a model of the
+// DOS screen instead, and the terminal is sent what differs from what it
+// shows (see screen_painter.h).
 #pragma once
 
 #include <string_view>
@@ -14,7 +17,11 @@ ConsoleCodeset console_output_codeset();
 void output_bytes(std::string_view cp932);
 // Writes everything collected so far.  Called before every wait for input,
 // before a child process runs and at the end of the program.
+// On a terminal, also brings it up to date after a resize or a stop.
 void output_flush();
+// On a terminal: its contents are unknown (a child process had it), so the
+// next flush sends the whole screen again.
+void output_repaint();
 // True when standard output is a terminal.
 bool output_is_terminal();
 // One line of text on standard error, converted like the console output.

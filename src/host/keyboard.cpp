@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "host/console_output.h"
+#include "host/cp932.h"
 #include "host/key_decoder.h"
 #include "host/terminal.h"
 
@@ -28,16 +29,20 @@ bool fill_raw(int timeout_ms = -1) {
   if (timeout_ms >= 0) {
     pollfd descriptor{input_descriptor, POLLIN, 0};
     int ready;
-    do {
+    for (;;) {
       ready = ::poll(&descriptor, 1, timeout_ms);
-    } while (ready < 0 && errno == EINTR);
+      if (ready >= 0 || errno != EINTR) break;
+      output_flush();  // a resize or a continue: the screen comes back
+    }
     if (ready <= 0) return false;
   }
   char block[4096];
   ssize_t count;
-  do {
+  for (;;) {
     count = ::read(input_descriptor, block, sizeof block);
-  } while (count < 0 && errno == EINTR);
+    if (count >= 0 || errno != EINTR) break;
+    output_flush();
+  }
   if (count <= 0) {
     raw_at_end = true;
     return false;
@@ -155,6 +160,73 @@ void append_typed_text(std::string_view text, std::string& line) {
   }
 }
 
+// The byte length of each character of a cp932 line, for Backspace.
+std::size_t last_character_length(const std::string& line) {
+  std::size_t start = 0, length = 0;
+  while (start < line.size()) {
+    length = is_cp932_lead_byte(static_cast<unsigned char>(line[start])) && start + 1 < line.size() ? 2 : 1;
+    start += length;
+  }
+  return length;
+}
+
+void erase_last_character(std::string& line) {
+  std::size_t length = last_character_length(line);
+  if (length == 0) return;
+  line.resize(line.size() - length);
+  output_bytes(length == 2 ? std::string_view("\b\b  \b\b") : std::string_view("\b \b"));
+}
+
+// A typed line on a terminal that shows the DOS screen: read key by key and
+// echoed into the screen by the program, so that the screen holds what the
+// user sees.  Backspace takes one whole character back, Ctrl-W the word
+// before the cursor, the kill character (Ctrl-U) the whole line; the
+// end-of-file character (Ctrl-D) on an empty line is the end of the input.
+bool read_echoed_line(std::string& line) {
+  bool got_any = false;
+  for (;;) {
+    int key = read_terminal_key();
+    if (key < 0) return got_any;
+    got_any = true;
+    if (key == '\r') {
+      output_bytes("\n");
+      return true;
+    }
+    if (key == 0) {  // a function or cursor key: nothing in a line
+      read_terminal_key();
+      continue;
+    }
+    if (key == '\b') {
+      erase_last_character(line);
+    } else if (key == 0x15 || key == terminal_kill_character()) {
+      while (!line.empty()) erase_last_character(line);
+    } else if (key == 0x17) {  // Ctrl-W: the blanks before the cursor, then the word
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) erase_last_character(line);
+      while (!line.empty() && line.back() != ' ' && line.back() != '\t') erase_last_character(line);
+    } else if (key == terminal_end_of_file_character()) {
+      if (line.empty()) {
+        raw_at_end = true;  // as the terminal's own line editing ends the input
+        return false;
+      }
+    } else if (key == '\t') {
+      line.push_back('\t');
+      output_bytes(" ");
+    } else if (key >= 0x20) {
+      char byte = static_cast<char>(key);
+      line.push_back(byte);
+      if (is_cp932_lead_byte(static_cast<unsigned char>(key))) {
+        int trail = read_terminal_key();
+        if (trail >= 0) line.push_back(static_cast<char>(trail));
+        const char both[2] = {byte, static_cast<char>(trail)};
+        output_bytes(std::string_view(both, trail >= 0 ? 2 : 1));
+      } else {
+        output_bytes(std::string_view(&byte, 1));
+      }
+    }
+    output_flush();
+  }
+}
+
 }  // namespace
 
 void keyboard_setup(ConsoleCodeset codeset) { input_codeset = codeset; }
@@ -175,6 +247,7 @@ int keyboard_read_key() {
 bool keyboard_read_line(std::string& line) {
   output_flush();
   line.clear();
+  if (input_is_terminal() && output_is_terminal()) return read_echoed_line(line);
   terminal_line_mode();
   // Keys already decoded but not taken come first in the input: the line
   // starts with them, and when it ends among them the rest stays for the

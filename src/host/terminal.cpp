@@ -15,6 +15,13 @@ bool saved_valid = false;
 termios saved_modes{};
 termios key_modes{};
 volatile sig_atomic_t in_key_mode = 0;
+// Set by a resize or a continue after a stop: the screen is to be sent again.
+volatile sig_atomic_t repaint_requested = 0;
+
+// The file an ending signal removes (the editor's temporary copy), kept
+// where a signal handler can read it without allocating.
+char removed_at_signal[4096];
+volatile sig_atomic_t removal_armed = 0;
 
 // Normal colours and a visible cursor, in the program's own sequence and in
 // the one today's terminals know.
@@ -34,6 +41,7 @@ void restore_for_signal() {
 }
 
 void on_ending_signal(int signal_number) {
+  if (removal_armed) ::unlink(removed_at_signal);
   restore_for_signal();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
@@ -59,9 +67,12 @@ void on_stop_signal(int) {
 
 void on_continue_signal(int) {
   int saved_errno = errno;
+  repaint_requested = 1;
   if (in_key_mode && saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &key_modes);
   errno = saved_errno;
 }
+
+void on_window_change(int) { repaint_requested = 1; }
 
 void install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
@@ -86,10 +97,22 @@ void terminal_setup() {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(signal_number, on_ending_signal);
   install(SIGTSTP, on_stop_signal);
   install(SIGCONT, on_continue_signal);
+  install(SIGWINCH, on_window_change);
   // A full disk or a file-size limit shows as a failed write, not a kill.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
 }
+
+bool remove_at_ending_signal(std::string_view path) {
+  removal_armed = 0;
+  if (path.size() >= sizeof removed_at_signal || path.find('\0') != std::string_view::npos) return false;
+  std::memcpy(removed_at_signal, path.data(), path.size());
+  removed_at_signal[path.size()] = '\0';
+  removal_armed = 1;
+  return true;
+}
+
+void keep_at_ending_signal() { removal_armed = 0; }
 
 bool input_is_terminal() { return stdin_is_terminal; }
 
@@ -105,10 +128,26 @@ void terminal_line_mode() {
   apply(saved_modes);
 }
 
-int terminal_erase_character() {
+namespace {
+
+int control_character(int index) {
   if (!saved_valid) return -1;
-  cc_t erase = saved_modes.c_cc[VERASE];
-  return erase == _POSIX_VDISABLE ? -1 : erase;
+  cc_t character = saved_modes.c_cc[index];
+  return character == _POSIX_VDISABLE ? -1 : character;
+}
+
+}  // namespace
+
+int terminal_erase_character() { return control_character(VERASE); }
+
+int terminal_kill_character() { return control_character(VKILL); }
+
+int terminal_end_of_file_character() { return control_character(VEOF); }
+
+bool terminal_take_repaint_request() {
+  if (!repaint_requested) return false;
+  repaint_requested = 0;
+  return true;
 }
 
 void terminal_restore() {

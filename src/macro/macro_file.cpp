@@ -6,6 +6,7 @@
 #include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/screens.h"
+#include "host/regular_file.h"
 #include "host/write_all.h"
 
 namespace {
@@ -15,7 +16,7 @@ MacroFile the_macro_file;
 }  // namespace
 
 bool MacroFile::create(const char* path) {
-  descriptor_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  descriptor_ = open_regular_file(path, FileUse::create);
   whole_lines_size_ = 0;
   unfinished_.clear();
   failed_ = false;

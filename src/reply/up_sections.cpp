@@ -5,6 +5,7 @@
 #include "core/decimal_text.h"
 #include "core/program_state.h"
 #include "macro/macro_file.h"
+#include "macro/macro_value.h"
 
 namespace {
 
@@ -134,21 +135,18 @@ struct ComposedLine {
 };
 
 // Every composed line must fit the line buffer with the longest value its
-// field can hold, so that no value is ever cut or runs into the next line.
+// field can hold, every byte of it a double quote that becomes two, so that
+// no value is ever cut or runs into the next line.
 template <std::size_t ValueCapacity>
 constexpr bool fits_line_buffer(ComposedLine line) {
-  return line.before.size() + (ValueCapacity - 1) + line.after.size() + 1 <= MacroLineBuffer::max_length;
+  return line.before.size() + 2 * (ValueCapacity - 1) + line.after.size() + 1 <= MacroLineBuffer::max_length;
 }
 
-// A composed line is one line of the macro.  A forum name taken from the
-// capture log may hold a CR of the log, or end in its line feed; the value
-// ends there, so that neither splits the line.
-std::string_view up_to_line_end(std::string_view value) { return value.substr(0, value.find_first_of("\r\n")); }
-
+// A composed line is one line of the macro, whatever the value holds.
 template <std::size_t Capacity>
 void compose(MacroLineBuffer& line, ComposedLine pieces, const FixedText<Capacity>& value) {
   line.assign(pieces.before);
-  line.append(up_to_line_end(value.view()));
+  append_macro_value(line, value.view());
   line.append(pieces.after);
   line.append("\n");
 }

@@ -192,6 +192,15 @@ int conference_number_of(std::string_view line) {
   return read_decimal(inside);
 }
 
+std::string_view go_name_part(std::string_view word) {
+  std::size_t length = 0;
+  while (length < word.size() && (is_digit(word[length]) || is_capital(word[length]) ||
+                                  (word[length] >= 'a' && word[length] <= 'z'))) {
+    ++length;
+  }
+  return word.substr(0, length);
+}
+
 LocationRule update_location(std::string_view line) {
   LocationRule rule = location_rule(line);
   apply_location_rule(rule, line);
@@ -210,7 +219,9 @@ void apply_location_rule(LocationRule rule, std::string_view line) {
     case rule_board_list: state.location_text.assign(board_list_text); break;
     case rule_library_list: state.location_text.assign(library_list_text); break;
     case rule_conference_header:
-      state.reply_forum.assign(conference_forum_word(line));
+      // The word goes into the macro's GO line: only a GO name's letters
+      // and digits are taken from the log.
+      state.reply_forum.assign(go_name_part(conference_forum_word(line)));
       state.conference_number = static_cast<std::int16_t>(conference_number_of(line));
       state.location_text.assign(line);
       break;
@@ -236,9 +247,16 @@ void track_location(std::string_view line) {
   set_color(37);
   set_color(44);
   move_cursor(1, 0);
-  print_log_text(state.location_text.view());  // what record_location just kept for the page
-  print_text("\n");
+  // What record_location just kept for the page, then the rest of its row
+  // blanked (before the line end a header line keeps), so that nothing of a
+  // longer location drawn before stays behind.
+  std::string_view shown = state.location_text.view();
+  bool line_end = !shown.empty() && shown.back() == '\n';
+  if (line_end) shown.remove_suffix(1);
+  print_log_text(shown);
   set_color(0);
+  clear_to_end_of_row();
+  print_text(line_end ? "\n\n" : "\n");
 }
 
 int is_message_header(std::string_view line) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+
+#include "host/regular_file.h"
 
 namespace {
 
@@ -30,13 +30,8 @@ LogReader::~LogReader() {
 
 bool LogReader::open(const char* path) {
   close();
-  int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+  int descriptor = open_regular_file(path, FileUse::read);
   if (descriptor < 0) return false;
-  struct stat status{};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
-    return false;
-  }
   descriptor_ = descriptor;
   if (!block_) {
     block_ = new char[block_size + block_padding];

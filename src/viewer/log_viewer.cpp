@@ -6,6 +6,7 @@
 #include "core/banners.h"
 #include "core/console.h"
 #include "core/program_state.h"
+#include "core/screen_text.h"
 #include "core/screens.h"
 #include "host/console_encoding.h"
 #include "host/console_output.h"
@@ -46,9 +47,12 @@ std::string argument_as_cp932(const char* argument, ConsoleCodeset codeset) {
 void start_log_viewer(int argument_count, char** arguments) {
   ConsoleCodeset codeset = console_output_codeset();
   state.res_file_pending = 1;
-  // The screens show the name cut to its field; the file opened is the one
-  // the user named, whatever its length.
-  state.log_file_name.assign(argument_as_cp932(arguments[1], codeset));
+  // The screens show the name cut to its field, its control bytes in caret
+  // notation as the log's own, so that no escape sequence of the name
+  // reaches the terminal; the file opened is the one the user named,
+  // whatever its length.
+  state.log_file_name.assign(
+      shown_log_text(argument_as_cp932(arguments[1], codeset), decltype(state.log_file_name)::max_length));
   if (!the_log.open(arguments[1])) fail_log_open();
   state.log_file = &the_log;
   state.current_page = 0;
@@ -75,7 +79,9 @@ void start_log_viewer(int argument_count, char** arguments) {
   set_color(33);
   int word_number = 0;
   for (const std::string& word : viewer.search_words) {
-    print_format("  ■ 特集[ %d ]！！謎の %s を求めて・・・\n", ++word_number, word.c_str());
+    print_format("  ■ 特集[ %d ]！！謎の ", ++word_number);
+    print_log_text(word);
+    print_text(" を求めて・・・\n");
   }
   viewer.view_start = the_log.position();
   state.up_sequence = 1;

@@ -5,6 +5,7 @@
 #include "core/console.h"
 #include "core/program_state.h"
 #include "core/screens.h"
+#include "host/regular_file.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
 #include "core/screen_text.h"
@@ -51,11 +52,13 @@ void draw_search_marks() {
     // row is beyond the view (the 22nd on) or whose mark would not fit
     // into the row keep their colour rule but get no mark.
     auto row = static_cast<std::int16_t>(first_view_row - 1 + static_cast<std::int16_t>(word_number));
+    // A word from the command line is shown as the log's text is.
+    std::size_t shown_length = shown_log_text_length(word);
     if (word_number <= static_cast<std::size_t>(last_view_row - first_view_row + 1) &&
-        word.size() <= longest_marked_word) {
-      move_cursor(row, static_cast<std::int16_t>(mark_end_column - static_cast<int>(word.size())));
+        shown_length <= longest_marked_word) {
+      move_cursor(row, static_cast<std::int16_t>(mark_end_column - static_cast<int>(shown_length)));
       print_text("[");
-      print_text(word);
+      print_log_text(word);
       print_text("]");
     }
     set_color(33);
@@ -70,7 +73,7 @@ void render_page() {
   viewer.status_text.append(state.res_file_name.view());
   viewer.status_text.append("]");
 
-  state.res_file = std::fopen(state.res_file_name.c_str(), "wb");
+  state.res_file = open_regular_stream(state.res_file_name.c_str(), FileUse::create);
   if (!state.res_file) fail_res_create();
   for (int place = 1; place <= reads_per_page; ++place) {
     std::string_view piece = log.read();

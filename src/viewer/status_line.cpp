@@ -8,7 +8,13 @@
 
 namespace {
 
-void show_status_line(std::int16_t foreground, std::int16_t background, std::initializer_list<std::string_view> tail) {
+// The viewer's and the scroll's lines differ in length from one drawing to
+// the next without a clear in between: the rest of the row is blanked
+// after them, so that no end of a longer one stays behind.
+enum class RestOfRow { left, blanked };
+
+void show_status_line(std::int16_t foreground, std::int16_t background, RestOfRow rest,
+                      std::initializer_list<std::string_view> tail) {
   set_color(foreground);
   set_color(background);
   move_cursor(24, 0);
@@ -21,14 +27,17 @@ void show_status_line(std::int16_t foreground, std::int16_t background, std::ini
   print_text(" ] ");
   for (std::string_view piece : tail) print_text(piece);
   set_color(0);
+  if (rest == RestOfRow::blanked) clear_to_end_of_row();
 }
 
 }  // namespace
 
-void show_index_status(std::string_view text) { show_status_line(37, 46, {text, " "}); }
+void show_index_status(std::string_view text) { show_status_line(37, 46, RestOfRow::left, {text, " "}); }
 
-void show_viewer_status(std::string_view text) { show_status_line(37, 44, {"[Next]次頁 ", text, " "}); }
+void show_viewer_status(std::string_view text) {
+  show_status_line(37, 44, RestOfRow::blanked, {"[Next]次頁 ", text, " "});
+}
 
 void show_scroll_status(std::string_view text, std::int16_t count) {
-  show_status_line(33, 44, {"次頁に", decimal(count).view(), "行めりこみ ", text});
+  show_status_line(33, 44, RestOfRow::blanked, {"次頁に", decimal(count).view(), "行めりこみ ", text});
 }

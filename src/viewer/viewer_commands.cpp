@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/program_state.h"
 #include "core/screens.h"
+#include "host/regular_file.h"
 #include "reply/reply_dialog.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
@@ -161,7 +162,7 @@ void memo_save() {
   clear_screen();
   set_color(36);
   return_to_view();
-  state.memo_file = std::fopen(memo_file_name, "ab");
+  state.memo_file = open_regular_stream(memo_file_name, FileUse::append);
   if (!state.memo_file) fail_memo_create();
   for (int read = 0; read < reads_per_page; ++read) {
     viewer.quote_line.assign(log_stream().read());
@@ -175,7 +176,7 @@ void memo_save() {
 void memo_clear() {
   clear_screen();
   set_color(0);
-  state.memo_file = std::fopen(memo_file_name, "wb");
+  state.memo_file = open_regular_stream(memo_file_name, FileUse::create);
   if (!state.memo_file) fail_memo_create();
   close_memo();
   return_to_view();

@@ -43,7 +43,7 @@ const std::string log_error_text = "  ★LOG-file[ NIF0904.LOG ]がありませ�
 std::string make_error_text(const std::string& name) { return "  ★MAKE-file[ " + name + " ]ができそこないました。\n"; }
 
 // What NIFTY.MAC holds after the run.
-enum class MacroAfter { none, start_section, start_and_more, start_and_res_up, complete };
+enum class MacroAfter { none, start_section, start_and_more, start_and_res_up, complete, not_a_file };
 
 struct FileFaultCase {
   const char* name;
@@ -66,6 +66,11 @@ void write_with_mode(const ProgramRun& run, const std::string& name, const std::
 // Lines of 80 bytes: a page's reply file is 21 * 83 bytes, its memo 21 * 82.
 void write_log(const ProgramRun& run) { write_with_mode(run, log_name, numbered_log(60), fs::perms(0644)); }
 void read_only_directory(const ProgramRun& run) { fs::permissions(run.directory(), fs::perms(0555)); }
+// A FIFO in the place of a file: opening it for reading waits for a writer,
+// for writing for a reader, unless the open does not block.
+void make_fifo(const ProgramRun& run, const std::string& name) {
+  ASSERT_EQ(mkfifo((run.directory() / name).c_str(), 0666), 0);
+}
 
 std::vector<FileFaultCase> file_fault_cases() {
   auto log_in_read_only_directory = [](std::vector<std::string> writable) {
@@ -109,6 +114,46 @@ std::vector<FileFaultCase> file_fault_cases() {
       // The editor (true) is given the directory: nothing happens.
       {"memo_is_a_directory_in_the_editor", log_and_directory("memo.doc"), to_first_page + "x00\n3" + leave_and_finish,
        false, -1, 0, "", MacroAfter::complete},
+      // FIFOs and devices where files are expected: the file's error screen
+      // at once.  A link to a regular file is followed as before.
+      {"macro_file_is_a_fifo", [](const ProgramRun& run) { make_fifo(run, "NIFTY.MAC"); }, "xk", false, -1, 1,
+       macro_error_text, MacroAfter::not_a_file},
+      {"macro_file_links_to_a_fifo",
+       [](const ProgramRun& run) {
+         make_fifo(run, "pipe");
+         fs::create_symlink("pipe", run.directory() / "NIFTY.MAC");
+       },
+       "xk", false, -1, 1, macro_error_text, MacroAfter::not_a_file},
+      {"macro_file_links_to_a_device",
+       [](const ProgramRun& run) { fs::create_symlink("/dev/null", run.directory() / "NIFTY.MAC"); }, "xk", false, -1,
+       1, macro_error_text, MacroAfter::not_a_file},
+      {"macro_file_links_to_a_regular_file",
+       [](const ProgramRun& run) {
+         write_log(run);
+         fs::create_directory(run.directory() / "wterm");
+         run.write_file("wterm/NIFTY.MAC", "old");
+         fs::create_symlink("wterm/NIFTY.MAC", run.directory() / "NIFTY.MAC");
+       },
+       to_first_page + leave_and_finish, false, -1, 0, "", MacroAfter::complete},
+      {"log_is_a_fifo", [](const ProgramRun& run) { make_fifo(run, log_name); }, "x2xk", false, -1, 1, log_error_text},
+      {"reply_file_is_a_fifo",
+       [](const ProgramRun& run) {
+         write_log(run);
+         make_fifo(run, "RES1.res");
+       },
+       to_first_page + "k", false, -1, 1, make_error_text("RES1.res")},
+      {"memo_is_a_fifo_at_save",
+       [](const ProgramRun& run) {
+         write_log(run);
+         make_fifo(run, "memo.doc");
+       },
+       to_first_page + "x8k", false, -1, 1, make_error_text("memo.doc")},
+      {"memo_is_a_fifo_at_clear",
+       [](const ProgramRun& run) {
+         write_log(run);
+         make_fifo(run, "memo.doc");
+       },
+       to_first_page + "x9k", false, -1, 1, make_error_text("memo.doc")},
       // The limit lets the start section through, but not a page of the
       // reply file (21 * 83 bytes).
       {"disk_full_in_the_reply_file", [](const ProgramRun& run) { write_log(run); }, to_first_page + "k", false, 1650, 1,
@@ -146,6 +191,12 @@ TEST_P(FileFault, EndsSoundly) {
     EXPECT_TRUE(result.output.ends_with(st::color(0) + st::cursor_shown + st::clear));
     EXPECT_EQ(result.output.find(st::closing_box[3]), std::string::npos);
   }
+  // A FIFO or a device stays what it was (reading a FIFO would wait for a
+  // writer).
+  if (c.macro == MacroAfter::not_a_file) {
+    EXPECT_FALSE(fs::is_regular_file(run.directory() / "NIFTY.MAC"));
+    return;
+  }
   std::string macro = run.read_file("NIFTY.MAC");
   switch (c.macro) {
     case MacroAfter::none: EXPECT_FALSE(run.has_file("NIFTY.MAC")); break;
@@ -156,6 +207,7 @@ TEST_P(FileFault, EndsSoundly) {
       EXPECT_NE(macro.find("\r\nREND1:\r\n"), std::string::npos);
       break;
     case MacroAfter::complete: EXPECT_EQ(macro, plain_run_macro()); break;
+    case MacroAfter::not_a_file: break;
   }
   if (c.macro != MacroAfter::none) {
     EXPECT_EQ(macro_line_fault(macro), "");

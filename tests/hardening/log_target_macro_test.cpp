@@ -48,8 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The blank after "RE:" is the first: the word runs into the CR.
         OddHeaderCase{"word_holds_a_lone_cr", "RE: x\r- FGALAPA  MES(12):talk  95/09/04 -\r\n",
                       "   SEND(\"GO x\\R\")"},
-        // The word after the first blank is the last of the line.
-        OddHeaderCase{"word_ends_in_the_line_feed", "MES(3):/-  -x\r\n", "   SEND(\"GO -x\\R\")"},
+        // The word after the first blank is the last of the line, and no GO
+        // name: nothing of it is taken.
+        OddHeaderCase{"word_ends_in_the_line_feed", "MES(3):/-  -x\r\n", "   SEND(\"GO \\R\")"},
         OddHeaderCase{"plain_header", "- FGALAPA  MES(12):talk  95/09/04 -\r\n", "   SEND(\"GO FGALAPA\\R\")"}),
     [](const ::testing::TestParamInfo<OddHeaderCase>& param_info) { return std::string(param_info.param.name); });
 

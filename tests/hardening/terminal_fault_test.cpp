@@ -208,8 +208,9 @@ TEST(ErrorScreenOnATerminal, ReplyFileTakenByADirectoryRestoresTheTerminal) {
   EXPECT_EQ(screen.read_file("NIFTY.MAC"), start_section());
 }
 
-// A terminal of 40 columns by 10 rows: the screens do not fit, the run
-// still goes through every stage and ends as on a large one.
+// A terminal of 40 columns by 10 rows: the screens do not fit, so it shows
+// a notice of the size it must have; the run still goes through every stage
+// (the keys are read as usual) and ends as on a large one.
 TEST(SmallTerminal, FortyColumnsByTenRowsRunsThrough) {
   ScreenOptions options;
   options.environment = terminal_environment();
@@ -221,6 +222,9 @@ TEST(SmallTerminal, FortyColumnsByTenRowsRunsThrough) {
   termios before = screen.terminal_modes();
   screen.start();
   ASSERT_TRUE(screen.settle());
+  const std::string notice = utf8("端末を 80x24 以上にしてください（いまは 40x10）");
+  EXPECT_EQ(screen.row_text(1) + screen.row_text_trimmed(2), notice) << screen.screen_dump();
+  for (int row = 3; row <= 10; ++row) EXPECT_EQ(screen.row_text_trimmed(row), "") << screen.screen_dump();
   // Intro, mail, [enter]; the top, two pages on, one back, the help and
   // its key; leave the viewer; no forums; log-off.
   screen.send("x2x6" " " " " "x5" "\r" "x" "\x1b" "1x" + no_forums_script + "1");
@@ -230,12 +234,7 @@ TEST(SmallTerminal, FortyColumnsByTenRowsRunsThrough) {
   EXPECT_TRUE(screen.cursor_visible());
   EXPECT_EQ(screen.read_file("NIFTY.MAC"), start_section() + no_forums_section + "ENDSET:\r\n" +
                                               golden_macro_text("logoff_section.txt"));
-  // The closing box is 39 columns wide: it is there, whole.
-  bool box_shown = false;
-  for (int row = 1; row <= 10; ++row) {
-    if (screen.row_text_trimmed(row) == utf8("|  新しく[Nifty.mac]が、でけちゃった。|")) box_shown = true;
-  }
-  EXPECT_TRUE(box_shown) << screen.screen_dump();
+  EXPECT_EQ(screen.row_text(1) + screen.row_text_trimmed(2), notice) << screen.screen_dump();
 }
 
 }  // namespace

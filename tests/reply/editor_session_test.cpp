@@ -162,8 +162,12 @@ TEST_P(Utf8RoundTrip, GivesTheEditorUtf8AndStoresCp932) {
     EXPECT_NE(child.output.find(utf8_literal(u8"[enter]してね。")), std::string::npos);
   }
 
-  // Nothing is left behind: no copy, no half-written replacement.
-  EXPECT_TRUE(fs::is_empty(temporary));
+  // Nothing is left behind: no half-written replacement, and no copy but
+  // one that the screen names as keeping edits that could not be stored.
+  for (const fs::directory_entry& entry : fs::directory_iterator(temporary)) {
+    EXPECT_NE(child.output.find(utf8_literal(u8"編集した内容は[") + entry.path().string() + "]"), std::string::npos)
+        << entry.path();
+  }
   const std::set<std::string> expected_names = {"tmp dir", "scripted editor", "path.txt", "seen.txt",
                                                 "RES1.res", "memo.doc"};
   for (const fs::directory_entry& entry : fs::directory_iterator(directory.directory())) {
@@ -205,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                       note_and_keep + "rm \"$1\"\nmkdir \"$1\"\n", "k", true, lossy_page,
                       utf8_literal(u8"編集した内容を[RES1.res]に書き戻せませんでした。")},
         // The result cannot replace the file (here a directory took its
-        // place): the screen says so and no temporary file stays.
+        // place): the screen says so, and names the copy that keeps the
+        // edits.
         RoundTripCase{"ResultThatCannotBeStoredIsReported", "RES1.res", true, quoted_page, "vz",
                       note_and_keep + "printf 'more\\r\\n' >> \"$1\"\nrm RES1.res\nmkdir RES1.res\n", "k", true,
                       std::nullopt, utf8_literal(u8"編集した内容を[RES1.res]に書き戻せませんでした。")}),

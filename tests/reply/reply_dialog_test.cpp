@@ -1,6 +1,7 @@
 // The reply and mail dialog driven by key scripts, as the viewer calls it:
 // each case starts from a target, types its keys and lines, and checks the
-// target fields, the editor runs, the screen and the macro file.
+// target fields, the editor runs, the screens (against golden dumps) and the
+// macro file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +12,7 @@
 #include "macro/macro_file.h"
 #include "reply/reply_dialog.h"
 #include "support/child_run.h"
-#include "support/screen_texts.h"
+#include "support/screen_golden.h"
 #include "support/temporary_directory.h"
 #include "support/test_texts.h"
 #include "support/up_section_text.h"
@@ -25,9 +26,6 @@ const std::string kana_1 = "\xC7";
 const std::string kana_2 = "\xCC";
 const std::string kana_3 = "\xB1";
 const std::string kana_e = "\xB2";
-
-constexpr char esc[] = "\x1b";
-std::string at(int row, int column, int color) { return screen_texts::at(row, column) + screen_texts::color(color); }
 
 const std::string page_location = "ＦＧＡＬＥＬ　会議室 2";
 
@@ -50,8 +48,7 @@ struct DialogCase {
   Written written;
   std::string command_buffer;  // as the last editor run left it
   std::string editor_runs;     // one line per run: the editor and its argument
-  std::vector<std::string> screen_has = {};
-  std::vector<std::string> screen_lacks = {};
+  std::vector<std::string> output_lacks = {};  // bytes never sent to the console
 };
 
 void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
@@ -160,11 +157,10 @@ TEST_P(ReplyDialog, WalksItsStates) {
   std::string expected_macro = dos_text(section_lines(c.written, c.end, 1, "RES1.res"));
   EXPECT_EQ(utf8(directory.read("NIFTY.MAC")), utf8(expected_macro));
 
-  for (const std::string& text : c.screen_has) {
-    EXPECT_NE(child.output.find(text), std::string::npos) << "screen lacks: " << utf8(text);
-  }
-  for (const std::string& text : c.screen_lacks) {
-    EXPECT_EQ(child.output.find(text), std::string::npos) << "screen shows: " << utf8(text);
+  // The screens the dialog showed, one after another.
+  EXPECT_TRUE(matches_golden_screen(std::string("reply_dialog/") + c.name, screen_dumps_of(child.output)));
+  for (const std::string& bytes : c.output_lacks) {
+    EXPECT_EQ(child.output.find(bytes), std::string::npos) << "sent to the console: " << utf8(bytes);
   }
 }
 
@@ -181,36 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, ReplyDialog,
     ::testing::Values(
         DialogCase{"ReplyRegisteredWithPlainKeys", reply_target, false, "111", reply_target, Written::res_up,
-                   "vz RES1.res", "vz RES1.res\n",
-                   {at(4, 0, 36) + page_location,
-                    at(6, 50, 33) + "■ edit[ 会議室の返事  ]\n",
-                    at(8, 50, 33) + "■GO   [ FGALEL ]\n",
-                    at(10, 50, 0) + "■FILE [ RES1.res ]\n",
-                    at(12, 50, 0) + "■MES  [ 2 ]\n",
-                    at(14, 50, 0) + "■RES  [ 1682 ]\n",
-                    at(18, 50, 33) + "■title[   ]\n",
-                    at(8, 0, 36) + " ◇[1] 編集　RES/MAIL[ RES1.res ]する。\n",
-                    at(9, 0, 37) + " ◇[3] 編集　MEMO    [ memo.doc ]する。\n",
-                    at(10, 0, 37) + " ◇[0] 中止　STOP　　[cancel]する。\n",
-                    at(12, 0, 37) + " ◇[E] ｴﾃﾞｨﾀ 変更    [ vz ]を変更。\n",
-                    at(15, 0, 31) + "   [1]res [3]memo [0]stop  [E]dit ?",
-                    at(18, 0, 36) + "  エディター起動します。\n",
-                    at(8, 0, 36) + " ■ [1]編集完了 ok-----UP-MACRO(^o^)\n",
-                    at(10, 0, 37) + " ■ [0]編集中止 stop---しくしく(;_;)\n" + esc + "[12;0H" +
-                        "        [1]ok  [2]not [3]stop ?",
-                    at(14, 0, 37) + " ■ [1]登録完了   ok 　up-MACRO(^o^)\n",
-                    at(17, 0, 37) + " ■ [0]中止       stop　いらん(-.-)\n" + esc + "[19;0H" +
-                        "   [1]ok  [2]res [3]nail [0]stop ?",
-                    // Each prompt is blanked once answered.
-                    std::string(esc) + "[15;0H" + std::string(35, ' ') + esc + "[0m",
-                    std::string(esc) + "[12;0H" + std::string(34, ' '),
-                    std::string(esc) + "[19;0H" + std::string(35, ' ')},
-                   {"[4] 発言題名", "■id   ["}},
+                   "vz RES1.res", "vz RES1.res\n"},
         DialogCase{"NewMessageWithKanaKeys", new_message, false, kana_1 + kana_1 + "題名だよ\n" + kana_1,
                    with(new_message, [](Target& target) { target.title = "題名だよ"; }), Written::res_up, "vz RES1.res",
-                   "vz RES1.res\n",
-                   {at(20, 5, 36) + "[4] 発言題名[ resだよん ]\n---[resだよん]-->",
-                    at(18, 50, 36) + "■title[ 題名だよ ]\n"}},
+                   "vz RES1.res\n"},
         DialogCase{"TitleSkipsEmptyLinesAndStopsAtABlank", new_message, false, "11\n\ntwo words\n1",
                    with(new_message, [](Target& target) { target.title = "two"; }), Written::res_up, "vz RES1.res",
                    "vz RES1.res\n"},
@@ -222,13 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"MemoEditWithKanaThree", reply_target, false, kana_3, reply_target, Written::nothing,
                    "vz memo.doc", "vz memo.doc\n"},
         DialogCase{"ChangedEditorNameIsShownAndUsed", reply_target, false, "Emyed\n10", reply_target,
-                   Written::nothing, "myed RES1.res", "myed RES1.res\n",
-                   {at(15, 0, 33) + "  ★現在のｴﾃﾞｨﾀ名は [vz]です。\n",
-                    at(16, 0, 33) + "  　　 ---? >",
-                    at(12, 0, 37) + " ◇[E] ｴﾃﾞｨﾀ 変更    [ myed ]を変更。\n"}},
+                   Written::nothing, "myed RES1.res", "myed RES1.res\n"},
         DialogCase{"EditorNameWithKanaEAndLowerE", reply_target, false, kana_e + "myed\n" + "evz\n" + "13",
-                   reply_target, Written::nothing, "vz RES1.res", "vz RES1.res\n",
-                   {"  ★現在のｴﾃﾞｨﾀ名は [myed]です。\n"}},
+                   reply_target, Written::nothing, "vz RES1.res", "vz RES1.res\n"},
         DialogCase{"EditAgainFromAfterEditMenu", reply_target, false, "12" + kana_2 + "11", reply_target,
                    Written::res_up, "vz RES1.res", "vz RES1.res\nvz RES1.res\nvz RES1.res\n"},
         DialogCase{"StopAfterEdit", reply_target, false, "10", reply_target, Written::nothing, "vz RES1.res",
@@ -237,27 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
                    Written::nothing, "vz RES1.res", "vz RES1.res\n"},
         DialogCase{"MailTargetFromTheViewer", mail_target, false, "11qzx00001\n件名テスト\n1",
                    Target{"MAIL", 0, 0, "件名テスト", "QZX00001"}, Written::mail_up, "vz RES1.res",
-                   "vz RES1.res\n",
-                   {at(6, 50, 33) + "■ edit[ メールアップ  ]\n",
-                    at(16, 50, 0) + "■id   [ QZX48105 ]\n",
-                    at(8, 5, 36) + "[1] MAIL送付先 id [ QZX48105 ]\n------[?]-->",
-                    at(16, 50, 36) + "■id   [ QZX00001 ]\n",
-                    at(12, 5, 36) + "[2] 発言題名[ MAILだよん ]\n---[MAILだよん]-->"},
-                   {"■MES  [", "■RES  ["}},
+                   "vz RES1.res\n"},
         DialogCase{"MailTurnedIntoForumAndBackByTypingMail", mail_target, false, "11id1\nt1\n2mail\nabc\nt2\n1",
-                   Target{"MAIL", 0, 0, "t2", "ABC"}, Written::mail_up, "vz RES1.res", "vz RES1.res\n",
-                   {at(8, 0, 36) + "[1] ﾌｫｰﾗﾑ 先　[ FGALEL ] など [MAIL]も可\n---[FGALEL]-->",
-                    at(8, 50, 36) + "■GO   [ MAIL ]\n",
-                    "[1] MAIL送付先 id [ (..) ]"}},
+                   Target{"MAIL", 0, 0, "t2", "ABC"}, Written::mail_up, "vz RES1.res", "vz RES1.res\n"},
         DialogCase{"ConfirmThreeOnAForumOpensTheForumForm", reply_target, false,
                    "113fpcupro\n7\n0\nnew\n" + kana_1, Target{"FPCUPRO", 7, 0, "new", "(..)"}, Written::res_up,
-                   "vz RES1.res", "vz RES1.res\n",
-                   {at(12, 0, 36) + "[2] 会議室(MES)の番号[ 2 ]\n------[?]-->",
-                    at(12, 50, 36) + "■MES  [ 7 ]\n",
-                    at(16, 0, 36) + "[3] (res)の番号　[ 1682 ]",
-                    at(17, 0, 37) + "  　新規は[0ｾﾞﾛ]、ｺﾒﾝﾄは[数字]\n------[?]-->",
-                    at(14, 50, 36) + "■RES  [ 0 ]\n"},
-                   {"[1] MAIL送付先"}},
+                   "vz RES1.res", "vz RES1.res\n"},
         DialogCase{"NumbersOutsideSixteenBitsSaturate", reply_target, false,
                    "11" + kana_2 + "fgalel\n-123456\n99999\n1", Target{"FGALEL", -32768, 32767, " ", "(..)"},
                    Written::res_up, "vz RES1.res", "vz RES1.res\n"},
@@ -269,19 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
         // they are shown, never sent to the terminal.
         DialogCase{"ControlBytesOfTheForumAreShownHarmlessly", Target{"F\x1b]0;x\x07", 2, 1682, " ", "QZX48105"},
                    false, "113fxyz\n4\n5\n0", Target{"FXYZ", 4, 5, " ", "(..)"}, Written::nothing,
-                   "vz RES1.res", "vz RES1.res\n",
-                   {at(8, 50, 33) + "■GO   [ F^[]0;x^G ]\n",
-                    at(8, 0, 36) + "[1] ﾌｫｰﾗﾑ 先　[ F^[]0;x^G ] など [MAIL]も可\n---[F^[]0;x^G]-->"},
-                   {"\x1b]0;x"}},
+                   "vz RES1.res", "vz RES1.res\n", {"\x1b]0;x"}},
         DialogCase{"KanaEIsNoChoiceAtConfirm", reply_target, false, "11" + kana_e, reply_target,
                    Written::nothing, "vz RES1.res", "vz RES1.res\n"},
         DialogCase{"EmptyForumRegisteredUnchanged", Target{"", 0, 3, " ", "QZX48105"}, false, "111",
-                   Target{"", 0, 3, " ", "QZX48105"}, Written::res_up, "vz RES1.res", "vz RES1.res\n",
-                   {at(8, 50, 33) + "■GO   [  ]\n"}},
+                   Target{"", 0, 3, " ", "QZX48105"}, Written::res_up, "vz RES1.res", "vz RES1.res\n"},
         DialogCase{"ReplyNumberAskedFirst", reply_target, true, "0\n11title\n1",
-                   Target{"FGALEL", 2, 0, "title", "QZX48105"}, Written::res_up, "vz RES1.res", "vz RES1.res\n",
-                   {at(24, 0, 30) + esc + "[47m" +
-                    "■ tobi482 ■ 新規は[0ｾﾞﾛ] ｺﾒﾝﾄは[137数字] MAILは[0ｾﾞﾛ]を入力->"}},
+                   Target{"FGALEL", 2, 0, "title", "QZX48105"}, Written::res_up, "vz RES1.res", "vz RES1.res\n"},
         DialogCase{"ReplyNumberThatIsNoNumberLeaves137", reply_target, true, "abc\n111",
                    Target{"FGALEL", 2, 137, " ", "QZX48105"}, Written::res_up, "vz RES1.res", "vz RES1.res\n"}),
     [](const ::testing::TestParamInfo<DialogCase>& case_info) { return std::string(case_info.param.name); });

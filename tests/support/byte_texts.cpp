@@ -8,6 +8,10 @@ std::string macro_line_fault(std::string_view text) {
       return "CR without LF at byte " + std::to_string(i);
     }
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return "LF without CR at byte " + std::to_string(i);
+    auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 || byte == 0x7F) && byte != '\r' && byte != '\n') {
+      return "control byte " + std::to_string(byte) + " at byte " + std::to_string(i);
+    }
   }
   if (!text.empty() && !text.ends_with("\r\n")) {
     return "ends in half a line: " + c_literal(text.substr(text.rfind('\n') + 1));

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Empty when `text` is nothing but whole CR LF lines; otherwise what is
-// wrong and where.
+// Empty when `text` is nothing but whole CR LF lines without any other
+// control byte; otherwise what is wrong and where.
 std::string macro_line_fault(std::string_view text);
 
 // The bytes as a C string literal, for failure messages that can be pasted

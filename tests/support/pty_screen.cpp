@@ -12,6 +12,7 @@
 #include <utmp.h>
 #include <vterm.h>
 
+#include "host/console_encoding.h"
 #include "support/monotonic_clock.h"
 #include "support/program_run.h"
 
@@ -205,6 +206,17 @@ bool PtyScreen::wait_for_stop(int timeout_ms) {
   return false;
 }
 
+void PtyScreen::resize(int rows, int columns) {
+  options_.rows = rows;
+  options_.columns = columns;
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  // The kernel sends the terminal's foreground process group SIGWINCH.
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("TIOCSWINSZ failed");
+  vterm_set_size(terminal_, rows, columns);
+}
+
 void PtyScreen::resume() {
   if (write(job_control_, "C", 1) != 1) throw std::runtime_error("the job cannot go on");
 }
@@ -229,6 +241,7 @@ bool PtyScreen::pump(int timeout_ms) {
   for (;;) {
     ssize_t count = read(master_, block, sizeof block);
     if (count > 0) {
+      transcript_.append(block, static_cast<std::size_t>(count));
       vterm_input_write(terminal_, block, static_cast<std::size_t>(count));
       got = true;
       continue;
@@ -300,6 +313,16 @@ std::vector<PtyScreen::Cell> PtyScreen::row_cells(int row) const {
     } else {
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) append_utf8(result.text, cell.chars[i]);
     }
+    // A character the DOS screen draws two columns wide, drawn narrow with
+    // a blank cell after it, stands for both columns.
+    if (result.width == 1 && result.text != " " && column + 1 < options_.columns &&
+        static_cast<unsigned char>(result.text[0]) >= 0x80) {
+      std::string cp932;
+      utf8_to_cp932(result.text, cp932, true);
+      VTermScreenCell next{};
+      vterm_screen_get_cell(screen_, VTermPos{row - 1, column + 1}, &next);
+      if (cp932.size() == 2 && (next.chars[0] == 0 || next.chars[0] == ' ')) result.width = 2;
+    }
     cells.push_back(result);
     column += result.width;
   }
@@ -350,6 +373,10 @@ int PtyScreen::last_used_column(int row) const {
 CellColours PtyScreen::colours_at(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  if (cell.chars[0] == static_cast<std::uint32_t>(-1) && column > 1) {
+    // The right half of a wide character has the colours of its left half.
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 2}, &cell);
+  }
   return {colour_index(cell.fg, true), colour_index(cell.bg, false)};
 }
 
@@ -362,3 +389,5 @@ std::string PtyScreen::screen_dump() const {
   }
   return dump;
 }
+
+const std::string& PtyScreen::output_transcript() const { return transcript_; }

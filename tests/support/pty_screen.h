@@ -43,12 +43,17 @@ class PtyScreen : public TemporaryDirectory {
   PtyScreen(const PtyScreen&) = delete;
   PtyScreen& operator=(const PtyScreen&) = delete;
 
+  int rows() const { return options_.rows; }
+  int columns() const { return options_.columns; }
+
   // Starts the program with the pseudo-terminal as its controlling terminal
   // and its standard input, output and error.
   void start();
   // The program's process id.
   pid_t pid() const { return program_; }
   void send(std::string_view bytes);
+  // A new window size, as a terminal's window is resized.
+  void resize(int rows, int columns);
 
   // With `as_job`: waits until the program has stopped (false on timeout),
   // and lets it go on, as a shell's "fg" does.
@@ -71,7 +76,9 @@ class PtyScreen : public TemporaryDirectory {
   termios terminal_modes() const;
 
   // The text of a row as UTF-8, one character per cell (a wide character
-  // takes two cells), empty cells as blanks.
+  // takes two cells), empty cells as blanks.  Columns are the DOS screen's:
+  // a character that is double-byte there but drawn narrow here, with the
+  // blank cell the program leaves after it, takes both cells.
   std::string row_text(int row) const;
   // Without the blanks at its end.
   std::string row_text_trimmed(int row) const;
@@ -92,6 +99,8 @@ class PtyScreen : public TemporaryDirectory {
   std::size_t replies() const { return replies_; }
   // All rows, for failure messages.
   std::string screen_dump() const;
+  // Every byte the program wrote to the terminal so far.
+  const std::string& output_transcript() const;
 
  private:
   struct Cell {
@@ -107,6 +116,7 @@ class PtyScreen : public TemporaryDirectory {
   static void on_terminal_output(const char* bytes, std::size_t length, void* user);
   std::string title_;
   std::size_t replies_ = 0;
+  std::string transcript_;
 
   ScreenOptions options_;
   int master_ = -1;

@@ -74,14 +74,15 @@ TEST(TrackLocation, TakesForumWordAndConferenceNumberFromAHeader) {
   const std::vector<HeaderCase> cases{
       {"usual header", "- FGALAPA  MES(12):部屋  95/09/04 -\n", "FGALAPA", 12},
       {"word after the first blank, not the first word", "x- FDOS MES(3):/ -\n", "FDOS", 3},
-      {"word at the end keeps the line feed", "MES(7):/x- -WORD\n", "-WORD\n", 7},
-      {"only the ASCII blank ends a word", "- F　DOS MES(1):/ -\n", "F　DOS", 1},
+      // Only a GO name's letters and digits are taken, up to the first other byte.
+      {"a word that starts with no letter gives no name", "MES(7):/x- -WORD\n", "", 7},
+      {"the name ends at a full-width blank", "- F　DOS MES(1):/ -\n", "F", 1},
       {"word longer than the field is cut", "- " + long_word + " MES(2):/ -\n", std::string(39, 'F'), 2},
       {"several ( skipped, cut at the next (", "- F MES(((5(6):/ -\n", "F", 5},
       {") skipped before the number", "- F MES()12):/ -\n", "F", 12},
       {"sign and blanks", "- F MES( -34):/ -\n", "F", -34},
       {"no digits", "- F MES(ab):/ -\n", "F", 0},
-      {"only ( after the first (", "): / - MES(((", "/", 0},
+      {"only ( after the first (", "): / - MES(((", "", 0},
       {"a number too large for 16 bits wraps", "- F MES(70000):/ -\n", "F", 4464},
   };
   for (const HeaderCase& test : cases) {
@@ -114,14 +115,16 @@ TEST(TrackLocation, RecordsForThePageAndDrawsOnlyOnceIndexed) {
   std::string blanks(80, ' ');
   std::string drawn = console_output_of([] { track_location("利用料金情報    BILL\n"); });
   EXPECT_EQ(drawn, std::string("\x1b[31m\x1b[1;0H\x1b[30m") + blanks + "\x1b[0m\x1b[37m\x1b[44m\x1b[1;0H" +
-                       charges_text + "\n\x1b[0m");
-  // A header is drawn over the row without blanking it first; a line
-  // without a marker redraws the location as it stands.
+                       charges_text + "\x1b[0m\x1b[K\n");
+  // A header is drawn over the row without blanking it first, and the rest
+  // of its row is blanked before the header's own line end; a line without
+  // a marker redraws the location as it stands.
   const std::string header = "- FDOS  MES(3):/ -\n";
+  const std::string header_drawn = "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H- FDOS  MES(3):/ -\x1b[0m\x1b[K\n\n";
   drawn = console_output_of([&] { track_location(header); });
-  EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H" + header + "\n\x1b[0m");
+  EXPECT_EQ(drawn, header_drawn);
   drawn = console_output_of([] { track_location("text\n"); });
-  EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H" + header + "\n\x1b[0m");
+  EXPECT_EQ(drawn, header_drawn);
   EXPECT_EQ(state.page_locations[3].view(), header);
 }
 
@@ -131,7 +134,7 @@ TEST(TrackLocation, ShowsControlBytesOfTheLocationHarmlessly) {
   state.current_page = 1;
   const std::string header = std::string("- F\x1b]0;x\x07 MES(3):\x1b[2J/ -\n");
   std::string drawn = console_output_of([&] { track_location(header); });
-  EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H- F^[]0;x^G MES(3):^[[2J/ -\n\n\x1b[0m");
+  EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H- F^[]0;x^G MES(3):^[[2J/ -\x1b[0m\x1b[K\n\n");
   // The recorded location keeps the bytes.
   EXPECT_EQ(state.page_locations[1].view(), header);
 }

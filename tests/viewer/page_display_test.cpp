@@ -183,7 +183,7 @@ TEST(RenderPage, ReplyFileCarriesTheNextSectionNumberAndIsReplaced) {
     expected += std::string(text) + (line < 21 ? "\r\n" : "");
   }
   EXPECT_EQ(read_whole_file("RES12.res"), expected);
-  const std::string status_end = "[Next]次頁 ★[RES12.res] \x1b[0m\x1b[0m";
+  const std::string status_end = "[Next]次頁 ★[RES12.res] \x1b[0m\x1b[K\x1b[0m";
   EXPECT_EQ(output.compare(output.size() - status_end.size(), status_end.size(), status_end), 0);
 }
 
@@ -193,9 +193,9 @@ TEST(StatusLines, WriteFromColumnZeroOfRow24) {
   state.current_page = 3;
   state.page_count = 7;
   EXPECT_EQ(console_output_of([] { show_viewer_status("★すすんでる"); }),
-            "\x1b[37m\x1b[44m\x1b[24;0H■ tobi482 ■ [ NIF0904.LOG - P3/7 ] [Next]次頁 ★すすんでる \x1b[0m");
+            "\x1b[37m\x1b[44m\x1b[24;0H■ tobi482 ■ [ NIF0904.LOG - P3/7 ] [Next]次頁 ★すすんでる \x1b[0m\x1b[K");
   EXPECT_EQ(console_output_of([] { show_scroll_status("［↓］", 1); }),
-            "\x1b[33m\x1b[44m\x1b[24;0H■ tobi482 ■ [ NIF0904.LOG - P3/7 ] 次頁に1行めりこみ ［↓］\x1b[0m");
+            "\x1b[33m\x1b[44m\x1b[24;0H■ tobi482 ■ [ NIF0904.LOG - P3/7 ] 次頁に1行めりこみ ［↓］\x1b[0m\x1b[K");
 }
 
 TEST(ScrolledView, StartsTheGivenNumberOfReadsAfterThePageStart) {

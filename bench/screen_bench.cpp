@@ -1,0 +1,269 @@
+// Benchmark of what the console sends to a terminal.
+//
+// Generates a capture log (200 MB unless told otherwise) in a temporary
+// directory and prints:
+// - the bytes and write calls that reach a pseudo-terminal (80x24, UTF-8)
+//   during the index pass of that log, for the first page, per page turn and
+//   per line scroll, measured at the console layer in this process; the
+//   page turn and the line scroll are drawn with the calls the viewer's
+//   commands make for them;
+// - the time from the start of the program in a pseudo-terminal under a
+//   UTF-8 locale until its first page of that log is on the terminal,
+//   against `grep -c -F` with the location markers over the same file, each
+//   the best of three runs taken in turns.
+//
+// Usage: screen_bench [megabytes of the log, default 200]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/console.h"
+#include "core/program_state.h"
+#include "host/console_output.h"
+#include "log_generator.h"
+#include "viewer/log_index.h"
+#include "viewer/log_reader.h"
+#include "viewer/page_display.h"
+#include "viewer/status_line.h"
+#include "viewer/viewer_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// <chrono> cannot be compiled for the cp932 execution character set.
+double now_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Figures {
+  unsigned long long bytes = 0;
+  unsigned long long write_calls = 0;
+};
+
+template <typename Work>
+Figures counted(Work work) {
+  output_flush();
+  OutputCounters before = output_counters();
+  work();
+  output_flush();
+  OutputCounters after = output_counters();
+  return {after.bytes - before.bytes, after.write_calls - before.write_calls};
+}
+
+void print_figures(const char* what, Figures figures, int times = 1) {
+  std::printf("%-34s %12.0f bytes in %8.1f write calls\n", what, static_cast<double>(figures.bytes) / times,
+              static_cast<double>(figures.write_calls) / times);
+}
+
+// The console's output goes to a pseudo-terminal of 80x24, whose other side
+// a child process reads and throws away.
+void measure_console_to_pty(const fs::path& log_path, const fs::path& directory) {
+  int master = -1, slave = -1;
+  winsize size{24, 80, 0, 0};
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    std::perror("openpty");
+    std::exit(1);
+  }
+  pid_t drain = fork();
+  if (drain == 0) {
+    close(slave);
+    char block[65536];
+    while (read(master, block, sizeof block) > 0) {
+    }
+    _exit(0);
+  }
+  close(master);
+  std::fflush(stdout);
+  int saved_stdout = dup(STDOUT_FILENO);
+  dup2(slave, STDOUT_FILENO);
+  console_output_setup(ConsoleCodeset::utf8);
+
+  LogReader reader;
+  if (!reader.open(log_path.c_str())) std::exit(1);
+  state = ProgramState{};
+  viewer = ViewerState{};
+  viewer.search_words = {"WTERM", "質問"};
+  state.log_file = &reader;
+  fs::path previous = fs::current_path();
+  fs::current_path(directory);
+
+  Figures index = counted([] { index_log(); });
+  Figures first_page = counted([&] {
+    clear_screen();
+    reader.rewind();
+    state.current_page = 1;
+    state.page_offsets[1] = reader.position();
+    show_viewer_status("★ふりだし");
+    render_page();
+  });
+  constexpr int turns = 20;
+  Figures page_turns;
+  for (int turn = 0; turn < turns; ++turn) {
+    Figures one = counted([&] {
+      ++state.current_page;
+      state.page_offsets[static_cast<std::size_t>(state.current_page)] = reader.position();
+      viewer.scroll_lines = 0;
+      clear_screen();
+      set_color(31);
+      show_viewer_status("★すすんでる");
+      render_page();
+    });
+    page_turns.bytes += one.bytes;
+    page_turns.write_calls += one.write_calls;
+  }
+  constexpr int scrolls = 15;
+  Figures line_scrolls;
+  for (int scroll = 0; scroll < scrolls; ++scroll) {
+    Figures one = counted([&] {
+      clear_screen();
+      set_color(31);
+      ++viewer.scroll_lines;
+      seek_scrolled_view();
+      show_scroll_status("［↓］", viewer.scroll_lines);
+      render_page();
+    });
+    line_scrolls.bytes += one.bytes;
+    line_scrolls.write_calls += one.write_calls;
+  }
+  fs::current_path(previous);
+  state.log_file = nullptr;
+
+  dup2(saved_stdout, STDOUT_FILENO);
+  close(saved_stdout);
+  close(slave);
+  waitpid(drain, nullptr, 0);
+  std::printf("sent to an 80x24 pseudo-terminal (UTF-8), %d pages:\n", state.page_count);
+  print_figures("  index pass", index);
+  print_figures("  first page", first_page);
+  print_figures("  per page turn", page_turns, turns);
+  print_figures("  per line scroll", line_scrolls, scrolls);
+  std::printf("  index pass at most 64 KB: %s\n", index.bytes <= 64 * 1024 ? "yes" : "NO");
+}
+
+// The program on a pseudo-terminal of 80x24 under C.UTF-8, with the keys of
+// the intro, the mail question, the [enter] prompt and the first page typed
+// ahead; the time until the first page's status line is on the terminal.
+double time_to_first_page(const fs::path& log_path, const fs::path& directory, unsigned long long& bytes) {
+  int master = -1;
+  winsize size{24, 80, 0, 0};
+  double start = now_seconds();
+  pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("TERM", "xterm-256color", 1);
+    execl(TOBI482_BINARY, TOBI482_BINARY, log_path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const char keys[] = "x2x6";
+  if (write(master, keys, sizeof keys - 1) < 0) std::exit(1);
+  const std::string marker = "RES1.res]";
+  std::string tail;
+  bytes = 0;
+  double seconds = -1;
+  char block[65536];
+  for (;;) {
+    pollfd descriptor{master, POLLIN, 0};
+    if (poll(&descriptor, 1, 30000) <= 0) break;
+    ssize_t count = read(master, block, sizeof block);
+    if (count <= 0) break;
+    bytes += static_cast<unsigned long long>(count);
+    tail.append(block, static_cast<std::size_t>(count));
+    if (tail.find(marker) != std::string::npos) {
+      seconds = now_seconds() - start;
+      break;
+    }
+    if (tail.size() > marker.size()) tail.erase(0, tail.size() - marker.size());
+  }
+  kill(child, SIGTERM);
+  while (read(master, block, sizeof block) > 0) {
+  }
+  close(master);
+  waitpid(child, nullptr, 0);
+  return seconds;
+}
+
+// Its count is read from a pipe: with its output to /dev/null grep would
+// stop at the first match.
+double time_grep(const fs::path& log_path) {
+  int out[2];
+  if (pipe(out) != 0) std::exit(1);
+  double start = now_seconds();
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    setenv("LC_ALL", "C", 1);
+    std::vector<std::string> arguments{"grep", "-c", "-F"};
+    for (const char* marker : bench_log::location_markers) {
+      arguments.push_back("-e");
+      arguments.push_back(marker);
+    }
+    arguments.push_back(log_path.string());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  char block[256];
+  while (read(out[0], block, sizeof block) > 0) {
+  }
+  close(out[0]);
+  waitpid(child, nullptr, 0);
+  return now_seconds() - start;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
+  if (megabytes < 1) megabytes = 200;
+  std::string pattern = (fs::temp_directory_path() / "tobi482-screen-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  fs::path directory = pattern;
+  fs::path log_path = directory / "BIG.LOG";
+  bench_log::generate_log(log_path, megabytes << 20, 0x9E3779B97F4A7C15ull);
+  std::printf("log: %zu MB\n", megabytes);
+
+  measure_console_to_pty(log_path, directory);
+
+  double ours = 1e9, grep = 1e9;
+  unsigned long long bytes = 0;
+  time_grep(log_path);  // page cache warm-up
+  for (int round = 0; round < 3; ++round) {
+    double seconds = time_to_first_page(log_path, directory, bytes);
+    if (seconds < 0) {
+      std::printf("the first page did not appear\n");
+      return 1;
+    }
+    if (seconds < ours) ours = seconds;
+    double grep_seconds = time_grep(log_path);
+    if (grep_seconds < grep) grep = grep_seconds;
+  }
+  std::printf("first page in a pseudo-terminal (C.UTF-8): %.3f s, %llu bytes before it\n", ours, bytes);
+  std::printf("grep -c -F with %zu markers (LC_ALL=C): %.3f s\n",
+              sizeof bench_log::location_markers / sizeof bench_log::location_markers[0], grep);
+  std::printf("first page / grep = %.3f (target at most 1.0)\n", ours / grep);
+
+  std::error_code ignored;
+  fs::remove_all(directory, ignored);
+  return 0;
+}

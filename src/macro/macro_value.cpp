@@ -1,0 +1,33 @@
+#include "macro/macro_value.h"
+
+#include "host/cp932.h"
+
+namespace {
+
+constexpr std::string_view full_width_quote = "\x81\x68";  // ”
+
+constexpr bool is_control_byte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+constexpr bool is_trail_byte(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
+
+}  // namespace
+
+void append_macro_value(MacroLineBuffer& line, std::string_view value) {
+  std::size_t run_start = 0;
+  auto flush_run = [&](std::size_t end) { line.append(value.substr(run_start, end - run_start)); };
+  for (std::size_t i = 0; i < value.size();) {
+    auto byte = static_cast<unsigned char>(value[i]);
+    if (is_cp932_lead_byte(byte) && i + 1 < value.size() && is_trail_byte(static_cast<unsigned char>(value[i + 1]))) {
+      i += 2;
+      continue;
+    }
+    if (!is_cp932_lead_byte(byte) && !is_control_byte(byte) && byte != '"') {
+      ++i;
+      continue;
+    }
+    flush_run(i);
+    if (byte == '"') line.append(full_width_quote);
+    run_start = ++i;
+  }
+  flush_run(value.size());
+}

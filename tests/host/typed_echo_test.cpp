@@ -1,0 +1,66 @@
+// Typed answers on a terminal, echoed by the program into its screen: UTF-8
+// input shown as typed, Backspace taking one whole character back (a
+// double-byte one included), Ctrl-W a word, the kill character (Ctrl-U) the
+// whole line, Enter ending it; the answer is what is left.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/pty_screen.h"
+#include "support/test_texts.h"
+
+namespace {
+
+TEST(TypedEcho, EditingKeysChangeTheShownAnswerAndTheAnswerItself) {
+  PtyScreen screen;
+  screen.start();
+  ASSERT_TRUE(screen.settle());
+  for (const char* keys : {"x", "2", "x", "x", "1"}) {  // intro, mail, [enter], forum 1 opening, read: yes
+    screen.send(keys);
+    ASSERT_TRUE(screen.settle());
+  }
+  ASSERT_NE(screen.row_text_trimmed(11).find("[name] ?"), std::string::npos) << screen.screen_dump();
+  const std::string prompt = screen.row_text_trimmed(11);
+  struct Step {
+    std::string keys;
+    std::string shown_after_prompt;
+  };
+  const Step steps[] = {
+      {"ab漢字", "ab漢字"},         // typed as UTF-8 (the source literals are cp932)
+      {"\x7f", "ab漢"},             // DEL: one double-byte character
+      {"\x08", "ab"},               // BS
+      {"c", "abc"},
+      {" de  ", "abc de"},
+      {"\x17", "abc"},              // Ctrl-W: the word and the blanks after it
+      {"x", "abc x"},
+      {"\x15", ""},                 // Ctrl-U: the whole line
+      {"fgal", "fgal"},
+  };
+  for (const Step& step : steps) {
+    std::string keys = step.keys;
+    if (keys.find("漢") != std::string::npos) keys = utf8(keys);
+    screen.send(keys);
+    ASSERT_TRUE(screen.settle());
+    EXPECT_EQ(screen.row_text_trimmed(11), prompt + utf8(step.shown_after_prompt)) << screen.screen_dump();
+  }
+  screen.send("wt\r");
+  ASSERT_TRUE(screen.settle());
+  EXPECT_EQ(screen.row_text_trimmed(11), "") << "the prompt and the answer are wiped";
+  EXPECT_EQ(screen.row_text_trimmed(12), utf8("◆ [ FGALWT ]でok？")) << screen.screen_dump();
+}
+
+// Ctrl-D on an empty answer is the end of the input, as the terminal's own
+// line editing made it: the run ends at the next question.
+TEST(TypedEcho, EndOfFileCharacterOnAnEmptyAnswerEndsTheInput) {
+  PtyScreen screen;
+  screen.start();
+  ASSERT_TRUE(screen.settle());
+  screen.send("x2xx1");
+  ASSERT_TRUE(screen.wait_for_text("[name] ?"));
+  ASSERT_TRUE(screen.settle());
+  screen.send("\x04");
+  ASSERT_TRUE(screen.wait_for_exit());
+  EXPECT_EQ(screen.exit_status(), 1);
+}
+
+}  // namespace
