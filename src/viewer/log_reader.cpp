@@ -119,6 +119,9 @@ MarkTables mark_tables(std::span<const LogReader::Mark> marks) {
   for (std::size_t k = 0; k < marks.size(); ++k) add(static_cast<unsigned char>(1u << k), marks[k].first, marks[k].second);
   add(line_feed_bit, '\n', -1);
   add(end_byte_bit, end_of_data_byte, -1);
+  for (unsigned char* table : {tables.first_low, tables.first_high, tables.second_low, tables.second_high}) {
+    for (int copy = 1; copy < 4; ++copy) std::memcpy(table + 16 * copy, table, 16);
+  }
   return tables;
 }
 
@@ -195,10 +198,6 @@ __attribute__((target("avx2"))) inline std::uint64_t mask_256(__m256i bytes) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes)));
 }
 
-__attribute__((target("avx2"))) inline __m256i table_256(const unsigned char* entries) {
-  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
-}
-
 __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::size_t words,
                                                      const MarkTables& tables, std::uint64_t* feeds,
                                                      std::uint64_t* starts) {
@@ -206,8 +205,11 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
   const __m256i marks_only = _mm256_set1_epi8(static_cast<char>(all_mark_bits));
   const __m256i end_only = _mm256_set1_epi8(static_cast<char>(end_byte_bit));
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i first_low = table_256(tables.first_low), first_high = table_256(tables.first_high);
-  const __m256i second_low = table_256(tables.second_low), second_high = table_256(tables.second_high);
+  auto table = [](const unsigned char* entries) { return reinterpret_cast<const __m256i*>(entries); };
+  const __m256i first_low = _mm256_load_si256(table(tables.first_low));
+  const __m256i first_high = _mm256_load_si256(table(tables.first_high));
+  const __m256i second_low = _mm256_load_si256(table(tables.second_low));
+  const __m256i second_high = _mm256_load_si256(table(tables.second_high));
   for (std::size_t word = 0; word < words; ++word) {
     const char* bytes = block + word * 64;
     __m256i found[2];
@@ -237,20 +239,15 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
 
 // With AVX-512 (byte instructions) 64 bytes at a time, and the bits come
 // straight out as masks.
-__attribute__((target("avx512bw"))) inline __m512i table_512(const unsigned char* entries) {
-  unsigned char four_times[64];
-  for (int lane = 0; lane < 4; ++lane) std::memcpy(four_times + 16 * lane, entries, 16);
-  return _mm512_loadu_si512(four_times);
-}
-
 __attribute__((target("avx512bw"))) std::size_t map_avx512(const char* block, std::size_t words,
                                                            const MarkTables& tables, std::uint64_t* feeds,
                                                            std::uint64_t* starts) {
   const __m512i low_half = _mm512_set1_epi8(0x0F);
   const __m512i marks_only = _mm512_set1_epi8(static_cast<char>(all_mark_bits));
   const __m512i end_only = _mm512_set1_epi8(static_cast<char>(end_byte_bit));
-  const __m512i first_low = table_512(tables.first_low), first_high = table_512(tables.first_high);
-  const __m512i second_low = table_512(tables.second_low), second_high = table_512(tables.second_high);
+  const __m512i first_low = _mm512_load_si512(tables.first_low), first_high = _mm512_load_si512(tables.first_high);
+  const __m512i second_low = _mm512_load_si512(tables.second_low);
+  const __m512i second_high = _mm512_load_si512(tables.second_high);
   for (std::size_t word = 0; word < words; ++word) {
     const char* bytes = block + word * 64;
     __m512i here = _mm512_loadu_si512(bytes);

@@ -49,10 +49,12 @@ class LogReader {
   static constexpr std::size_t mark_limit = 6;
   // The look-up tables of the mapping: by the low and the high half of a
   // byte, and of the byte after it, one bit for each mark, and one for the
-  // line feed and one for the 1Ah, which the same look-ups find.
+  // line feed and one for the 1Ah, which the same look-ups find.  Each
+  // table of 16 entries is there four times over, so that vectors of 16,
+  // 32 or 64 bytes load it as they are.
   struct MarkTables {
-    alignas(16) unsigned char first_low[16] = {}, first_high[16] = {};
-    alignas(16) unsigned char second_low[16] = {}, second_high[16] = {};
+    alignas(64) unsigned char first_low[64] = {}, first_high[64] = {};
+    alignas(64) unsigned char second_low[64] = {}, second_high[64] = {};
   };
 
   LogReader() = default;
