@@ -148,14 +148,23 @@ double median(std::vector<double> values) {
 }
 
 struct Figures {
-  double index = 0, grep = 0, wc = 0;
+  double index = 0, grep = 0, wc = 0;              // medians
+  double least_index = 0, least_grep = 0, least_wc = 0;  // the best rounds
   std::int16_t pages = 0;
   std::size_t lines = 0, grep_lines = 0;
 };
 
-// Rounds of the index pass, grep and wc in turn on a warm page cache; the
-// medians.
-Figures measure(const fs::path& log, const char* locale, int rounds) {
+struct Times {
+  std::vector<double> index, grep, wc;
+};
+
+constexpr const char* locales[] = {"C", "C.UTF-8"};
+constexpr std::size_t locale_count = sizeof locales / sizeof locales[0];
+
+// Rounds of the index pass, grep and wc on a warm page cache, each round
+// taking every locale in turn, so that the locales and the peers meet the
+// same load of the machine; the medians, for each locale.
+void measure(const fs::path& log, int rounds, Figures (&figures)[locale_count]) {
   std::vector<std::string> grep_command{"grep", "-c", "-F"};
   for (const char* marker : location_markers) {
     grep_command.push_back("-e");
@@ -163,22 +172,27 @@ Figures measure(const fs::path& log, const char* locale, int rounds) {
   }
   grep_command.push_back(log.string());
   std::vector<std::string> wc_command{"wc", "-l", log.string()};
-  run_child(wc_command, "", false, locale);  // page cache warm-up
-  std::vector<double> index_times, grep_times, wc_times;
-  Figures figures;
+  run_child(wc_command, "", false, "C");  // page cache warm-up
+  Times times[locale_count];
   for (int round = 0; round < rounds; ++round) {
-    index_times.push_back(time_index_pass(log, locale, figures.pages));
-    ChildRun grep_run = run_child(grep_command, "", true, locale);
-    grep_times.push_back(grep_run.seconds);
-    figures.grep_lines = std::strtoul(grep_run.output.c_str(), nullptr, 10);
-    ChildRun wc_run = run_child(wc_command, "", true, locale);
-    wc_times.push_back(wc_run.seconds);
-    figures.lines = std::strtoul(wc_run.output.c_str(), nullptr, 10);
+    for (std::size_t l = 0; l < locale_count; ++l) {
+      times[l].index.push_back(time_index_pass(log, locales[l], figures[l].pages));
+      ChildRun grep_run = run_child(grep_command, "", true, locales[l]);
+      times[l].grep.push_back(grep_run.seconds);
+      figures[l].grep_lines = std::strtoul(grep_run.output.c_str(), nullptr, 10);
+      ChildRun wc_run = run_child(wc_command, "", true, locales[l]);
+      times[l].wc.push_back(wc_run.seconds);
+      figures[l].lines = std::strtoul(wc_run.output.c_str(), nullptr, 10);
+    }
   }
-  figures.index = median(index_times);
-  figures.grep = median(grep_times);
-  figures.wc = median(wc_times);
-  return figures;
+  for (std::size_t l = 0; l < locale_count; ++l) {
+    figures[l].index = median(times[l].index);
+    figures[l].grep = median(times[l].grep);
+    figures[l].wc = median(times[l].wc);
+    figures[l].least_index = *std::min_element(times[l].index.begin(), times[l].index.end());
+    figures[l].least_grep = *std::min_element(times[l].grep.begin(), times[l].grep.end());
+    figures[l].least_wc = *std::min_element(times[l].wc.begin(), times[l].wc.end());
+  }
 }
 
 }  // namespace
@@ -200,28 +214,34 @@ int main(int argc, char** argv) {
 
   // The index pass against wc -l and grep -c -F with the location markers,
   // each the median of `rounds` runs taken in turn.
-  constexpr const char* locales[] = {"C", "C.UTF-8"};
   struct Log {
     const char* name;
     const fs::path* path;
   };
   const Log logs[] = {{"200 MB", &medium_log}, {"1 GB", &large_log}};
   std::printf("index pass (library index_log, console output to /dev/null) against wc -l and grep -c -F\n");
-  std::printf("with %zu location markers; medians of %d rounds\n",
+  std::printf("with %zu location markers; medians of %d rounds, the locales in turn in each\n",
               sizeof location_markers / sizeof location_markers[0], rounds);
   std::printf("%-7s %-8s %7s %6s %8s %9s %8s %10s %11s %9s\n", "log", "locale", "pages", "lines", "index s", "wc -l s",
               "grep s", "index/wc", "index/grep", "UTF-8/C");
   for (const Log& log : logs) {
-    double c_index = 0;
-    for (const char* locale : locales) {
-      Figures figures = measure(*log.path, locale, rounds);
-      bool is_c = std::strcmp(locale, "C") == 0;
-      if (is_c) c_index = figures.index;
+    Figures figures[locale_count];
+    measure(*log.path, rounds, figures);
+    for (std::size_t l = 0; l < locale_count; ++l) {
       char versus_c[16] = "";
-      if (!is_c) std::snprintf(versus_c, sizeof versus_c, "%.3f", figures.index / c_index);
-      std::printf("%-7s %-8s %7d %5zuk %8.3f %9.3f %8.3f %10.3f %11.3f %9s\n", log.name, locale, figures.pages,
-                  figures.lines / 1000, figures.index, figures.wc, figures.grep, figures.index / figures.wc,
-                  figures.index / figures.grep, versus_c);
+      if (l != 0) std::snprintf(versus_c, sizeof versus_c, "%.3f", figures[l].index / figures[0].index);
+      std::printf("%-7s %-8s %7d %5zuk %8.3f %9.3f %8.3f %10.3f %11.3f %9s\n", log.name, locales[l], figures[l].pages,
+                  figures[l].lines / 1000, figures[l].index, figures[l].wc, figures[l].grep,
+                  figures[l].index / figures[l].wc, figures[l].index / figures[l].grep, versus_c);
+    }
+    // The same from the best round of each, which the noise of a shared
+    // machine touches least.
+    for (std::size_t l = 0; l < locale_count; ++l) {
+      char versus_c[16] = "";
+      if (l != 0) std::snprintf(versus_c, sizeof versus_c, "%.3f", figures[l].least_index / figures[0].least_index);
+      std::printf("%-7s %-8s %7s %6s %8.3f %9.3f %8.3f %10.3f %11.3f %9s  (best rounds)\n", log.name, locales[l], "", "",
+                  figures[l].least_index, figures[l].least_wc, figures[l].least_grep,
+                  figures[l].least_index / figures[l].least_wc, figures[l].least_index / figures[l].least_grep, versus_c);
     }
   }
   std::printf("targets: index/wc at most 2.5, index/grep at most 0.5 (C locale); UTF-8/C at most 1.2\n");
