@@ -10,46 +10,23 @@
 #include "viewer/status_line.h"
 #include "viewer/viewer_state.h"
 
-namespace {
-
-// "index [ p - N ]" and a line feed, written in one piece: it is written
-// for every page of the log.
-void print_page_counter(std::int16_t page) {
-  constexpr std::string_view head = "index [ p - ", tail = " ]\n";
-  char text[head.size() + 6 + tail.size()];
-  char digits[6];
-  std::size_t count = 0;
-  int magnitude = page < 0 ? -page : page;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  std::size_t length = head.copy(text, head.size());
-  if (page < 0) text[length++] = '-';
-  while (count > 0) text[length++] = digits[--count];
-  length += tail.copy(text + length, tail.size());
-  print_text({text, length});
-}
-
-}  // namespace
-
 void index_log() {
   LogReader& log = *state.log_file;
   log.set_marks(location_marker_signs());
+  // What the pass shows goes out in one piece per page: the colours that
+  // end a page and the counter of the next one.
+  ConsoleBatch page_output;
   while (!log.at_end()) {
     ++state.current_page;
     if (state.current_page > page_limit) {
       state.current_page = page_limit;
-      move_cursor(18, 20);
-      print_text("わぉ～５００ページを越えてしまった");
-      move_cursor(19, 10);
-      print_text("暴走させないためこれ以降はすべて５００頁です");
+      page_output.move_cursor(18, 20).text("わぉ～５００ページを越えてしまった");
+      page_output.move_cursor(19, 10).text("暴走させないためこれ以降はすべて５００頁です");
     }
     state.page_offsets[static_cast<std::size_t>(state.current_page)] = log.position();
-    move_cursor(16, 20);
-    set_color(37);
-    set_color(44);
-    print_page_counter(state.current_page);
+    page_output.move_cursor(16, 20).set_color(37).set_color(44);
+    page_output.text("index [ p - ").number(state.current_page).text(" ]\n");
+    page_output.print();
 
     // Each read is tracked.  Most reads cannot change the location: the
     // reader takes them in runs and stops at one that holds a sign of a
@@ -70,10 +47,10 @@ void index_log() {
     // indexed, so doing it once per page leaves the same screen and table.
     if (page_has_lines) {
       record_location();
-      set_color(0);
-      set_color(31);
+      page_output.set_color(0).set_color(31);
     }
   }
+  page_output.print();
   log.set_marks({});
   state.page_count = state.current_page;
 }
