@@ -1,16 +1,16 @@
 // Benchmark of the log viewer's index pass, memory and page drawing.
 //
-// Generates capture logs of realistic lines (the connection prompt and TOP
-// menu, mail menus and mails, conference headers, message headers and
-// Japanese message text, board and library lists, charges) in a temporary
-// directory, and prints:
-// - the time of the index pass (the library's index_log, console output to
-//   /dev/null) against `grep -c -F` with the location markers and `wc -l`
-//   on the same file;
+// Generates capture logs (log_generator.h) in a temporary directory, and
+// prints:
+// - for a 200 MB and a 1 GB log, in the C locale and in a UTF-8 locale, the
+//   time of the index pass (the library's index_log, console output to
+//   /dev/null, converted as the program converts it in that locale)
+//   against `wc -l` and `grep -c -F` with the location markers on the same
+//   file, run in turn in the same locale;
 // - the peak resident memory of the program run on a 1 MB and a 1 GB log;
 // - the bytes and write calls of one page drawing.
 //
-// Usage: index_bench [megabytes of the timed log, default 200]
+// Usage: index_bench [rounds, default 5 [directory that keeps the logs]]
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -33,141 +33,13 @@
 #include "viewer/page_display.h"
 #include "viewer/viewer_state.h"
 
+#include "log_generator.h"
+
 namespace fs = std::filesystem;
+using bench_log::generate_log;
+using bench_log::location_markers;
 
 namespace {
-
-// --- log generation -------------------------------------------------------
-
-struct Random {
-  std::uint64_t seed;
-  std::uint32_t next() {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return static_cast<std::uint32_t>(seed >> 16);
-  }
-  std::size_t below(std::size_t limit) { return next() % limit; }
-  template <typename T, std::size_t N>
-  const T& pick(const T (&items)[N]) { return items[below(N)]; }
-};
-
-constexpr std::string_view words[] = {
-    "今日は", "パソコン通信", "について", "質問です。", "ありがとうございました", "よろしく",
-    "お願いします。", "ところで、", "ﾌｫｰﾗﾑ", "の", "会議室", "で", "話題", "が", "ありました",
-    "ソフト", "インストール", "できない", "みたいです", "（笑）", "(^^;", "ですね。", "WTERM",
-    "マクロ", "を", "書いて", "みました", "MS-DOS", "ver.6.2", "で", "動かして", "います。",
-    "ハードディスク", "が", "一杯", "になって", "しまいました", "なるほど", "そうですか", "　",
-    "それでは", "また", "来週", "お会い", "しましょう", "メモリ", "640KB", "の壁", "です",
-    "ＥＭＳ", "ドライバ", "CONFIG.SYS", "に", "追加", "して", "再起動", "すると", "直ります",
-};
-
-constexpr std::string_view forums[] = {"FGALAPA", "FPCUPRO", "FMIDI", "FDOS", "FTRAVEL", "FCOOK"};
-constexpr std::string_view names[] = {"山田　太郎", "鈴木花子", "ﾀﾅｶ ｲﾁﾛｳ", "佐藤", "mizuku", "高橋　一"};
-constexpr std::string_view titles[] = {"RE:質問です", "はじめまして", "RE^2:WTERMのマクロ",
-                                       "ソフトの件", "RE:ありがとう", "今日の話題"};
-constexpr std::string_view menu_lines[] = {
-    " 1 読む      2 書く      3 検索      4 未読      E 終了",
-    "番号または記号を入力してください >",
-    " 1 会議室    2 掲示板    3 ライブラリ  4 参加者名簿",
-    "コマンド >",
-    " E:終了  T:TOP  B:戻る",
-};
-
-void append_text_line(std::string& out, Random& random) {
-  std::size_t target = 20 + random.below(58);
-  std::string line;
-  if (random.below(6) == 0) line = "> ";
-  while (line.size() < target) line.append(random.pick(words));
-  out.append(line);
-  out.append("\r\n");
-}
-
-void append_message(std::string& out, Random& random, int& number) {
-  char header[160];
-  ++number;
-  std::snprintf(header, sizeof header, "%05d/%05d QZX%05u  %-12s %-22s (95/09/%02u %02u:%02u)", number,
-                std::max(1, number - 3), static_cast<unsigned>(random.below(99999)),
-                std::string(random.pick(names)).c_str(), std::string(random.pick(titles)).c_str(),
-                static_cast<unsigned>(1 + random.below(30)), static_cast<unsigned>(random.below(24)),
-                static_cast<unsigned>(random.below(60)));
-  out.append(header);
-  out.append("\r\n");
-  std::size_t lines = 3 + random.below(25);
-  for (std::size_t i = 0; i < lines; ++i) {
-    if (random.below(12) == 0) {
-      out.append("\r\n");
-    } else if (random.below(80) == 0) {
-      // A line longer than one read.
-      std::string line;
-      while (line.size() < 100) line.append(random.pick(words));
-      out.append(line);
-      out.append("\r\n");
-    } else {
-      append_text_line(out, random);
-    }
-  }
-  out.append("\r\n");
-}
-
-void append_session(std::string& out, Random& random) {
-  out.append("Enter Connection-ID  --->SVC\r\n");
-  out.append("NIFTY-Serve     TOP                                     95/09/04\r\n");
-  for (std::string_view line : menu_lines) {
-    out.append(line);
-    out.append("\r\n");
-  }
-  out.append("電子メール（1:受信　2:送信　3:削除　E:終了）\r\n");
-  std::size_t mails = random.below(4);
-  int mail_number = 0;
-  for (std::size_t i = 0; i < mails; ++i) {
-    out.append("From: QZX48105  mizuku\r\nSubject: 今日のお知らせ\r\n");
-    append_message(out, random, mail_number);
-  }
-  std::size_t visits = 2 + random.below(3);
-  for (std::size_t visit = 0; visit < visits; ++visit) {
-    std::string_view forum = random.pick(forums);
-    int conference = static_cast<int>(1 + random.below(20));
-    char conference_header[160];
-    std::snprintf(conference_header, sizeof conference_header,
-                  "- %s  MES(%d):パソコン通信の部屋  95/09/04 -", std::string(forum).c_str(), conference);
-    out.append(conference_header);
-    out.append("\r\n");
-    int number = static_cast<int>(random.below(5000));
-    std::size_t messages = 20 + random.below(60);
-    for (std::size_t i = 0; i < messages; ++i) append_message(out, random, number);
-    out.append(random.pick(menu_lines));
-    out.append("\r\n");
-    if (random.below(2) == 0) {
-      out.append("番号  登録者ID  登録日  参照  題名\r\n");
-      for (int i = 0; i < 15; ++i) append_text_line(out, random);
-    }
-    if (random.below(3) == 0) {
-      out.append("番号　総数　登録済　最新　　ライブラリ名\r\n");
-      for (int i = 0; i < 8; ++i) append_text_line(out, random);
-    }
-  }
-  out.append("利用料金情報    BILL\r\n今回の利用料金は  120円です。\r\n");
-}
-
-void generate_log(const fs::path& path, std::size_t bytes, std::uint64_t seed) {
-  Random random{seed};
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    std::perror("log");
-    std::exit(1);
-  }
-  std::string chunk;
-  std::size_t written = 0;
-  while (written < bytes) {
-    chunk.clear();
-    while (chunk.size() < (1u << 20)) append_session(chunk, random);
-    std::size_t piece = std::min(chunk.size(), bytes - written);
-    std::fwrite(chunk.data(), 1, piece, file);
-    written += piece;
-  }
-  std::fclose(file);
-}
 
 // --- measuring ------------------------------------------------------------
 
@@ -186,9 +58,9 @@ struct ChildRun {
 };
 
 // Runs a program with standard output to a pipe (kept) or /dev/null, and
-// standard input from `input`.
+// standard input from `input`, under the locale `locale` (LC_ALL).
 ChildRun run_child(const std::vector<std::string>& arguments, const std::string& input, bool keep_output,
-                   const fs::path& directory = {}) {
+                   const char* locale, const fs::path& directory = {}) {
   int in_pipe[2], out_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe)) std::exit(1);
   double start = now_seconds();
@@ -209,7 +81,7 @@ ChildRun run_child(const std::vector<std::string>& arguments, const std::string&
     std::vector<std::string> copies = arguments;
     for (auto& text : copies) argv.push_back(text.data());
     argv.push_back(nullptr);
-    setenv("LC_ALL", "C", 1);
+    setenv("LC_ALL", locale, 1);
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -247,12 +119,16 @@ void with_stdout_to_null(Work work) {
   close(saved);
 }
 
-double time_index_pass(const fs::path& log_path, std::int16_t& pages) {
+// The index pass in this process, its console output converted as the
+// program converts it under `locale`.
+double time_index_pass(const fs::path& log_path, const char* locale, std::int16_t& pages) {
   LogReader reader;
   if (!reader.open(log_path.c_str())) std::exit(1);
   state = ProgramState{};
   viewer = ViewerState{};
   state.log_file = &reader;
+  setenv("LC_ALL", locale, 1);
+  console_output_setup(codeset_from_locale());
   double seconds = 0;
   with_stdout_to_null([&] {
     double start = now_seconds();
@@ -260,75 +136,129 @@ double time_index_pass(const fs::path& log_path, std::int16_t& pages) {
     output_flush();
     seconds = now_seconds() - start;
   });
+  console_output_setup(ConsoleCodeset::passthrough);
   pages = state.page_count;
   state.log_file = nullptr;
   return seconds;
 }
 
-constexpr const char* location_markers[] = {
-    "Enter Connection-ID  --->", "NIFTY-Serve     TOP", "利用料金情報    BILL",
-    "電子メール（1:受信　2:送信", "番号  登録者ID  登録日  参照  題名", "番号　総数　登録済　最新　　ライブ",
-    "- ", "MES(", "):", "/", " -",
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Figures {
+  double index = 0, grep = 0, wc = 0;              // medians
+  double least_index = 0, least_grep = 0, least_wc = 0;  // the best rounds
+  std::int16_t pages = 0;
+  std::size_t lines = 0, grep_lines = 0;
 };
 
-}  // namespace
+struct Times {
+  std::vector<double> index, grep, wc;
+};
 
-int main(int argc, char** argv) {
-  std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
-  if (megabytes < 1) megabytes = 200;
-  std::string pattern = (fs::temp_directory_path() / "tobi482-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  fs::path directory = pattern;
-  fs::path big_log = directory / "BIG.LOG";
-  generate_log(big_log, megabytes << 20, 0x9E3779B97F4A7C15ull);
+constexpr const char* locales[] = {"C", "C.UTF-8"};
+constexpr std::size_t locale_count = sizeof locales / sizeof locales[0];
 
-  // Index pass against grep and wc, each the best of five runs on a warm
-  // page cache.
+// Rounds of the index pass, grep and wc on a warm page cache, each round
+// taking every locale in turn, so that the locales and the peers meet the
+// same load of the machine; the medians, for each locale.
+void measure(const fs::path& log, int rounds, Figures (&figures)[locale_count]) {
   std::vector<std::string> grep_command{"grep", "-c", "-F"};
   for (const char* marker : location_markers) {
     grep_command.push_back("-e");
     grep_command.push_back(marker);
   }
-  grep_command.push_back(big_log.string());
-  std::vector<std::string> wc_command{"wc", "-l", big_log.string()};
-
-  double ours = 1e9, grep_time = 1e9, wc_time = 1e9;
-  std::int16_t pages = 0;
-  std::string grep_count, wc_count;
-  run_child(wc_command, "", false);  // page cache warm-up
-  for (int round = 0; round < 5; ++round) {
-    ours = std::min(ours, time_index_pass(big_log, pages));
-    ChildRun grep_run = run_child(grep_command, "", true);
-    grep_time = std::min(grep_time, grep_run.seconds);
-    grep_count = grep_run.output;
-    ChildRun wc_run = run_child(wc_command, "", true);
-    wc_time = std::min(wc_time, wc_run.seconds);
-    wc_count = wc_run.output;
+  grep_command.push_back(log.string());
+  std::vector<std::string> wc_command{"wc", "-l", log.string()};
+  run_child(wc_command, "", false, "C");  // page cache warm-up
+  Times times[locale_count];
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t l = 0; l < locale_count; ++l) {
+      times[l].index.push_back(time_index_pass(log, locales[l], figures[l].pages));
+      ChildRun grep_run = run_child(grep_command, "", true, locales[l]);
+      times[l].grep.push_back(grep_run.seconds);
+      figures[l].grep_lines = std::strtoul(grep_run.output.c_str(), nullptr, 10);
+      ChildRun wc_run = run_child(wc_command, "", true, locales[l]);
+      times[l].wc.push_back(wc_run.seconds);
+      figures[l].lines = std::strtoul(wc_run.output.c_str(), nullptr, 10);
+    }
   }
-  while (!grep_count.empty() && grep_count.back() == '\n') grep_count.pop_back();
-  std::size_t wc_lines = std::strtoul(wc_count.c_str(), nullptr, 10);
-  std::printf("log: %zu MB, %zu lines, %d pages indexed\n", megabytes, wc_lines, pages);
-  std::printf("index pass (library index_log, console output to /dev/null): %.3f s\n", ours);
-  std::printf("grep -c -F with %zu markers (LC_ALL=C): %.3f s (%s matching lines)\n",
-              sizeof location_markers / sizeof location_markers[0], grep_time, grep_count.c_str());
-  std::printf("wc -l: %.3f s\n", wc_time);
-  std::printf("ours / grep = %.3f (must be at most 1.0)\n", ours / grep_time);
-  std::printf("ours / wc -l = %.3f\n", ours / wc_time);
+  for (std::size_t l = 0; l < locale_count; ++l) {
+    figures[l].index = median(times[l].index);
+    figures[l].grep = median(times[l].grep);
+    figures[l].wc = median(times[l].wc);
+    figures[l].least_index = *std::min_element(times[l].index.begin(), times[l].index.end());
+    figures[l].least_grep = *std::min_element(times[l].grep.begin(), times[l].grep.end());
+    figures[l].least_wc = *std::min_element(times[l].wc.begin(), times[l].wc.end());
+  }
+}
 
-  // Whole program: peak memory on a small and a large log.
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  if (rounds < 1) rounds = 5;
+  // A directory named after the rounds keeps the logs (for a profiler).
+  bool keep_logs = argc > 2;
+  std::string pattern = keep_logs ? argv[2] : (fs::temp_directory_path() / "tobi482-bench-XXXXXX").string();
+  if (keep_logs ? !fs::create_directories(pattern) && !fs::is_directory(pattern) : !mkdtemp(pattern.data())) return 1;
+  fs::path directory = pattern;
   fs::path small_log = directory / "SMALL.LOG";
   generate_log(small_log, 1u << 20, 7);
+  fs::path medium_log = directory / "MEDIUM.LOG";
+  generate_log(medium_log, std::size_t{200} << 20, 0x9E3779B97F4A7C15ull);
   fs::path large_log = directory / "LARGE.LOG";
   generate_log(large_log, std::size_t{1} << 30, 11);
+
+  // The index pass against wc -l and grep -c -F with the location markers,
+  // each the median of `rounds` runs taken in turn.
+  struct Log {
+    const char* name;
+    const fs::path* path;
+  };
+  const Log logs[] = {{"200 MB", &medium_log}, {"1 GB", &large_log}};
+  std::printf("index pass (library index_log, console output to /dev/null) against wc -l and grep -c -F\n");
+  std::printf("with %zu location markers; medians of %d rounds, the locales in turn in each\n",
+              sizeof location_markers / sizeof location_markers[0], rounds);
+  std::printf("%-7s %-8s %7s %6s %8s %9s %8s %10s %11s %9s\n", "log", "locale", "pages", "lines", "index s", "wc -l s",
+              "grep s", "index/wc", "index/grep", "UTF-8/C");
+  for (const Log& log : logs) {
+    Figures figures[locale_count];
+    measure(*log.path, rounds, figures);
+    for (std::size_t l = 0; l < locale_count; ++l) {
+      char versus_c[16] = "";
+      if (l != 0) std::snprintf(versus_c, sizeof versus_c, "%.3f", figures[l].index / figures[0].index);
+      std::printf("%-7s %-8s %7d %5zuk %8.3f %9.3f %8.3f %10.3f %11.3f %9s\n", log.name, locales[l], figures[l].pages,
+                  figures[l].lines / 1000, figures[l].index, figures[l].wc, figures[l].grep,
+                  figures[l].index / figures[l].wc, figures[l].index / figures[l].grep, versus_c);
+    }
+    // The same from the best round of each, which the noise of a shared
+    // machine touches least.
+    for (std::size_t l = 0; l < locale_count; ++l) {
+      char versus_c[16] = "";
+      if (l != 0) std::snprintf(versus_c, sizeof versus_c, "%.3f", figures[l].least_index / figures[0].least_index);
+      std::printf("%-7s %-8s %7s %6s %8.3f %9.3f %8.3f %10.3f %11.3f %9s  (best rounds)\n", log.name, locales[l], "", "",
+                  figures[l].least_index, figures[l].least_wc, figures[l].least_grep,
+                  figures[l].least_index / figures[l].least_wc, figures[l].least_index / figures[l].least_grep, versus_c);
+    }
+  }
+  std::printf("targets: index/wc at most 2.5, index/grep at most 0.5 (C locale); UTF-8/C at most 1.2\n");
+
+  // Whole program: peak memory on a small and a large log.
   // Intro key, mail answer 1, [enter], the key after the first page; the
   // rest of the run meets the end of the input, which does not matter here.
   const std::string keys = "x1xk2";
-  ChildRun small_run = run_child({TOBI482_BINARY, small_log.string()}, keys, false, directory);
-  ChildRun large_run = run_child({TOBI482_BINARY, large_log.string()}, keys, false, directory);
-  std::printf("program on 1 MB log: peak RSS %ld KiB (%.3f s)\n", small_run.max_rss_kib, small_run.seconds);
-  std::printf("program on 1 GB log: peak RSS %ld KiB (%.3f s)\n", large_run.max_rss_kib, large_run.seconds);
-  long difference = large_run.max_rss_kib - small_run.max_rss_kib;
-  std::printf("difference: %ld KiB (must be within 1024)\n", difference);
+  for (const char* locale : locales) {
+    ChildRun small_run = run_child({TOBI482_BINARY, small_log.string()}, keys, false, locale, directory);
+    ChildRun large_run = run_child({TOBI482_BINARY, large_log.string()}, keys, false, locale, directory);
+    long difference = large_run.max_rss_kib - small_run.max_rss_kib;
+    std::printf("program, %s: peak RSS 1 MB log %ld KiB (%.3f s), 1 GB log %ld KiB (%.3f s), difference %ld KiB"
+                " (at most 1024)\n",
+                locale, small_run.max_rss_kib, small_run.seconds, large_run.max_rss_kib, large_run.seconds,
+                difference);
+  }
 
   // One page drawing, measured at the console layer.
   {
@@ -358,6 +288,6 @@ int main(int argc, char** argv) {
   }
 
   std::error_code ignored;
-  fs::remove_all(directory, ignored);
+  if (!keep_logs) fs::remove_all(directory, ignored);
   return 0;
 }

@@ -7,7 +7,8 @@
 // 40 (controls, ESC and what escape sequences are made of: these are never
 // part of a double-byte character) comes out unchanged and in order; and a
 // text converted in two pieces, the way the console output and the keyboard
-// see it, gives the same as the whole text converted at once.
+// see it, gives the same as the whole text converted at once; and cp932 to
+// UTF-8 gives exactly what iconv gives asked for each character by itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "fuzz_check.h"
 #include "host/console_encoding.h"
+#include "support/iconv_reference.h"
 
 namespace {
 
@@ -116,6 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::size_t cut = text.size() * data[0] / 255;
   check_direction(cp932_to_utf8, text, cut, longest_unfinished_cp932, true);
+  std::string utf8;
+  cp932_to_utf8(ExactCopy(text).view(), utf8, true);
+  FUZZ_CHECK(utf8 == iconv_reference_to_utf8(text));
   check_direction(utf8_to_cp932, text, cut, longest_unfinished_utf8, false);
   return 0;
 }

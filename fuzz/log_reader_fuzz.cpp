@@ -3,7 +3,8 @@
 //
 // The input's first bytes choose the set-up and the steps; the rest is the
 // log:
-//   byte 0   bit 0: the plain mapping loop instead of the vector one
+//   byte 0   bits 0-1: the mapping: 0 AVX-512, 1 the plain loop, 2 SSSE3,
+//            3 AVX2 (each as far as the processor has it)
 //   byte 1   the number of steps
 //   then     one byte per step (below)
 //   the rest is the log.
@@ -15,10 +16,12 @@
 // DOS text stream read with fgets into 88 bytes (CR LF as LF, 1Ah ends the
 // data), so no read is longer than 87 bytes; the position only grows while
 // reading and names the next byte exactly; a seek back to a position taken
-// earlier gives the very reads taken there before; skipping plain reads
-// lands where as many reads would; and with the location markers' signs
-// set, a read that could change the location is never reported plain,
-// which is what the index pass relies on when it passes reads over.
+// earlier gives the very reads taken there before; a run of reads lands
+// where as many reads would and stops only at the end or after a marked
+// read; and with the location markers' signs set, a read that could change
+// the location is never reported plain, its marks are where the signs
+// are, and the rule found from them is the rule of the whole read, which
+// is what the index pass relies on when it passes reads over.
 //
 // Properties of the tracking, for every read (each handed over in a buffer
 // of exactly its size, so AddressSanitizer sees any over-read): a read that
@@ -286,8 +289,39 @@ class ReaderCheck {
       std::string_view data = model_.data();
       if (location_rule(got) != no_location) FUZZ_CHECK(reader_.last_read_marked());
       if (reader_.last_read_marked()) FUZZ_CHECK(holds_sign(data, before, after));
+      check_marks(got, before, after);
     }
     track_and_check(got);
+  }
+
+  // A run of reads against as many model reads.
+  void take(int count) {
+    LogReader::ReadRun run = reader_.take_reads(count);
+    FUZZ_CHECK(run.taken >= 1 && run.taken <= count);
+    bool data = false;
+    std::size_t before = 0, after = 0;
+    std::string piece;
+    for (int taken = 0; taken < run.taken; ++taken) {
+      before = model_.position();
+      piece = model_.read();
+      after = model_.position();
+      data |= !piece.empty();
+      if (taken + 1 < run.taken) {
+        // Passed over: neither the end nor a read the tracking acts on.
+        FUZZ_CHECK(!piece.empty() && !model_.at_end());
+        if (marks_set_) FUZZ_CHECK(!holds_sign(model_.data(), before, after - 1));
+        if (marks_set_) FUZZ_CHECK(location_rule(piece) == no_location);
+      }
+    }
+    FUZZ_CHECK(static_cast<std::size_t>(reader_.position()) == after);
+    FUZZ_CHECK(reader_.at_end() == model_.at_end());
+    FUZZ_CHECK(run.data == data);
+    FUZZ_CHECK(!run.marked || marks_set_);
+    if (run.taken < count) FUZZ_CHECK(run.marked || model_.at_end());
+    if (marks_set_ && !piece.empty()) {
+      if (!run.marked) FUZZ_CHECK(location_rule(piece) == no_location);
+      if (run.marked) check_marks(piece, before, after);
+    }
   }
 
   void seek_back(unsigned choice) {
@@ -306,24 +340,6 @@ class ReaderCheck {
     FUZZ_CHECK(reader_.position() == 0 && !reader_.at_end());
   }
 
-  void skip(int count) {
-    std::size_t start = model_.position();
-    bool skipped = reader_.skip_plain_reads(count);
-    if (!skipped) {
-      FUZZ_CHECK(static_cast<std::size_t>(reader_.position()) == start);
-      return;
-    }
-    // As many model reads, none at the end, none that the tracking acts on
-    // while the signs are set.
-    for (int taken = 0; taken < count; ++taken) {
-      std::string piece = model_.read();
-      FUZZ_CHECK(!piece.empty());
-      if (marks_set_) FUZZ_CHECK(location_rule(piece) == no_location);
-    }
-    FUZZ_CHECK(!model_.at_end());
-    FUZZ_CHECK(static_cast<std::size_t>(reader_.position()) == model_.position());
-  }
-
   void toggle_marks() {
     marks_set_ = !marks_set_;
     if (marks_set_) {
@@ -336,6 +352,33 @@ class ReaderCheck {
   bool at_end() const { return model_.at_end(); }
 
  private:
+  // The last read, delivered as `got` from the bytes [before, after) of the
+  // data: its raw bytes, its marks exactly where the signs begin (one on
+  // its last byte may count when the pair goes on after it), and the rule
+  // found from the marks alone the rule of the read.
+  void check_marks(const std::string& got, std::size_t before, std::size_t after) {
+    std::string_view data = model_.data();
+    bool cr_lf = false;
+    std::string_view raw = reader_.last_read_raw(cr_lf);
+    FUZZ_CHECK(raw == data.substr(before, after - before));
+    FUZZ_CHECK(cr_lf == (raw.size() == got.size() + 1));
+    LogReader::MarkBits bits = reader_.last_read_marks();
+    for (std::size_t offset = 0; offset < 128; ++offset) {
+      bool bit = ((offset < 64 ? bits.low : bits.high) >> (offset % 64)) & 1;
+      if (offset >= raw.size()) {
+        FUZZ_CHECK(!bit);
+      } else if (offset + 1 < raw.size()) {
+        FUZZ_CHECK(bit == holds_sign(data, before + offset, before + offset + 1));
+      } else if (bit) {
+        FUZZ_CHECK(holds_sign(data, before + offset, before + offset + 1));
+      }
+    }
+    // Handed over in a buffer of exactly its size.
+    std::unique_ptr<char[]> exact(new char[raw.size()]);
+    std::copy(raw.begin(), raw.end(), exact.get());
+    FUZZ_CHECK(location_rule_at_marks({exact.get(), raw.size()}, bits) == location_rule(got));
+  }
+
   static bool holds_sign(std::string_view data, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       for (const LogReader::Mark& mark : location_marker_signs()) {
@@ -384,9 +427,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A fresh state for each input, as at the start of a run.
   state = ProgramState{};
-  LogReader::use_vector_mapping(!(flags & 1));
+  static constexpr LogReader::Mapping mappings[] = {LogReader::Mapping::avx512, LogReader::Mapping::plain,
+                                                    LogReader::Mapping::ssse3, LogReader::Mapping::avx2};
+  LogReader::limit_mapping(mappings[flags & 3]);
   static LogReader reader;
   FUZZ_CHECK(reader.open(log_path().c_str()));
+  reader.set_marks({});  // as the checks begin: no marks
   DosTextModel model(file);
   ReaderCheck check(reader, model);
 
@@ -397,7 +443,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 1: check.read(false); break;
       case 2: check.read(true); break;
       case 3: check.seek_back(step >> 3); break;
-      case 4: check.skip(1 + (step >> 3) % 24); break;
+      case 4: check.take(1 + (step >> 3) % 24); break;
       case 5: check.toggle_marks(); break;
       case 6: check.rewind(); break;
       default: set_page(step); break;

@@ -8,44 +8,6 @@
 #include "host/console_output.h"
 #include "host/keyboard.h"
 
-namespace {
-
-constexpr char esc = 27;
-
-// Escape sequences with numbers ("%c[%d;%dH", "%c[%dm") are written on
-// every screen, and by the thousand while a long log is indexed, so they are
-// put together directly rather than through printf; the bytes are the same.
-class SequenceText {
- public:
-  SequenceText() {
-    bytes_[0] = esc;
-    bytes_[1] = '[';
-  }
-  SequenceText& number(int value) {
-    char digits[12];
-    int count = 0;
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) bytes_[length_++] = '-';
-    while (count > 0) bytes_[length_++] = digits[--count];
-    return *this;
-  }
-  SequenceText& byte(char value) {
-    bytes_[length_++] = value;
-    return *this;
-  }
-  std::string_view view() const { return {bytes_, length_}; }
-
- private:
-  char bytes_[32];
-  std::size_t length_ = 2;
-};
-
-}  // namespace
-
 void print_text(std::string_view text) { output_bytes(text); }
 
 void print_format(const char* format, ...) {
@@ -81,11 +43,42 @@ void print_blanks(int count) {
   }
 }
 
-void move_cursor(std::int16_t row, std::int16_t column) {
-  output_bytes(SequenceText().number(row).byte(';').number(column).byte('H').view());
+ConsoleBatch& ConsoleBatch::text(std::string_view text) {
+  std::size_t room = sizeof bytes_ - length_;
+  std::size_t kept = text.size() < room ? text.size() : room;
+  text.copy(bytes_ + length_, kept);
+  length_ += kept;
+  return *this;
 }
 
-void set_color(std::int16_t code) { output_bytes(SequenceText().number(code).byte('m').view()); }
+ConsoleBatch& ConsoleBatch::number(int value) {
+  char digits[12];
+  std::size_t count = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[count++] = '-';
+  char in_order[12];
+  for (std::size_t i = 0; i < count; ++i) in_order[i] = digits[count - 1 - i];
+  return text({in_order, count});
+}
+
+ConsoleBatch& ConsoleBatch::move_cursor(std::int16_t row, std::int16_t column) {
+  return text("\x1b[").number(row).text(";").number(column).text("H");
+}
+
+ConsoleBatch& ConsoleBatch::set_color(std::int16_t code) { return text("\x1b[").number(code).text("m"); }
+
+void ConsoleBatch::print() {
+  output_bytes(view());
+  length_ = 0;
+}
+
+void move_cursor(std::int16_t row, std::int16_t column) { ConsoleBatch().move_cursor(row, column).print(); }
+
+void set_color(std::int16_t code) { ConsoleBatch().set_color(code).print(); }
 
 // What these sequences mean on a terminal of today (the cursor home after a
 // clear, as on the DOS console; the private sequences for the cursor's

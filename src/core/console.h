@@ -35,6 +35,26 @@ void cursor_show();
 void console_mode_reset();
 void set_input_mode(unsigned char mode);
 
+// Console output put together first and written in one piece: the same bytes
+// as the calls of the same names one after another, for output written by
+// the thousand (the index pass writes a counter for every page of the log).
+// What does not fit is dropped, so a batch holds short pieces only.
+class ConsoleBatch {
+ public:
+  ConsoleBatch& text(std::string_view text);
+  // Plain decimal, a minus sign before a negative number.
+  ConsoleBatch& number(int value);
+  ConsoleBatch& move_cursor(std::int16_t row, std::int16_t column);
+  ConsoleBatch& set_color(std::int16_t code);
+  // Writes what was put together and empties the batch.
+  void print();
+  std::string_view view() const { return {bytes_, length_}; }
+
+ private:
+  char bytes_[256];
+  std::size_t length_ = 0;
+};
+
 // One key, without echo and without Enter: a byte 0 to 255.  A key that
 // sends two bytes on a PC keyboard (0, then a scan code) gives them on two
 // calls.  At the end of the input the handler set here ends the program

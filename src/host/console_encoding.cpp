@@ -1,7 +1,16 @@
 #include "host/console_encoding.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
 #include "host/character_conversion.h"
 #include "host/cp932.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -44,35 +53,211 @@ int utf8_sequence_length(std::string_view input) {
 
 }  // namespace
 
-std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool final) {
-  std::size_t position = 0;
-  while (position < input.size()) {
-    // Plain ASCII, control bytes and escape sequences included, runs through.
-    std::size_t run = position;
-    while (run < input.size() && static_cast<unsigned char>(input[run]) < 0x80) ++run;
-    output.append(input.data() + position, run - position);
-    position = run;
-    if (position == input.size()) break;
+namespace {
 
-    auto byte = static_cast<unsigned char>(input[position]);
-    std::size_t width = 1;
-    if (is_cp932_lead_byte(byte)) {
-      if (position + 1 == input.size()) {
-        if (!final) break;
-        width = 0;  // cut double-byte character at the very end
-      } else if (is_trail_byte(static_cast<unsigned char>(input[position + 1]))) {
-        width = 2;
-      } else {
-        width = 0;
+// cp932 to UTF-8 goes through a table, built from the platform's conversion
+// (iconv on POSIX) the first time it is needed: for every byte from 80h that
+// stands alone and every lead byte followed by any byte, what the conversion
+// makes of that character by itself.  A long index pass writes millions of
+// double-byte characters, and one conversion call for each cost most of its
+// time.
+struct Utf8Code {
+  char bytes[7];
+  std::uint8_t length;  // 0: no character (U+FFFD for the first byte); too_long: see below
+};
+static_assert(sizeof(Utf8Code) == 8);
+// A conversion longer than an entry holds (none is known) is asked of
+// the platform again whenever it is met, so that the table never changes a result.
+constexpr std::uint8_t too_long = 0xFF;
+constexpr std::uint8_t no_row = 0xFF;
+
+struct Utf8Table {
+  Utf8Code single[128];     // bytes 80-FF that are no lead byte
+  std::uint8_t row_of[256];  // the row of a lead byte in `pairs`, or no_row
+  // For a lead byte and the byte after it; a byte that cannot be a trail
+  // byte has no character, as one that the conversion refuses.
+  Utf8Code pairs[60][256];
+};
+
+Utf8Code table_entry(std::string_view character) {
+  Utf8Code code{};
+  std::string converted;
+  if (!convert_cp932_character(character, converted)) return code;
+  if (converted.size() > sizeof code.bytes) {
+    code.length = too_long;
+    return code;
+  }
+  code.length = static_cast<std::uint8_t>(converted.size());
+  std::memcpy(code.bytes, converted.data(), converted.size());
+  return code;
+}
+
+const Utf8Table& utf8_table() {
+  static const Utf8Table* table = [] {
+    auto* built = new Utf8Table{};
+    std::memset(built->row_of, no_row, sizeof built->row_of);
+    std::uint8_t rows = 0;
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+      if (!is_cp932_lead_byte(static_cast<unsigned char>(byte))) {
+        char character = static_cast<char>(byte);
+        built->single[byte - 0x80] = table_entry({&character, 1});
+        continue;
+      }
+      std::uint8_t row = rows++;
+      built->row_of[byte] = row;
+      for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+        if (!is_trail_byte(static_cast<unsigned char>(trail))) continue;
+        char character[2] = {static_cast<char>(byte), static_cast<char>(trail)};
+        built->pairs[row][trail] = table_entry({character, 2});
       }
     }
-    if (width == 0 || !convert_cp932_character(input.substr(position, width), output)) {
-      output.append(replacement_utf8);
-      position += 1;
+    return built;
+  }();
+  return *table;
+}
+
+// The last runs of double-byte characters converted, with their UTF-8:
+// the same texts come again and again (the index pass writes its two limit
+// messages for every page of a long log), and a run met before is copied
+// whole.  Every character of such a run is a lead and a trail byte that
+// convert by themselves, so the same bytes anywhere give the same text.
+struct RecentRun {
+  std::size_t cp932_length = 0, utf8_length = 0;
+  char cp932[64];
+  char utf8[96];
+};
+RecentRun recent_runs[2];
+std::size_t next_recent_run = 0;
+constexpr std::size_t shortest_recent_run = 16;
+
+const RecentRun* recent_run_at(std::string_view text) {
+  for (const RecentRun& run : recent_runs) {
+    if (run.cp932_length != 0 && run.cp932_length <= text.size() &&
+        std::memcmp(text.data(), run.cp932, run.cp932_length) == 0) {
+      return &run;
+    }
+  }
+  return nullptr;
+}
+
+void remember_run(std::string_view cp932, std::string_view utf8) {
+  if (cp932.size() < shortest_recent_run || cp932.size() > sizeof RecentRun::cp932) return;
+  RecentRun& run = recent_runs[next_recent_run];
+  next_recent_run = (next_recent_run + 1) % std::size(recent_runs);
+  run.cp932_length = cp932.size();
+  run.utf8_length = utf8.size();
+  std::memcpy(run.cp932, cp932.data(), cp932.size());
+  std::memcpy(run.utf8, utf8.data(), utf8.size());
+}
+
+// The end of the ASCII bytes from `from` on, at most `limit`: 16 bytes at
+// a time where the processor has SSE2, else 8.
+std::size_t ascii_run_end(const unsigned char* bytes, std::size_t from, std::size_t limit) {
+  std::size_t run = from;
+#if defined(__SSE2__)
+  for (; run + 16 <= limit; run += 16) {
+    auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + run))));
+    if (high != 0) return run + static_cast<std::size_t>(std::countr_zero(high));
+  }
+#endif
+  for (std::uint64_t eight; run + 8 <= limit; run += 8) {
+    std::memcpy(&eight, bytes + run, 8);
+    if (eight & 0x8080808080808080u) break;
+  }
+  while (run < limit && bytes[run] < 0x80) ++run;
+  return run;
+}
+
+}  // namespace
+
+std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool final) {
+  // The converted text is put together in a buffer and appended to the
+  // output in pieces; every step leaves room for the next.
+  char buffer[8192];
+  std::size_t used = 0;
+  constexpr std::size_t step_room = 16;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+  const std::size_t size = input.size();
+  const Utf8Table* table = nullptr;
+  std::size_t position = 0;
+  while (position < size) {
+    if (sizeof buffer - used < step_room) {
+      output.append(buffer, used);
+      used = 0;
+    }
+    unsigned char byte = bytes[position];
+    if (byte < 0x80) {
+      // Plain ASCII, control bytes and escape sequences included, runs
+      // through, as far as the buffer has room.
+      std::size_t limit = std::min(size, position + (sizeof buffer - used));
+      std::size_t run = ascii_run_end(bytes, position + 1, limit);
+      std::memcpy(buffer + used, bytes + position, run - position);
+      used += run - position;
+      position = run;
+      continue;
+    }
+    if (!table) table = &utf8_table();
+    if (const RecentRun* seen = recent_run_at({input.data() + position, size - position})) {
+      if (sizeof buffer - used < sizeof seen->utf8) {
+        output.append(buffer, used);
+        used = 0;
+      }
+      std::memcpy(buffer + used, seen->utf8, seen->utf8_length);
+      used += seen->utf8_length;
+      position += seen->cp932_length;
+      continue;
+    }
+    // Double-byte characters of three UTF-8 bytes each, the most common
+    // text, one after another.
+    std::size_t run_start = position, run_output = used;
+    for (std::size_t room = (sizeof buffer - used - step_room) / 3; room > 0 && position + 1 < size; --room) {
+      std::uint8_t row = table->row_of[bytes[position]];
+      if (row == no_row) break;
+      const Utf8Code& pair = table->pairs[row][bytes[position + 1]];
+      if (pair.length != 3) break;
+      std::memcpy(buffer + used, &pair, sizeof pair);  // the length after the bytes is written over next
+      used += 3;
+      position += 2;
+    }
+    if (position != run_start) {
+      remember_run({input.data() + run_start, position - run_start}, {buffer + run_output, used - run_output});
+      continue;
+    }
+    const Utf8Code* code;
+    std::size_t width;
+    if (std::uint8_t row = table->row_of[byte]; row == no_row) {
+      code = &table->single[byte - 0x80];
+      width = 1;
+    } else if (position + 1 < size) {
+      code = &table->pairs[row][bytes[position + 1]];
+      width = 2;
+    } else if (!final) {
+      break;  // the trail byte may come with the next piece
     } else {
+      code = nullptr;  // a cut double-byte character at the very end
+      width = 0;
+    }
+    if (code != nullptr && code->length == 3) [[likely]] {
+      // Most characters; a length known ahead keeps the steps apart.
+      std::memcpy(buffer + used, code, sizeof *code);
+      used += 3;
+      position += width;
+    } else if (code == nullptr || code->length == 0) {
+      std::memcpy(buffer + used, replacement_utf8.data(), replacement_utf8.size());
+      used += replacement_utf8.size();
+      position += 1;
+    } else if (code->length == too_long) {
+      output.append(buffer, used);
+      used = 0;
+      convert_cp932_character(input.substr(position, width), output);
+      position += width;
+    } else {
+      std::memcpy(buffer + used, code, sizeof *code);  // the length after the bytes is written over next
+      used += code->length;
       position += width;
     }
   }
+  output.append(buffer, used);
   return position;
 }
 

@@ -1,5 +1,7 @@
 #include "viewer/location.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/console.h"
@@ -76,6 +78,85 @@ std::span<const LogReader::Mark> location_marker_signs() {
   return signs;
 }
 
+namespace {
+
+// A marker that begins at `start` of the line, if it fits there.
+bool holds_at(std::string_view line, std::ptrdiff_t start, std::string_view marker) {
+  return start >= 0 && static_cast<std::size_t>(start) + marker.size() <= line.size() &&
+         line.compare(static_cast<std::size_t>(start), marker.size(), marker) == 0;
+}
+
+// Where a sign stands in the one marker it was chosen from.
+constexpr std::ptrdiff_t sign_offset(std::string_view marker, std::string_view sign) {
+  return static_cast<std::ptrdiff_t>(marker.find(sign));
+}
+constexpr std::ptrdiff_t prompt_sign_offset = sign_offset(top_menu_markers[0], "->");
+constexpr std::ptrdiff_t top_sign_offset = sign_offset(top_menu_markers[1], "Y-");
+constexpr std::ptrdiff_t charges_sign_offset = sign_offset(charges_marker, "BI");
+constexpr std::ptrdiff_t mail_sign_offset = sign_offset(mail_menu_marker, ":\x8E");
+// Each sign stands once in its marker, so a marker holding it begins at
+// the sign's place less this offset; 番号 begins both lists.
+static_assert(prompt_sign_offset >= 0 && top_menu_markers[0].rfind("->") == std::size_t(prompt_sign_offset));
+static_assert(top_sign_offset >= 0 && top_menu_markers[1].rfind("Y-") == std::size_t(top_sign_offset));
+static_assert(charges_sign_offset >= 0 && charges_marker.rfind("BI") == std::size_t(charges_sign_offset));
+static_assert(mail_sign_offset >= 0 && mail_menu_marker.rfind(":\x8E") == std::size_t(mail_sign_offset));
+static_assert(board_list_marker.starts_with("\x94\xD4") && library_list_marker.starts_with("\x94\xD4"));
+static_assert(board_list_marker.rfind("\x94\xD4") == 0 && library_list_marker.rfind("\x94\xD4") == 0);
+
+// The rule of the markers that a sign at `at` may belong to, or no_location.
+LocationRule rule_of_sign(std::string_view line, std::size_t at) {
+  if (at + 1 >= line.size()) return no_location;
+  auto start = static_cast<std::ptrdiff_t>(at);
+  auto first = static_cast<unsigned char>(line[at]), second = static_cast<unsigned char>(line[at + 1]);
+  switch (first) {
+    case '-':
+      if (second == '>' && holds_at(line, start - prompt_sign_offset, top_menu_markers[0])) return rule_top_menu;
+      break;
+    case 'Y':
+      if (second == '-' && holds_at(line, start - top_sign_offset, top_menu_markers[1])) return rule_top_menu;
+      break;
+    case 'B':
+      if (second == 'I' && holds_at(line, start - charges_sign_offset, charges_marker)) return rule_charges;
+      break;
+    case ':':
+      if (second == 0x8E && holds_at(line, start - mail_sign_offset, mail_menu_marker)) return rule_mail_menu;
+      break;
+    case ban_lead:
+      if (second != ban_trail) break;
+      if (holds_at(line, start, board_list_marker)) return rule_board_list;
+      if (holds_at(line, start, library_list_marker)) return rule_library_list;
+      break;
+    case ')':
+      if (second != ':') break;
+      for (std::string_view marker : conference_header_markers) {
+        if (!holds(line, marker)) return no_location;
+      }
+      return rule_conference_header;
+    default: break;
+  }
+  return no_location;
+}
+
+}  // namespace
+
+LocationRule location_rule_at_marks(std::string_view line, LogReader::MarkBits marks) {
+  // The rules are tried in their order: the lowest that any sign gives.
+  LocationRule found = no_location;
+  bool header_tried = false;
+  for (int half = 0; half < 2; ++half) {
+    for (std::uint64_t bits = half == 0 ? marks.low : marks.high; bits != 0; bits &= bits - 1) {
+      std::size_t at = static_cast<std::size_t>(half) * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      bool header_sign = at + 1 < line.size() && line[at] == ')' && line[at + 1] == ':';
+      if (header_sign && (header_tried || found != no_location)) continue;
+      header_tried |= header_sign;
+      LocationRule rule = rule_of_sign(line, at);
+      if (rule != no_location && (found == no_location || rule < found)) found = rule;
+      if (found == rule_top_menu) return found;
+    }
+  }
+  return found;
+}
+
 LocationRule location_rule(std::string_view line) {
   if (holds(line, top_menu_markers[0]) || holds(line, top_menu_markers[1])) return rule_top_menu;
   if (holds(line, charges_marker)) return rule_charges;
@@ -122,6 +203,11 @@ std::string_view go_name_part(std::string_view word) {
 
 LocationRule update_location(std::string_view line) {
   LocationRule rule = location_rule(line);
+  apply_location_rule(rule, line);
+  return rule;
+}
+
+void apply_location_rule(LocationRule rule, std::string_view line) {
   switch (rule) {
     case no_location: break;
     case rule_top_menu: state.location_text.assign(top_menu_text); break;
@@ -140,7 +226,6 @@ LocationRule update_location(std::string_view line) {
       state.location_text.assign(line);
       break;
   }
-  return rule;
 }
 
 void record_location() {

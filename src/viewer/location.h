@@ -27,9 +27,15 @@ enum LocationRule {
 std::span<const LogReader::Mark> location_marker_signs();
 // The first rule whose markers the line holds (byte-wise, anywhere).
 LocationRule location_rule(std::string_view line);
+// The same for a read the reader marked, given as it lies in the file
+// (a CR LF at its end changes no rule) with the reader's marks in it: only
+// the markers that the signs found there belong to are checked.
+LocationRule location_rule_at_marks(std::string_view line, LogReader::MarkBits marks);
 // Applies the rule of the line to `location_text`, `reply_forum` and
 // `conference_number`, and says which rule it was.  Draws and records nothing.
 LocationRule update_location(std::string_view line);
+// The same with the rule already known.
+void apply_location_rule(LocationRule rule, std::string_view line);
 // Copies `location_text` into the page table entry of `current_page`.
 void record_location();
 // The whole step for one read: colour, update, record and, when `page_count`

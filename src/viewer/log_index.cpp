@@ -1,5 +1,8 @@
 #include "viewer/log_index.h"
 
+#include <cstdint>
+#include <string_view>
+
 #include "core/console.h"
 #include "core/program_state.h"
 #include "viewer/location.h"
@@ -10,40 +13,44 @@
 void index_log() {
   LogReader& log = *state.log_file;
   log.set_marks(location_marker_signs());
+  // What the pass shows goes out in one piece per page: the colours that
+  // end a page and the counter of the next one.
+  ConsoleBatch page_output;
   while (!log.at_end()) {
     ++state.current_page;
     if (state.current_page > page_limit) {
       state.current_page = page_limit;
-      move_cursor(18, 20);
-      print_text("わぉ～５００ページを越えてしまった");
-      move_cursor(19, 10);
-      print_text("暴走させないためこれ以降はすべて５００頁です");
+      page_output.move_cursor(18, 20).text("わぉ～５００ページを越えてしまった");
+      page_output.move_cursor(19, 10).text("暴走させないためこれ以降はすべて５００頁です");
     }
     state.page_offsets[static_cast<std::size_t>(state.current_page)] = log.position();
-    move_cursor(16, 20);
-    set_color(37);
-    set_color(44);
-    print_format("index [ p - %d ]\n", state.current_page);
+    page_output.move_cursor(16, 20).set_color(37).set_color(44);
+    page_output.text("index [ p - ").number(state.current_page).text(" ]\n");
+    page_output.print();
 
     // Each read is tracked.  Most reads cannot change the location: the
-    // reader tells which hold none of the signs of a marker.
-    bool page_has_lines = log.skip_plain_reads(reads_per_page);
-    for (int read = page_has_lines ? reads_per_page : 0; read < reads_per_page && !log.at_end(); ++read) {
+    // reader takes them in runs and stops at one that holds a sign of a
+    // marker, and only the rules of the signs found there are checked.
+    bool page_has_lines = false;
+    for (int left = reads_per_page; left > 0 && !log.at_end();) {
+      LogReader::ReadRun run = log.take_reads(left);
+      left -= run.taken;
+      page_has_lines |= run.data;
+      if (!run.marked) continue;
       bool cr_lf = false;
-      std::string_view raw = log.read_raw(cr_lf);
-      if (raw.empty()) continue;
-      page_has_lines = true;
-      if (log.last_read_marked()) update_location(log.delivered(raw, cr_lf));
+      std::string_view raw = log.last_read_raw(cr_lf);
+      LocationRule rule = location_rule_at_marks(raw, log.last_read_marks());
+      if (rule != no_location) apply_location_rule(rule, log.delivered(raw, cr_lf));
     }
     // Tracking a read sets normal colours, then red, and records the
     // location for the page; nothing is drawn in between while the log is
     // indexed, so doing it once per page leaves the same screen and table.
     if (page_has_lines) {
       record_location();
-      set_color(0);
-      set_color(31);
+      page_output.set_color(0).set_color(31);
     }
   }
+  page_output.print();
   log.set_marks({});
   state.page_count = state.current_page;
 }

@@ -13,11 +13,13 @@
 namespace {
 
 constexpr char end_of_data_byte = 0x1A;
-bool vector_mapping = true;
+LogReader::Mapping mapping_limit = LogReader::Mapping::avx512;
+
+LogReader::MarkTables mark_tables(std::span<const LogReader::Mark> marks);
 
 }  // namespace
 
-void LogReader::use_vector_mapping(bool use) { vector_mapping = use; }
+void LogReader::limit_mapping(Mapping mapping) { mapping_limit = mapping; }
 
 LogReader::~LogReader() {
   close();
@@ -35,6 +37,7 @@ bool LogReader::open(const char* path) {
     block_ = new char[block_size + block_padding];
     line_feeds_ = new std::uint64_t[map_size]();
     mark_starts_ = new std::uint64_t[map_size]();
+    tables_ = mark_tables({marks_, mark_count_});
   }
   // close() above emptied the block; only the data's end is still to open.
   data_end_ = position_limit;
@@ -78,13 +81,7 @@ void LogReader::fill(std::size_t wanted) {
       end_in_block_ = true;
       break;
     }
-    auto length = static_cast<std::size_t>(got);
-    if (const void* stop = std::memchr(block_ + block_length_, end_of_data_byte, length)) {
-      length = static_cast<std::size_t>(static_cast<const char*>(stop) - (block_ + block_length_));
-      data_end_ = file_offset + static_cast<std::int64_t>(length);
-      end_in_block_ = true;
-    }
-    block_length_ += length;
+    block_length_ += static_cast<std::size_t>(got);
   }
   map_block();
 }
@@ -93,22 +90,37 @@ namespace {
 
 // The mapping of a block: one bit for each line feed, and one for each
 // byte that begins a mark (the byte itself matches the mark's first byte
-// and the byte after it the second).  Each bit of the 16-entry tables
-// below stands for one mark: a byte belongs to mark k when the entry of
-// its low half and the entry of its high half both have bit k, which with
-// one byte for each mark is exactly that byte.
+// and the byte after it the second); the same pass looks for the 1Ah that
+// ends the data.  Each bit of the 16-entry tables below stands for one
+// mark, and the two top bits for the line feed and the 1Ah: a byte (with
+// the byte after it) has bit k when the entries of its low and its high
+// half and those of the next byte's halves all have it, which with one
+// byte for each is exactly that byte.
+//
+// Each way of mapping fills `words` words of both maps and returns the
+// offset of the first 1Ah, or words * 64 when there is none.  Past a 1Ah
+// it may stop: nothing beyond it is data.
 using MarkTables = LogReader::MarkTables;
+using Mapping = LogReader::Mapping;
+
+constexpr unsigned char line_feed_bit = 0x80, end_byte_bit = 0x40, all_mark_bits = 0x3F;
+static_assert(LogReader::mark_limit <= 6);
 
 MarkTables mark_tables(std::span<const LogReader::Mark> marks) {
   MarkTables tables;
-  for (std::size_t k = 0; k < marks.size(); ++k) {
-    auto bit = static_cast<unsigned char>(1u << k);
-    tables.first_low[marks[k].first & 15] |= bit;
-    tables.first_high[marks[k].first >> 4] |= bit;
+  auto add = [&](unsigned char bit, unsigned char first, int second) {
+    tables.first_low[first & 15] |= bit;
+    tables.first_high[first >> 4] |= bit;
     for (int half = 0; half < 16; ++half) {
-      if (marks[k].second < 0 || (marks[k].second & 15) == half) tables.second_low[half] |= bit;
-      if (marks[k].second < 0 || (marks[k].second >> 4) == half) tables.second_high[half] |= bit;
+      if (second < 0 || (second & 15) == half) tables.second_low[half] |= bit;
+      if (second < 0 || (second >> 4) == half) tables.second_high[half] |= bit;
     }
+  };
+  for (std::size_t k = 0; k < marks.size(); ++k) add(static_cast<unsigned char>(1u << k), marks[k].first, marks[k].second);
+  add(line_feed_bit, '\n', -1);
+  add(end_byte_bit, end_of_data_byte, -1);
+  for (unsigned char* table : {tables.first_low, tables.first_high, tables.second_low, tables.second_high}) {
+    for (int copy = 1; copy < 4; ++copy) std::memcpy(table + 16 * copy, table, 16);
   }
   return tables;
 }
@@ -123,40 +135,42 @@ bool mark_at(std::span<const LogReader::Mark> marks, const char* byte) {
   return false;
 }
 
-void map_bytewise(const char* block, std::size_t words, std::span<const LogReader::Mark> marks,
-                  std::uint64_t* feeds, std::uint64_t* starts) {
+std::size_t map_plain(const char* block, std::size_t words, std::span<const LogReader::Mark> marks,
+                      std::uint64_t* feeds, std::uint64_t* starts) {
   for (std::size_t word = 0; word < words; ++word) {
     std::uint64_t feed_bits = 0, start_bits = 0;
-    for (std::size_t i = 0; i < 64; ++i) {
+    std::size_t i = 0;
+    for (; i < 64 && block[word * 64 + i] != end_of_data_byte; ++i) {
       const char* byte = block + word * 64 + i;
       feed_bits |= static_cast<std::uint64_t>(*byte == '\n') << i;
       if (!marks.empty()) start_bits |= static_cast<std::uint64_t>(mark_at(marks, byte)) << i;
     }
     feeds[word] = feed_bits;
     starts[word] = start_bits;
+    if (i < 64) return word * 64 + i;
   }
+  return words * 64;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// With SSSE3 a byte's mark bits are two table look-ups of 16 bytes at a
-// time, whatever the number of marks.
-__attribute__((target("ssse3"))) void map_ssse3(const char* block, std::size_t words, const MarkTables& tables,
-                                                bool any_marks, std::uint64_t* feeds, std::uint64_t* starts) {
-  const __m128i line_feed = _mm_set1_epi8('\n');
+// With SSSE3 a byte's bits are four table look-ups of 16 bytes at a time,
+// whatever the number of marks.
+__attribute__((target("ssse3"))) std::size_t map_ssse3(const char* block, std::size_t words,
+                                                       const MarkTables& tables, std::uint64_t* feeds,
+                                                       std::uint64_t* starts) {
   const __m128i low_half = _mm_set1_epi8(0x0F);
+  const __m128i marks_only = _mm_set1_epi8(static_cast<char>(all_mark_bits));
+  const __m128i end_only = _mm_set1_epi8(static_cast<char>(end_byte_bit));
   const __m128i zero = _mm_setzero_si128();
   const __m128i first_low = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.first_low));
   const __m128i first_high = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.first_high));
   const __m128i second_low = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.second_low));
   const __m128i second_high = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.second_high));
   for (std::size_t word = 0; word < words; ++word) {
-    std::uint64_t feed_bits = 0, start_bits = 0;
+    std::uint64_t feed_bits = 0, start_bits = 0, end_bits = 0;
     for (int part = 0; part < 4; ++part) {
       const char* bytes = block + word * 64 + 16 * part;
       __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-      auto feed_mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, line_feed)));
-      feed_bits |= static_cast<std::uint64_t>(feed_mask) << (16 * part);
-      if (!any_marks) continue;
       __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 1));
       __m128i first = _mm_and_si128(
           _mm_shuffle_epi8(first_low, _mm_and_si128(here, low_half)),
@@ -164,21 +178,110 @@ __attribute__((target("ssse3"))) void map_ssse3(const char* block, std::size_t w
       __m128i second = _mm_and_si128(
           _mm_shuffle_epi8(second_low, _mm_and_si128(next, low_half)),
           _mm_shuffle_epi8(second_high, _mm_and_si128(_mm_srli_epi16(next, 4), low_half)));
-      auto none = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(first, second), zero)));
-      start_bits |= static_cast<std::uint64_t>(~none & 0xFFFFu) << (16 * part);
+      __m128i found = _mm_and_si128(first, second);
+      auto shift = static_cast<unsigned>(16 * part);
+      feed_bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found))) << shift;
+      auto none = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(found, marks_only), zero)));
+      start_bits |= static_cast<std::uint64_t>(~none & 0xFFFFu) << shift;
+      auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(found, end_only), end_only)));
+      end_bits |= static_cast<std::uint64_t>(ends) << shift;
     }
     feeds[word] = feed_bits;
     starts[word] = start_bits;
+    if (end_bits) return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits));
   }
+  return words * 64;
 }
 
-bool has_ssse3() {
-  static const bool present = __builtin_cpu_supports("ssse3");
-  return present;
+// The same with AVX2, 32 bytes at a time.
+__attribute__((target("avx2"))) inline std::uint64_t mask_256(__m256i bytes) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes)));
 }
+
+__attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::size_t words,
+                                                     const MarkTables& tables, std::uint64_t* feeds,
+                                                     std::uint64_t* starts) {
+  const __m256i low_half = _mm256_set1_epi8(0x0F);
+  const __m256i marks_only = _mm256_set1_epi8(static_cast<char>(all_mark_bits));
+  const __m256i end_only = _mm256_set1_epi8(static_cast<char>(end_byte_bit));
+  const __m256i zero = _mm256_setzero_si256();
+  auto table = [](const unsigned char* entries) { return reinterpret_cast<const __m256i*>(entries); };
+  const __m256i first_low = _mm256_load_si256(table(tables.first_low));
+  const __m256i first_high = _mm256_load_si256(table(tables.first_high));
+  const __m256i second_low = _mm256_load_si256(table(tables.second_low));
+  const __m256i second_high = _mm256_load_si256(table(tables.second_high));
+  for (std::size_t word = 0; word < words; ++word) {
+    const char* bytes = block + word * 64;
+    __m256i found[2];
+    for (int part = 0; part < 2; ++part) {
+      __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
+      __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 1));
+      __m256i first = _mm256_and_si256(
+          _mm256_shuffle_epi8(first_low, _mm256_and_si256(here, low_half)),
+          _mm256_shuffle_epi8(first_high, _mm256_and_si256(_mm256_srli_epi16(here, 4), low_half)));
+      __m256i second = _mm256_and_si256(
+          _mm256_shuffle_epi8(second_low, _mm256_and_si256(next, low_half)),
+          _mm256_shuffle_epi8(second_high, _mm256_and_si256(_mm256_srli_epi16(next, 4), low_half)));
+      found[part] = _mm256_and_si256(first, second);
+    }
+    feeds[word] = mask_256(found[0]) | mask_256(found[1]) << 32;
+    std::uint64_t none = mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[0], marks_only), zero)) |
+                         mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[1], marks_only), zero)) << 32;
+    starts[word] = ~none;
+    if (!_mm256_testz_si256(_mm256_or_si256(found[0], found[1]), end_only)) {
+      std::uint64_t end_bits = mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[0], end_only), end_only)) |
+                               mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[1], end_only), end_only)) << 32;
+      return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits));
+    }
+  }
+  return words * 64;
+}
+
+// With AVX-512 (byte instructions) 64 bytes at a time, and the bits come
+// straight out as masks.
+__attribute__((target("avx512bw"))) std::size_t map_avx512(const char* block, std::size_t words,
+                                                           const MarkTables& tables, std::uint64_t* feeds,
+                                                           std::uint64_t* starts) {
+  const __m512i low_half = _mm512_set1_epi8(0x0F);
+  const __m512i marks_only = _mm512_set1_epi8(static_cast<char>(all_mark_bits));
+  const __m512i end_only = _mm512_set1_epi8(static_cast<char>(end_byte_bit));
+  const __m512i first_low = _mm512_load_si512(tables.first_low), first_high = _mm512_load_si512(tables.first_high);
+  const __m512i second_low = _mm512_load_si512(tables.second_low);
+  const __m512i second_high = _mm512_load_si512(tables.second_high);
+  for (std::size_t word = 0; word < words; ++word) {
+    const char* bytes = block + word * 64;
+    __m512i here = _mm512_loadu_si512(bytes);
+    __m512i next = _mm512_loadu_si512(bytes + 1);
+    __m512i first = _mm512_and_si512(
+        _mm512_shuffle_epi8(first_low, _mm512_and_si512(here, low_half)),
+        _mm512_shuffle_epi8(first_high, _mm512_and_si512(_mm512_srli_epi16(here, 4), low_half)));
+    __m512i second = _mm512_and_si512(
+        _mm512_shuffle_epi8(second_low, _mm512_and_si512(next, low_half)),
+        _mm512_shuffle_epi8(second_high, _mm512_and_si512(_mm512_srli_epi16(next, 4), low_half)));
+    __m512i found = _mm512_and_si512(first, second);
+    feeds[word] = _mm512_movepi8_mask(found);
+    starts[word] = _mm512_test_epi8_mask(found, marks_only);
+    if (std::uint64_t end_bits = _mm512_test_epi8_mask(found, end_only)) {
+      return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits));
+    }
+  }
+  return words * 64;
+}
+
+Mapping best_mapping() {
+  static const Mapping best = __builtin_cpu_supports("avx512bw")  ? Mapping::avx512
+                              : __builtin_cpu_supports("avx2")    ? Mapping::avx2
+                              : __builtin_cpu_supports("ssse3") ? Mapping::ssse3
+                                                                : Mapping::plain;
+  return best;
+}
+#else
+Mapping best_mapping() { return Mapping::plain; }
 #endif
 
 }  // namespace
+
+LogReader::Mapping LogReader::mapping_in_use() { return std::min(best_mapping(), mapping_limit); }
 
 void LogReader::map_block() {
   // Zeros after the data: the last group of 64 reads them, and a pair
@@ -186,14 +289,28 @@ void LogReader::map_block() {
   // since reads end within the data.
   std::memset(block_ + block_length_, 0, block_padding);
   std::size_t words = (block_length_ + 63) / 64;
-  std::span<const Mark> marks{marks_, mark_count_};
+  std::size_t end_byte = words * 64;
+  switch (mapping_in_use()) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (vector_mapping && has_ssse3()) {
-    map_ssse3(block_, words, tables_, mark_count_ != 0, line_feeds_, mark_starts_);
-    return;
-  }
+    case Mapping::avx512:
+      end_byte = map_avx512(block_, words, tables_, line_feeds_, mark_starts_);
+      break;
+    case Mapping::avx2:
+      end_byte = map_avx2(block_, words, tables_, line_feeds_, mark_starts_);
+      break;
+    case Mapping::ssse3:
+      end_byte = map_ssse3(block_, words, tables_, line_feeds_, mark_starts_);
+      break;
 #endif
-  map_bytewise(block_, words, marks, line_feeds_, mark_starts_);
+    default:
+      end_byte = map_plain(block_, words, {marks_, mark_count_}, line_feeds_, mark_starts_);
+      break;
+  }
+  if (end_byte < block_length_) {
+    block_length_ = end_byte;
+    data_end_ = block_start_ + static_cast<std::int64_t>(end_byte);
+    end_in_block_ = true;
+  }
 }
 
 void LogReader::set_marks(std::span<const Mark> marks) {
@@ -216,40 +333,125 @@ bool LogReader::marked_between(std::size_t from, std::size_t to) const {
   return (mark_starts_[last] & last_mask) != 0;
 }
 
-std::size_t LogReader::next_line_feed(std::size_t from) const {
-  std::size_t words = (block_length_ + 63) / 64;
-  std::size_t word = from / 64;
-  if (word >= words) return block_length_;
-  std::uint64_t bits = line_feeds_[word] & (~std::uint64_t{0} << (from % 64));
-  while (bits == 0) {
-    if (++word >= words) return block_length_;
-    bits = line_feeds_[word];
+__attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wanted, bool& marked) {
+  // The reads end at line feeds here: a gap of more than 87 bytes between
+  // two of them hands over to read_raw.  Inside a word of the map two line
+  // feeds are always closer, so only the first of each word is measured.
+  // Only words wholly within the data are walked: the rest of the block
+  // is left to read_raw, which refills it.  The steps are kept free of
+  // branches that depend on where the line feeds fall.
+  // The marks are met in the same walk: `mark` is the first one found,
+  // which the read ending at the next line feed holds.
+  std::size_t start = next_;
+  std::size_t mark = SIZE_MAX;
+  std::size_t word = start / 64;
+  std::size_t words = block_length_ / 64;  // the whole words of data
+  std::uint64_t from_start = ~std::uint64_t{0} << (start % 64);
+  std::uint64_t bits = line_feeds_[word] & from_start;
+  std::uint64_t mark_bits = mark_starts_[word] & from_start;
+  std::size_t read_start = start;
+  int need = wanted;
+  for (; word < words; ++word, bits = line_feeds_[word], mark_bits = mark_starts_[word]) {
+    std::size_t base = word * 64;
+    // With no line feed in the word, `first` is just past it.
+    std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
+    if (first + 1 - read_start > read_limit) break;
+    if (mark_bits != 0 && mark == SIZE_MAX) [[unlikely]] {
+      mark = base + static_cast<std::size_t>(std::countr_zero(mark_bits));
+    }
+    std::uint64_t through = bits;  // the line feeds up to the last read of the run
+    bool ends_marked = false;
+    if (mark < base + 64) [[unlikely]] {
+      std::uint64_t after_mark = mark > base ? bits & (~std::uint64_t{0} << (mark - base)) : bits;
+      if (after_mark != 0) {
+        std::uint64_t last_bit = after_mark & (0 - after_mark);
+        std::uint64_t upto = bits & (last_bit | (last_bit - 1));
+        if (std::popcount(upto) <= need) {
+          through = upto;
+          ends_marked = true;
+        }
+      }
+    }
+    int in_word = std::popcount(through);
+    if (ends_marked || in_word >= need) {
+      while (in_word > need) {  // keep the lowest `need` line feeds
+        through &= ~(std::uint64_t{1} << (63 - std::countl_zero(through)));
+        --in_word;
+      }
+      std::size_t line_feed = base + 63 - static_cast<std::size_t>(std::countl_zero(through));
+      std::uint64_t before = through & ~(std::uint64_t{1} << (line_feed - base));
+      std::size_t last_start =
+          before != 0 ? base + 64 - static_cast<std::size_t>(std::countl_zero(before)) : read_start;
+      next_ = line_feed + 1;
+      last_start_ = last_start;
+      last_end_ = next_;
+      marked = ends_marked;
+      return wanted - need + in_word;
+    }
+    need -= in_word;
+    // Just after the word's last line feed, if it has one (chosen without
+    // a branch: words without one are common and come at random).
+    std::size_t after_last = base + 64 - static_cast<std::size_t>(std::countl_zero(bits | 1));
+    std::size_t has_line_feed = 0 - static_cast<std::size_t>(bits != 0);
+    read_start = (after_last & has_line_feed) | (read_start & ~has_line_feed);
   }
-  return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), block_length_);
+  int taken = wanted - need;
+  if (taken > 0) {
+    // The last read taken ends just before read_start; read_raw goes on.
+    next_ = read_start;
+    last_start_ = last_end_ = read_start;
+  }
+  marked = false;
+  return taken;
 }
 
-bool LogReader::skip_plain_reads(int count) {
-  if (descriptor_ < 0 || count <= 0) return false;
-  // The same steps as `count` reads, taken on the map: with a line feed
-  // still ahead in the block, no read can meet the end of the data.
-  std::size_t read_start = next_;
-  std::size_t line_feed = 0;
-  bool line_feed_known = false;
-  for (int taken = 0; taken < count; ++taken) {
-    if (!line_feed_known || line_feed < read_start) {
-      line_feed = next_line_feed(read_start);
-      if (line_feed >= block_length_) return false;
-      line_feed_known = true;
-    }
-    std::size_t length = line_feed + 1 - read_start;
-    bool ends_at_line_feed =
-        length <= read_limit || (length == read_limit + 1 && block_[line_feed - 1] == '\r');
-    read_start = ends_at_line_feed ? line_feed + 1 : read_start + read_limit;
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("popcnt,bmi,bmi2"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
+  return walk_mapped_reads(wanted, marked);
+}
+
+int LogReader::take_mapped_reads_generic(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
+
+int LogReader::take_mapped_reads(int wanted, bool& marked) {
+  static const bool popcount =
+      __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return popcount ? take_mapped_reads_popcount(wanted, marked) : take_mapped_reads_generic(wanted, marked);
+}
+#else
+int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
+int LogReader::take_mapped_reads_generic(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
+int LogReader::take_mapped_reads(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
+#endif
+
+LogReader::MarkBits LogReader::last_read_marks() const {
+  MarkBits bits;
+  std::size_t length = last_end_ - last_start_;
+  if (mark_count_ == 0 || length == 0) return bits;
+  // A read spans at most 88 bytes: three words from its start hold it.
+  std::size_t word = last_start_ / 64;
+  unsigned shift = last_start_ % 64;
+  const std::uint64_t* starts = mark_starts_ + word;
+  bits.low = starts[0] >> shift;
+  bits.high = starts[1] >> shift;
+  if (shift != 0) {
+    bits.low |= starts[1] << (64 - shift);
+    bits.high |= starts[2] << (64 - shift);
   }
-  if (marked_between(next_, read_start)) return false;
-  last_start_ = last_end_ = read_start;
-  next_ = read_start;
-  return true;
+  if (length < 64) {
+    bits.low &= (std::uint64_t{1} << length) - 1;
+    bits.high = 0;
+  } else if (length < 128) {
+    bits.high &= (std::uint64_t{1} << (length - 64)) - 1;
+  }
+  return bits;
+}
+
+std::string_view LogReader::last_read_raw(bool& cr_lf) const {
+  // A read ends in CR LF exactly when it is one whose CR LF becomes LF:
+  // a read cut at 87 bytes ends before any line feed.
+  std::string_view raw{block_ + last_start_, last_end_ - last_start_};
+  cr_lf = raw.ends_with("\r\n");
+  return raw;
 }
 
 std::string_view LogReader::read() {

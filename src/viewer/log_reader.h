@@ -13,10 +13,11 @@
 //   values, so the data ends where such an offset could no longer name it.
 //
 // Every byte is carried, NUL included.  The file is read in large blocks,
-// and the line feeds of a block are mapped once, so that a read finds its
-// end at once.  A caller may also have the reader look for bytes or byte
-// pairs of interest ("marks") and ask whether a read holds one, or take a
-// run of plain reads that hold none in one step.
+// and each block is mapped in one pass: one bit for each line feed, and
+// one for each byte where a byte or byte pair of interest to the caller (a
+// "mark") begins; the same pass finds a 1Ah.  A read then finds its end by
+// a bit scan, and a run of reads is taken on the map in one step that
+// stops at the first read holding a mark.
 #pragma once
 
 #include <algorithm>
@@ -29,6 +30,15 @@
 class LogReader {
  public:
   static constexpr std::size_t read_limit = 87;  // a read buffer of 88 bytes with its terminator
+#ifndef TOBI482_LOG_BLOCK_SIZE
+#define TOBI482_LOG_BLOCK_SIZE (1 << 18)
+#endif
+  // The file is read in blocks of this size.  The log's fuzz target builds
+  // the reader with small blocks, so that its reads cross from block to
+  // block all the time.  The first block starts at the position opened or
+  // sought to; the next one at the first read that starts less than 88
+  // bytes before its end.
+  static constexpr std::size_t block_size = TOBI482_LOG_BLOCK_SIZE;
   static constexpr std::int64_t position_limit = INT32_MAX;
 
   // A byte, or a byte directly followed by another, that the reader marks.
@@ -36,12 +46,15 @@ class LogReader {
     unsigned char first;
     int second = -1;  // -1: the first byte alone
   };
-  static constexpr std::size_t mark_limit = 8;
-  // The marks as look-up tables for the mapping of a block (one bit for
-  // each mark, by the low and the high half of a byte).
+  static constexpr std::size_t mark_limit = 6;
+  // The look-up tables of the mapping: by the low and the high half of a
+  // byte, and of the byte after it, one bit for each mark, and one for the
+  // line feed and one for the 1Ah, which the same look-ups find.  Each
+  // table of 16 entries is there four times over, so that vectors of 16,
+  // 32 or 64 bytes load it as they are.
   struct MarkTables {
-    alignas(16) unsigned char first_low[16] = {}, first_high[16] = {};
-    alignas(16) unsigned char second_low[16] = {}, second_high[16] = {};
+    alignas(64) unsigned char first_low[64] = {}, first_high[64] = {};
+    alignas(64) unsigned char second_low[64] = {}, second_high[64] = {};
   };
 
   LogReader() = default;
@@ -76,32 +89,48 @@ class LogReader {
   // True when the bytes of the last read, as they lie in the file, hold a
   // mark.  A pair whose second byte lies just after the read may count too.
   bool last_read_marked() const { return marked_between(last_start_, last_end_); }
-  // Takes `count` reads in one step when the block holds a line feed after
-  // the last of them and none of them holds a mark: the position is then
-  // as after `count` reads (which cannot have met the end).  Otherwise
-  // takes nothing and returns false.
-  bool skip_plain_reads(int count);
+  // Where marks begin in the last read, as it lies in the file: bit i of
+  // `low` (i < 64) or of `high` (i - 64) for the byte at offset i.
+  struct MarkBits {
+    std::uint64_t low = 0, high = 0;
+  };
+  MarkBits last_read_marks() const;
+  // The last read as it lies in the file (see read_raw).
+  std::string_view last_read_raw(bool& cr_lf) const;
 
-  // The mapping uses the processor's vector instructions where it has
-  // them; false makes every reader use the plain loop (for the tests, which
-  // check both).
-  static void use_vector_mapping(bool use);
+  // Up to `count` reads taken as read_raw takes them, stopping early after
+  // the end of the data and after the first read that holds a mark (which
+  // last_read_raw and last_read_marks then describe).
+  struct ReadRun {
+    int taken = 0;        // reads taken, an empty one at the end included
+    bool data = false;    // some read delivered bytes
+    bool marked = false;  // the last read holds a mark
+  };
+  ReadRun take_reads(int count);
+
+  // How a block is mapped: byte by byte, or with the vector instructions
+  // that the processor has (chosen at run time).  The tests and the fuzz
+  // target check every way; `limit_mapping` makes every reader use at most
+  // the given one (the best the processor has when that is less).
+  enum class Mapping { plain, ssse3, avx2, avx512 };
+  static void limit_mapping(Mapping mapping);
+  static Mapping mapping_in_use();
 
  private:
   void fill(std::size_t wanted);
   void map_block();
   inline std::size_t find_line_feed(std::size_t from, std::size_t limit) const;
-  // The first line feed of the block from `from` on, or block_length_.
-  std::size_t next_line_feed(std::size_t from) const;
+  // Reads of a run taken on the whole words of the map alone (see
+  // take_reads); 0 when the next read is to be taken by read_raw.
+  int take_mapped_reads(int wanted, bool& marked);
+  // The same, built with and without the processor's population count and
+  // bit manipulation instructions; take_mapped_reads chooses at run time.
+  int take_mapped_reads_popcount(int wanted, bool& marked);
+  int take_mapped_reads_generic(int wanted, bool& marked);
+  inline int walk_mapped_reads(int wanted, bool& marked);
   // Whether a mark starts at a byte from `from` up to, not including, `to`.
   bool marked_between(std::size_t from, std::size_t to) const;
 
-#ifndef TOBI482_LOG_BLOCK_SIZE
-#define TOBI482_LOG_BLOCK_SIZE (1 << 18)
-#endif
-  // The log's fuzz target builds the reader with small blocks, so that its
-  // reads cross from block to block all the time.
-  static constexpr std::size_t block_size = TOBI482_LOG_BLOCK_SIZE;
   static_assert(block_size % 64 == 0 && block_size >= 2 * (read_limit + 1));
   static constexpr std::size_t block_padding = 64;  // zeros after the data, for the mapping
   // One word for each 64 bytes of the block, and two more that a search
@@ -175,4 +204,36 @@ inline std::string_view LogReader::read_raw(bool& cr_lf) {
   last_start_ = start;
   last_end_ = next_;
   return {block_ + start, length};
+}
+
+inline LogReader::ReadRun LogReader::take_reads(int count) {
+  ReadRun run;
+  while (run.taken < count) {
+    if (descriptor_ >= 0 && next_ + read_limit + 1 <= block_length_) {
+      bool marked = false;
+      int taken = take_mapped_reads(count - run.taken, marked);
+      if (taken > 0) {
+        run.taken += taken;
+        run.data = true;
+        if (marked) {
+          run.marked = true;
+          break;
+        }
+        continue;
+      }
+    }
+    // One read as read_raw takes it: at the block's end, for a long line
+    // and at the end of the data.
+    bool cr_lf = false;
+    std::string_view raw = read_raw(cr_lf);
+    ++run.taken;
+    if (raw.empty()) break;
+    run.data = true;
+    if (last_read_marked()) {
+      run.marked = true;
+      break;
+    }
+    if (at_end_) break;
+  }
+  return run;
 }

@@ -18,7 +18,13 @@ void show_status_line(std::int16_t foreground, std::int16_t background, RestOfRo
   set_color(foreground);
   set_color(background);
   move_cursor(24, 0);
-  print_format("■ tobi482 ■ [ %s - P%d/%d ] ", state.log_file_name.c_str(), state.current_page, state.page_count);
+  print_text("■ tobi482 ■ [ ");
+  print_text(std::string_view(state.log_file_name.c_str()));  // up to a NUL, as printf took it
+  print_text(" - P");
+  print_text(decimal(state.current_page).view());
+  print_text("/");
+  print_text(decimal(state.page_count).view());
+  print_text(" ] ");
   for (std::string_view piece : tail) print_text(piece);
   set_color(0);
   if (rest == RestOfRow::blanked) clear_to_end_of_row();

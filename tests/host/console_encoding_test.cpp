@@ -5,9 +5,16 @@
 
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "host/console_encoding.h"
+// iconv, the reference the conversion is held against, is POSIX's; the
+// Windows build's conversion is held against the tables' cases here and,
+// through whole runs, against the POSIX build's files.
+#ifndef _WIN32
+#include "support/iconv_reference.h"
+#endif
 #include "support/test_texts.h"
 
 namespace {
@@ -49,6 +56,74 @@ TEST_P(Cp932ToUtf8, Converts) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Cp932ToUtf8, testing::ValuesIn(to_utf8_cases()),
                          [](const testing::TestParamInfo<ConversionCase>& case_info) { return case_info.param.name; });
+
+#ifndef _WIN32
+// Every byte alone and every byte pair, each as the whole input: the table
+// holds every code of cp932, and every refused or cut one gives U+FFFD.
+TEST(Cp932ToUtf8, AgreesWithIconvForEveryCode) {
+  std::size_t refused = 0;
+  for (unsigned first = 0; first <= 0xFF; ++first) {
+    std::string single(1, static_cast<char>(first));
+    std::string output;
+    ASSERT_EQ(cp932_to_utf8(single, output, true), 1u);
+    ASSERT_EQ(output, iconv_reference_to_utf8(single)) << std::hex << first;
+    for (unsigned second = 0; second <= 0xFF; ++second) {
+      std::string pair = {static_cast<char>(first), static_cast<char>(second)};
+      std::string expected = iconv_reference_to_utf8(pair);
+      output.clear();
+      ASSERT_EQ(cp932_to_utf8(pair, output, true), 2u);
+      ASSERT_EQ(output, expected) << std::hex << first << " " << second;
+      if (expected.starts_with(replacement)) ++refused;
+    }
+  }
+  // Both kinds were compared: pairs iconv converts (so it was there at
+  // all) and pairs it refuses, such as those of the unassigned lead 85h.
+  EXPECT_EQ(iconv_reference_to_utf8("\x82\xA0\x95\x5C"), utf8("あ表"));
+  EXPECT_EQ(iconv_reference_to_utf8("\x85\x40"), replacement + "@");
+  EXPECT_GT(refused, 5000u);
+}
+#endif
+
+// Text handed over in pieces, as the console's output buffer hands it:
+// what a piece leaves unconsumed comes again at the front of the next one,
+// and only the last piece is final.  Any cut gives the same as the whole.
+// Long runs of double-byte characters come again and again, as the index
+// pass writes them, whole, cut short or with a stray byte in them.
+TEST(Cp932ToUtf8, GivesTheSameInPiecesAsWhole) {
+  std::mt19937 random(932);
+  std::uniform_int_distribution<int> byte_of(0, 255), kind_of(0, 5), cut_of(0, 12);
+  const std::string runs[] = {"わぉ～５００ページを越えてしまった", "暴走させないためこれ以降はすべて５００頁です"};
+  for (int round = 0; round < 200; ++round) {
+    std::string input;
+    for (int i = 0; i < 300; ++i) {
+      int kind = kind_of(random);
+      if (kind == 0) input += "\x1b[0m";
+      if (kind == 1) input += "あ表ソﾌ";
+      if (kind >= 4) {
+        std::string run = runs[kind - 4];
+        if (byte_of(random) < 64) run.resize(static_cast<std::size_t>(byte_of(random)) % run.size());
+        if (byte_of(random) < 64 && !run.empty()) run[static_cast<std::size_t>(byte_of(random)) % run.size()] = 'x';
+        input += run;
+      }
+      input.push_back(static_cast<char>(byte_of(random)));
+    }
+    std::string whole;
+    ASSERT_EQ(cp932_to_utf8(input, whole, true), input.size());
+#ifndef _WIN32
+    ASSERT_EQ(whole, iconv_reference_to_utf8(input));
+#endif
+    std::string pending, pieces;
+    for (std::size_t at = 0; at < input.size();) {
+      std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(cut_of(random)), input.size() - at);
+      pending.append(input, at, length);
+      at += length;
+      std::size_t consumed = cp932_to_utf8(pending, pieces, at == input.size());
+      pending.erase(0, consumed);
+    }
+    EXPECT_TRUE(pending.empty());
+    ASSERT_EQ(pieces, whole) << "round " << round;
+  }
+}
 
 std::vector<ConversionCase> to_cp932_cases() {
   return {

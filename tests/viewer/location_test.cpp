@@ -182,4 +182,58 @@ TEST(MarkerSigns, EveryMarkerHoldsOneOfTheSigns) {
   }
 }
 
+// The marks of a line as the reader sets them: where a sign pair begins,
+// and, when `pair_goes_on`, on a last byte that begins one.
+LogReader::MarkBits sign_marks(std::string_view line, bool pair_goes_on) {
+  LogReader::MarkBits bits;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    for (const LogReader::Mark& sign : location_marker_signs()) {
+      bool first = static_cast<unsigned char>(line[i]) == sign.first;
+      bool second = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) == sign.second : pair_goes_on;
+      if (first && second) (i < 64 ? bits.low : bits.high) |= std::uint64_t{1} << (i % 64);
+    }
+  }
+  return bits;
+}
+
+// The rule found from the signs alone is the rule of the whole line: the
+// first in order wins wherever its marker stands, a sign without its
+// marker gives nothing, and a marker cut off by the line's end is none.
+TEST(MarkerSigns, TheRuleFromTheSignsIsTheRuleOfTheLine) {
+  const std::string header = "- FGALAPA  MES(12):部屋  95/09/04 -";
+  const std::vector<std::string> lines{
+      "Enter Connection-ID  --->SVC\r\n",
+      "->Enter Connection-ID  --->\n",
+      "Enter Connection-ID  -->\n",
+      " NIFTY-Serve     TOP\n",
+      "NIFTY-Serve    TOP Y- -> BI\n",
+      "利用料金情報    BILL\r\n",
+      "BI 利用料金情報   BILL\n",
+      "電子メール（1:受信　2:送信　3:削除）\n",
+      "電子メール（1:受信　2:送\n",
+      "1:受 番号 番号  登録者ID  登録日  参照  題名\n",
+      "番号　総数　登録済　最新　　ライブラリ名\n",
+      "番号　総数　登録済　最新　　ライ\n",
+      header + "\r\n",
+      header + " 利用料金情報    BILL\n",
+      "利用料金情報    BILL " + header,
+      header + " NIFTY-Serve     TOP\n",
+      "電子メール（1:受信　2:送信 番号  登録者ID  登録日  参照  題名 " + header,
+      "番号　総数　登録済　最新　　ライブ 番号  登録者ID  登録日  参照  題名\n",
+      "): MES( - / -):\n",
+      "MES(1): - /\n",
+      "ID: -> BI Y- ): :\x8e 番号\r\n",
+      std::string(70, 'x') + "NIFTY-Serve     TO",
+      "Enter Connection-ID  -",
+      "",
+  };
+  for (const std::string& line : lines) {
+    for (bool pair_goes_on : {false, true}) {
+      EXPECT_EQ(location_rule_at_marks(line, sign_marks(line, pair_goes_on)), location_rule(line)) << line;
+    }
+  }
+  // A line whose marks were all passed over has no rule of its own.
+  EXPECT_EQ(location_rule_at_marks(header, {}), no_location);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/program_state.h"
 #include "support/console_capture.h"
+#include "support/log_mappings.h"
 #include "support/temporary_directory.h"
 #include "support/viewer_fixture.h"
 #include "viewer/location.h"
@@ -143,6 +144,22 @@ ReferenceIndex reference_index(const std::string& path) {
   return index;
 }
 
+// The index pass of the log at `path` against that reference.
+void expect_index_as(const ReferenceIndex& expected, const std::string& path) {
+  reset_viewer_state();
+  OpenLog opened(path);
+  console_output_of(index_log);
+  ASSERT_EQ(state.page_count, expected.pages);
+  for (int page = 1; page <= expected.pages; ++page) {
+    ASSERT_EQ(state.page_offsets[page], expected.offsets[page]) << "page " << page;
+    ASSERT_EQ(state.page_locations[page].view(), expected.locations[page]) << "page " << page;
+  }
+  EXPECT_EQ(state.reply_forum.view(), expected.forum);
+  EXPECT_EQ(state.conference_number, expected.conference);
+}
+
+void expect_index_as_reference(const std::string& path) { expect_index_as(reference_index(path), path); }
+
 TEST(IndexLog, AgreesWithTrackingEveryReadOnALargeLog) {
   TemporaryDirectory directory;
   directory.enter();
@@ -168,17 +185,38 @@ TEST(IndexLog, AgreesWithTrackingEveryReadOnALargeLog) {
   while (log.size() < 1'500'000) log += lines[static_cast<std::size_t>(pick(random))];
   write_whole_file("mixed.log", log);
 
-  ReferenceIndex expected = reference_index("mixed.log");
-  reset_viewer_state();
-  OpenLog opened("mixed.log");
-  console_output_of(index_log);
-  ASSERT_EQ(state.page_count, expected.pages);
-  for (int page = 1; page <= expected.pages; ++page) {
-    ASSERT_EQ(state.page_offsets[page], expected.offsets[page]) << "page " << page;
-    ASSERT_EQ(state.page_locations[page].view(), expected.locations[page]) << "page " << page;
+  expect_index_as_reference("mixed.log");
+}
+
+// Marker lines crossing the end of the first block: the same stretch of
+// them placed at every offset of a window around it, for every mapping.
+// It holds every rule, a marker cut by the 87-byte limit, signs without
+// their markers, a rule that wins over a header on the same line, and
+// a CR LF before a header's last bytes.
+TEST(IndexLog, AgreesWithTrackingEveryReadAcrossTheEndOfABlock) {
+  TemporaryDirectory directory;
+  directory.enter();
+  const std::string stretch = std::string(70, 'a') + "Enter Connection-ID  --->\r\n" +
+                              "- FDOS  MES(3):雑談  95/09/04 -\r\n" + "Enter Connection-ID  --->\r\n" +
+                              "ID: -> BI Y- ): :\x8e 番号\r\n" + "- FMIDI  MES(5):NIFTY-Serve     TOP -\n" +
+                              std::string(60, 'b') + "電子メール（1:受信　2:送信\r\n" + "番号  登録者ID  登録日  参照  題名\n" +
+                              "番号　総数　登録済　最新　　ライブラリ\r\n" + "利用料金情報    BILL\n" +
+                              "- FGALAPA  MES(12):部屋  95/09/04 -\r\n";
+  constexpr std::size_t end = LogReader::block_size;
+  for (std::size_t offset = end - stretch.size() - 90; offset <= end + 2; offset += 1) {
+    SCOPED_TRACE("stretch at " + std::to_string(offset));
+    std::string log;
+    while (log.size() + 40 + 40 < offset) log += std::string(39, 'w') + "\n";
+    log += std::string(offset - log.size() - 1, 'v') + "\n";
+    write_whole_file("edge.log", log + stretch + "今日は\r\n");
+    ReferenceIndex expected = reference_index("edge.log");
+    for (LogReader::Mapping mapping : log_mappings) {
+      SCOPED_TRACE(log_mapping_name(mapping));
+      LogMappingLimit limit(mapping);
+      expect_index_as(expected, "edge.log");
+      if (HasFailure()) return;
+    }
   }
-  EXPECT_EQ(state.reply_forum.view(), expected.forum);
-  EXPECT_EQ(state.conference_number, expected.conference);
 }
 
 TEST(IndexStatus, ShowsNameAndPageCounts) {

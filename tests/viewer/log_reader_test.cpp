@@ -4,9 +4,11 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "support/dos_text_model.h"
+#include "support/log_mappings.h"
 #include "support/temporary_directory.h"
 #include "viewer/log_reader.h"
 
@@ -93,18 +95,12 @@ std::string random_log(std::mt19937& random, std::size_t size, bool with_end_byt
   return log;
 }
 
-// The block mapping has a vector form and a plain one; both are checked.
-class BothMappings {
- public:
-  explicit BothMappings(bool vector) { LogReader::use_vector_mapping(vector); }
-  ~BothMappings() { LogReader::use_vector_mapping(true); }
-};
-
 TEST(LogReader, AgreesWithTheStreamOverManyBlocks) {
   std::mt19937 random(482);
-  for (bool with_end_byte : {false, true}) {
-    BothMappings mapping(with_end_byte);
-    SCOPED_TRACE(with_end_byte ? "with 1Ah, vector mapping" : "without 1Ah, plain mapping");
+  for (auto [mapping, with_end_byte] : {std::pair{LogReader::Mapping::avx512, false}, {LogReader::Mapping::avx2, true},
+                                        {LogReader::Mapping::ssse3, false}, {LogReader::Mapping::plain, true}}) {
+    LogMappingLimit limit(mapping);
+    SCOPED_TRACE(std::string(log_mapping_name(mapping)) + (with_end_byte ? ", with 1Ah" : ", without 1Ah"));
     std::string log = random_log(random, 3'000'000, with_end_byte);
     TemporaryDirectory directory;
     const std::string path = log_file(directory, log);
@@ -150,8 +146,6 @@ bool holds_mark(const std::string& bytes, std::size_t from, std::size_t to,
   return false;
 }
 
-void check_marks_and_plain_reads();
-
 // Like random_log, with the marks below now and then, and their halves more often.
 std::string sparsely_marked_log(std::mt19937& random, std::size_t size) {
   static const std::string pieces[] = {"a", " ", "\r", "\0"s, "\x82\xa0", "word ", "Q", "zZ", "\x94", "\xd5"};
@@ -171,50 +165,153 @@ std::string sparsely_marked_log(std::mt19937& random, std::size_t size) {
   return log;
 }
 
-TEST(LogReader, MarksAndPlainReadsAgreeWithSingleReads) {
-  for (bool vector : {true, false}) {
-    SCOPED_TRACE(vector ? "vector mapping" : "plain mapping");
-    BothMappings mapping(vector);
-    check_marks_and_plain_reads();
+// The reads' offsets where a mark begins, as the model finds them.
+LogReader::MarkBits model_marks(const std::string& bytes, std::size_t from, std::size_t to,
+                                const std::vector<LogReader::Mark>& marks) {
+  LogReader::MarkBits bits;
+  for (std::size_t i = from; i < to; ++i) {
+    if (!holds_mark(bytes, i, i + 1, marks)) continue;
+    std::size_t offset = i - from;
+    (offset < 64 ? bits.low : bits.high) |= std::uint64_t{1} << (offset % 64);
   }
+  return bits;
 }
 
-void check_marks_and_plain_reads() {
-  std::mt19937 random(1995);
-  std::string log = sparsely_marked_log(random, 2'000'000);
+// How often each way of reading was taken.
+struct WaysTaken {
+  std::size_t runs = 0, marked = 0, single = 0;
+};
+
+const std::vector<LogReader::Mark> test_marks{{'Q', 'Z'}, {'@'}, {0x94, 0xD4}};
+
+// Reads `log` to its end with the marks above, in single reads and in runs
+// of reads of random lengths, each against the model; from the first read
+// at or after `check_from` on (the reads before it are taken unchecked).
+void check_reads_and_runs(const std::string& log, std::mt19937& random, WaysTaken& ways,
+                          std::size_t check_from = 0) {
   TemporaryDirectory directory;
   const std::string path = log_file(directory, log);
-  const std::vector<LogReader::Mark> marks{{'Q', 'Z'}, {'@'}, {0x94, 0xD4}};
   LogReader reader;
   ASSERT_TRUE(reader.open(path.c_str()));
-  reader.set_marks(marks);
+  reader.set_marks(test_marks);
   DosTextModel model(log);
-  std::size_t skipped = 0, single = 0;
+  while (static_cast<std::size_t>(reader.position()) < check_from && !reader.at_end()) reader.take_reads(1);
+  model.seek(static_cast<std::size_t>(reader.position()));
+  std::uniform_int_distribution<int> count_of(1, 30), single_of(0, 3);
   while (!model.at_end()) {
-    std::size_t start = model.position();
-    if (reader.skip_plain_reads(21)) {
-      for (int i = 0; i < 21; ++i) model.read();
-      ASSERT_EQ(static_cast<std::size_t>(reader.position()), model.position());
-      ASSERT_FALSE(model.at_end());
-      ASSERT_FALSE(holds_mark(log, start, model.position(), marks)) << "skipped a mark at " << start;
-      ++skipped;
-      continue;
-    }
-    for (int i = 0; i < 21 && !model.at_end(); ++i) {
+    if (single_of(random) == 0) {
+      // A single read, with its marks.
       std::size_t read_start = model.position();
       std::string expected = model.read();
       bool cr_lf = false;
       std::string_view raw = reader.read_raw(cr_lf);
+      ASSERT_EQ(std::string(reader.delivered(raw, cr_lf)), expected) << "read at " << read_start;
       ASSERT_EQ(raw.size(), model.position() - read_start);
       ASSERT_EQ(cr_lf, expected.size() + 1 == raw.size());
-      ASSERT_EQ(reader.last_read_marked(), holds_mark(log, read_start, model.position(), marks))
+      ASSERT_EQ(reader.at_end(), model.at_end());
+      ASSERT_EQ(reader.last_read_marked(), holds_mark(log, read_start, model.position(), test_marks))
           << "read at " << read_start;
-      ++single;
+      ++ways.single;
+      continue;
     }
+    // A run: as many model reads, none of them marked but the last, which
+    // is marked when the run stopped early short of the end.
+    int count = count_of(random);
+    LogReader::ReadRun run = reader.take_reads(count);
+    ASSERT_GE(run.taken, 1);
+    ASSERT_LE(run.taken, count);
+    bool data = false;
+    std::size_t read_start = 0;
+    std::string last;
+    for (int i = 0; i < run.taken; ++i) {
+      read_start = model.position();
+      last = model.read();
+      data |= !last.empty();
+      if (i + 1 < run.taken) {
+        ASSERT_FALSE(holds_mark(log, read_start, model.position(), test_marks)) << "passed a mark over at " << read_start;
+        ASSERT_FALSE(model.at_end());
+      }
+    }
+    ASSERT_EQ(static_cast<std::size_t>(reader.position()), model.position()) << "run ending at " << read_start;
+    ASSERT_EQ(reader.at_end(), model.at_end());
+    ASSERT_EQ(run.data, data);
+    ASSERT_EQ(run.marked, holds_mark(log, read_start, model.position(), test_marks)) << "run ending at " << read_start;
+    if (run.taken < count) {
+      ASSERT_TRUE(run.marked || model.at_end());
+    }
+    if (run.marked) {
+      bool cr_lf = false;
+      std::string_view raw = reader.last_read_raw(cr_lf);
+      ASSERT_EQ(std::string(raw), log.substr(read_start, model.position() - read_start));
+      ASSERT_EQ(std::string(reader.delivered(raw, cr_lf)), last);
+      LogReader::MarkBits bits = reader.last_read_marks();
+      LogReader::MarkBits expected = model_marks(log, read_start, model.position(), test_marks);
+      ASSERT_EQ(bits.low, expected.low) << "read at " << read_start;
+      ASSERT_EQ(bits.high, expected.high) << "read at " << read_start;
+      ++ways.marked;
+    }
+    ++ways.runs;
   }
-  // Both ways were taken many times.
-  EXPECT_GT(skipped, 50u);
-  EXPECT_GT(single, 1000u);
+}
+
+TEST(LogReader, MarksAndRunsOfReadsAgreeWithSingleReads) {
+  std::mt19937 random(1995);
+  std::string log = sparsely_marked_log(random, 2'000'000);
+  for (LogReader::Mapping mapping : log_mappings) {
+    SCOPED_TRACE(log_mapping_name(mapping));
+    LogMappingLimit limit(mapping);
+    WaysTaken ways;
+    check_reads_and_runs(log, random, ways);
+    // Every way was taken many times.
+    EXPECT_GT(ways.runs, 1000u);
+    EXPECT_GT(ways.marked, 50u);
+    EXPECT_GT(ways.single, 1000u);
+  }
+}
+
+// What crosses the end of the first block: the same stretch of lines
+// placed at every offset of a window around it, so that each of its line
+// ends, marks and long lines meets the end (and the refill, which starts
+// the next block at the first read less than 88 bytes before the end) at
+// every alignment.  Then a 1Ah at each offset around the end.  The filler
+// lines before the window are taken unchecked.
+TEST(LogReader, AgreesWithTheStreamAcrossTheEndOfABlock) {
+  constexpr std::size_t end = LogReader::block_size;
+  const std::string stretch = std::string(86, 'a') + "\r\n" + std::string(87, 'b') + "\n" +
+                              std::string(87, 'c') + "\r\n" + std::string(88, 'd') + "\n" +
+                              std::string(86, 'e') + "\n" + std::string(85, 'f') + "QZ" + "\r\n" +
+                              std::string(86, 'g') + "Q" + "Z\n" + "\r\n\r\n" + "x\x94\xd4y@\n" +
+                              std::string(88, 'h') + "\r\n" + "\r" + std::string(90, 'i') + "\n";
+  // Lines of 50 bytes, then one that fills up to `offset`.
+  auto filler = [](std::size_t offset) {
+    std::string text;
+    while (text.size() + 50 + 50 < offset) text += std::string(49, 'w') + "\n";
+    text += std::string(offset - text.size() - 1, 'v') + "\n";
+    return text;
+  };
+  std::mt19937 random(88);
+  for (LogReader::Mapping mapping : log_mappings) {
+    SCOPED_TRACE(log_mapping_name(mapping));
+    LogMappingLimit limit(mapping);
+    WaysTaken ways;
+    for (std::size_t offset = end - stretch.size() - 90; offset <= end + 2; ++offset) {
+      SCOPED_TRACE("stretch at " + std::to_string(offset));
+      check_reads_and_runs(filler(offset) + stretch + "last", random, ways, end - 400);
+      if (HasFatalFailure()) return;
+    }
+    for (std::size_t offset = end - 90; offset <= end + 2; ++offset) {
+      SCOPED_TRACE("1Ah at " + std::to_string(offset));
+      // After a line feed, in a line, and after a CR and a mark.
+      std::string in_line = filler(offset - 40) + stretch;
+      in_line.insert(offset, "\x1a");
+      for (const std::string& log : {filler(offset) + "\x1a" + stretch, in_line,
+                                     filler(offset - 4) + "QZ\r\x1a\n" + stretch}) {
+        check_reads_and_runs(log, random, ways, end - 400);
+        if (HasFatalFailure()) return;
+      }
+    }
+    EXPECT_GT(ways.marked, 1000u);
+  }
 }
 
 TEST(LogReader, DataEndsWhereAPageOffsetCouldNoLongerNameIt) {
