@@ -5,7 +5,8 @@
 # terminal, and the console's keys, typed lines and screen in a console of
 # wine's.  Then the end-to-end runs of the normal build's suite (build/),
 # which compare whole files and screens with what they expect, with
-# build-windows/tobi482.exe as the program they start.  The program sees
+# build-windows/tobi482.exe as the program they start, and the Windows
+# build's cp932 conversion held against iconv for every code.  The program sees
 # code page 932, the console of Japanese Windows, where its bytes pass as
 # they are, as they do on POSIX in a locale that is not UTF-8.
 #
@@ -36,12 +37,13 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 ctest --test-dir "$windows_dir" --output-on-failure -j"$(nproc)"
 
 export TOBI482_TEST_PROGRAM="$windows_dir/tobi482.exe"
+export TOBI482_TEST_CONVERSION_DUMP="$windows_dir/tests/tobi482_conversion_dump.exe"
 TOBI482_TEST_EMULATOR=$(command -v wine)
 export TOBI482_TEST_EMULATOR
 export TOBI482_TEST_EMULATOR_ENVIRONMENT="WINEPREFIX=$WINEPREFIX WINEDEBUG=-all HOME=${HOME:-/root} LC_ALL=ja_JP.UTF-8"
 suites="MacroFileRun|ViewerSession|ViewerSessionEnd|ViewerRun|UpSections|EditorChoice|EditorSession|Utf"
 suites="$suites|ReplyDialog|ReplyDialogRuns|ForumSections|OddConferenceHeader|InputExtremes|LongLog"
-suites="$suites|EndOfInput|Options|ProgramFlowRun"
+suites="$suites|EndOfInput|Options|ProgramFlowRun|WindowsConversion"
 posix_only="Utf8|StartScreenListsTheSearchWords"
 posix_only="$posix_only|shell_return|two_replies_registered|mail_cancelled|mail_registered|mail_recipient_longer"
 ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" \

@@ -27,6 +27,11 @@ target_link_libraries(tobi482_windows_tests PRIVATE tobi482_lib gtest gtest_main
 target_compile_definitions(tobi482_windows_tests PRIVATE TOBI482_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/golden")
 gtest_discover_tests(tobi482_windows_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
 
+# What the conversion makes of every code, for the POSIX suite to hold
+# against iconv (host/windows_conversion_test.cpp).
+add_executable(tobi482_conversion_dump windows/conversion_dump.cpp)
+target_link_libraries(tobi482_conversion_dump PRIVATE tobi482_lib)
+
 # The console tests need a console: wine gives a program one when its
 # standard input is a terminal, which run_in_console.sh provides.
 add_executable(tobi482_windows_console_tests windows/console_test.cpp)

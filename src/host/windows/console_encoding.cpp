@@ -30,13 +30,36 @@ bool convert(unsigned from, unsigned to, std::string_view character, std::string
   return true;
 }
 
+// Where Windows' code page 932 and the POSIX build's cp932 (iconv's) part
+// ways, the POSIX build's answer, so that both builds write the same files:
+// Windows has 80h and A0h, FDh to FFh stand for U+0080 and U+F8F0 to U+F8F3,
+// which iconv refuses; iconv takes nine characters of the JIS tables to
+// their cp932 look-alikes, which Windows refuses.
+struct Cp932Difference {
+  std::string_view utf8;
+  std::string_view cp932;  // empty: no such character
+};
+constexpr Cp932Difference posix_cp932[] = {
+    {"\xC2\x80", ""},          {"\xEF\xA3\xB0", ""},     {"\xEF\xA3\xB1", ""},
+    {"\xEF\xA3\xB2", ""},     {"\xEF\xA3\xB3", ""},     {"\xC2\xA2", "\x81\x91"},
+    {"\xC2\xA3", "\x81\x92"}, {"\xC2\xA5", "\x5C"},     {"\xC2\xAC", "\x81\xCA"},
+    {"\xE2\x80\x94", "\x81\x5C"}, {"\xE2\x80\x96", "\x81\x61"}, {"\xE2\x80\xBE", "\x7E"},
+    {"\xE2\x88\x92", "\x81\x7C"}, {"\xE3\x80\x9C", "\x81\x60"},
+};
+
 }  // namespace
 
 bool convert_cp932_character(std::string_view character, std::string& output) {
+  if (character == "\x80") return false;  // U+0080 on Windows, nothing for iconv
   return convert(cp932, CP_UTF8, character, output);
 }
 
 bool convert_utf8_character(std::string_view character, std::string& output) {
+  for (const Cp932Difference& difference : posix_cp932) {
+    if (character != difference.utf8) continue;
+    output.append(difference.cp932);
+    return !difference.cp932.empty();
+  }
   return convert(CP_UTF8, cp932, character, output);
 }
 
