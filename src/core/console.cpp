@@ -43,28 +43,6 @@ void print_blanks(int count) {
   }
 }
 
-ConsoleBatch& ConsoleBatch::text(std::string_view text) {
-  std::size_t room = sizeof bytes_ - length_;
-  std::size_t kept = text.size() < room ? text.size() : room;
-  text.copy(bytes_ + length_, kept);
-  length_ += kept;
-  return *this;
-}
-
-ConsoleBatch& ConsoleBatch::number(int value) {
-  char digits[12];
-  std::size_t count = 0;
-  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) digits[count++] = '-';
-  char in_order[12];
-  for (std::size_t i = 0; i < count; ++i) in_order[i] = digits[count - 1 - i];
-  return text({in_order, count});
-}
-
 ConsoleBatch& ConsoleBatch::move_cursor(std::int16_t row, std::int16_t column) {
   return text("\x1b[").number(row).text(";").number(column).text("H");
 }

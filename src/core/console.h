@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "core/fixed_text.h"
@@ -41,9 +42,26 @@ void set_input_mode(unsigned char mode);
 // What does not fit is dropped, so a batch holds short pieces only.
 class ConsoleBatch {
  public:
-  ConsoleBatch& text(std::string_view text);
+  ConsoleBatch& text(std::string_view text) {
+    std::size_t room = sizeof bytes_ - length_;
+    std::size_t kept = text.size() < room ? text.size() : room;
+    std::memcpy(bytes_ + length_, text.data(), kept);
+    length_ += kept;
+    return *this;
+  }
   // Plain decimal, a minus sign before a negative number.
-  ConsoleBatch& number(int value);
+  ConsoleBatch& number(int value) {
+    char digits[12];
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+      *--first = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--first = '-';
+    return text({first, static_cast<std::size_t>(end - first)});
+  }
   ConsoleBatch& move_cursor(std::int16_t row, std::int16_t column);
   ConsoleBatch& set_color(std::int16_t code);
   // Writes what was put together and empties the batch.

@@ -14,19 +14,22 @@ void index_log() {
   LogReader& log = *state.log_file;
   log.set_marks(location_marker_signs());
   // What the pass shows goes out in one piece per page: the colours that
-  // end a page and the counter of the next one.
+  // end a page and the counter of the next one.  The fixed parts are put
+  // together once.
+  ConsoleBatch limit_notice, counter_head, page_end;
+  limit_notice.move_cursor(18, 20).text("わぉ～５００ページを越えてしまった");
+  limit_notice.move_cursor(19, 10).text("暴走させないためこれ以降はすべて５００頁です");
+  counter_head.move_cursor(16, 20).set_color(37).set_color(44).text("index [ p - ");
+  page_end.set_color(0).set_color(31);
   ConsoleBatch page_output;
   while (!log.at_end()) {
     ++state.current_page;
     if (state.current_page > page_limit) {
       state.current_page = page_limit;
-      page_output.move_cursor(18, 20).text("わぉ～５００ページを越えてしまった");
-      page_output.move_cursor(19, 10).text("暴走させないためこれ以降はすべて５００頁です");
+      page_output.text(limit_notice.view());
     }
     state.page_offsets[static_cast<std::size_t>(state.current_page)] = log.position();
-    page_output.move_cursor(16, 20).set_color(37).set_color(44);
-    page_output.text("index [ p - ").number(state.current_page).text(" ]\n");
-    page_output.print();
+    page_output.text(counter_head.view()).number(state.current_page).text(" ]\n").print();
 
     // Each read is tracked.  Most reads cannot change the location: the
     // reader takes them in runs and stops at one that holds a sign of a
@@ -47,7 +50,7 @@ void index_log() {
     // indexed, so doing it once per page leaves the same screen and table.
     if (page_has_lines) {
       record_location();
-      page_output.set_color(0).set_color(31);
+      page_output.text(page_end.view());
     }
   }
   page_output.print();
