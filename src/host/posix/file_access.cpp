@@ -53,6 +53,8 @@ long long file_write(int descriptor, const char* bytes, std::size_t size) {
 
 bool file_truncate(int descriptor, std::int64_t size) { return ::ftruncate(descriptor, size) == 0; }
 
+std::FILE* file_stream(int descriptor, const char* mode) { return ::fdopen(descriptor, mode); }
+
 bool file_close(int descriptor) { return ::close(descriptor) == 0; }
 
 bool file_was_missing() { return errno == ENOENT; }

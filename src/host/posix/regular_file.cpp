@@ -18,15 +18,6 @@ int open_flags(FileUse use) {
   return O_RDONLY;
 }
 
-const char* stream_mode(FileUse use) {
-  switch (use) {
-    case FileUse::read: return "rb";
-    case FileUse::create: return "wb";
-    case FileUse::append: return "ab";
-  }
-  return "rb";
-}
-
 }  // namespace
 
 int open_regular_file(const char* path, FileUse use) {
@@ -49,14 +40,6 @@ int open_regular_file(const char* path, FileUse use) {
     return -1;
   }
   return descriptor;
-}
-
-std::FILE* open_regular_stream(const char* path, FileUse use) {
-  int descriptor = open_regular_file(path, use);
-  if (descriptor < 0) return nullptr;
-  std::FILE* stream = ::fdopen(descriptor, stream_mode(use));
-  if (!stream) ::close(descriptor);
-  return stream;
 }
 
 std::string file_behind_name(const std::string& path) {

@@ -65,6 +65,8 @@ long long file_write(int descriptor, const char* bytes, std::size_t size) {
 
 bool file_truncate(int descriptor, std::int64_t size) { return _chsize_s(descriptor, size) == 0; }
 
+std::FILE* file_stream(int descriptor, const char* mode) { return _fdopen(descriptor, mode); }
+
 bool file_close(int descriptor) { return _close(descriptor) == 0; }
 
 bool file_was_missing() { return errno == ENOENT; }
