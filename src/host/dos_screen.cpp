@@ -127,9 +127,7 @@ void DosScreen::feed(std::string_view cp932) {
 // False (and `at` unchanged) when it goes on beyond the end.
 bool DosScreen::whole_sequence(const unsigned char*& at, const unsigned char* end) {
   const unsigned char* scan = at + 2;
-  parameter_count_ = 0;
-  parameter_started_ = false;
-  private_marker_ = 0;
+  start_sequence();
   while (scan < end) {
     unsigned char byte = *scan;
     if (byte >= 0x40 && byte <= 0x7E) {
@@ -137,24 +135,39 @@ bool DosScreen::whole_sequence(const unsigned char*& at, const unsigned char* en
       at = scan + 1;
       return true;
     }
-    if (byte >= '0' && byte <= '9') {
-      if (!parameter_started_) {
-        parameter_started_ = true;
-        if (parameter_count_ < max_parameters) parameters_[parameter_count_++] = 0;
-      }
-      int& parameter = parameters_[parameter_count_ - 1];
-      if (parameter < 10000) parameter = parameter * 10 + (byte - '0');
-    } else if (byte == ';') {
-      if (!parameter_started_ && parameter_count_ < max_parameters) parameters_[parameter_count_++] = 0;
-      parameter_started_ = false;
-    } else if (byte >= 0x3C && byte <= 0x3F) {
-      private_marker_ = static_cast<char>(byte);
-    } else if (byte < 0x20 || byte > 0x7E || byte == escape) {
+    if (!parameter_byte(byte) && (byte < 0x20 || byte > 0x7E || byte == escape)) {
       return false;  // not a plain sequence: the states decide
     }
     ++scan;
   }
   return false;
+}
+
+void DosScreen::start_sequence() {
+  parameter_count_ = 0;
+  parameter_started_ = false;
+  private_marker_ = 0;
+}
+
+// The digits, separators and private marker of a sequence's parameters;
+// false for any other byte.
+bool DosScreen::parameter_byte(unsigned char byte) {
+  if (byte >= '0' && byte <= '9') {
+    if (!parameter_started_) {
+      parameter_started_ = true;
+      if (parameter_count_ < max_parameters) parameters_[parameter_count_++] = 0;
+    }
+    int& parameter = parameters_[parameter_count_ - 1];
+    if (parameter < 10000) parameter = parameter * 10 + (byte - '0');
+  } else if (byte == ';') {
+    if (!parameter_started_ && parameter_count_ < max_parameters) parameters_[parameter_count_++] = 0;
+    parameter_started_ = false;
+  } else if (byte >= 0x3C && byte <= 0x3F) {
+    private_marker_ = static_cast<char>(byte);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void DosScreen::feed_byte(unsigned char byte) {
@@ -173,9 +186,7 @@ void DosScreen::feed_byte(unsigned char byte) {
     case State::escape:
       if (byte == '[') {
         state_ = State::sequence;
-        parameter_count_ = 0;
-        parameter_started_ = false;
-        private_marker_ = 0;
+        start_sequence();
       } else {
         state_ = byte == escape ? State::escape : State::text;  // a two-byte sequence: nothing to do
       }
@@ -216,18 +227,8 @@ void DosScreen::text_byte(unsigned char byte) {
 }
 
 void DosScreen::sequence_byte(unsigned char byte) {
-  if (byte >= '0' && byte <= '9') {
-    if (!parameter_started_) {
-      parameter_started_ = true;
-      if (parameter_count_ < max_parameters) parameters_[parameter_count_++] = 0;
-    }
-    int& parameter = parameters_[parameter_count_ - 1];
-    if (parameter < 10000) parameter = parameter * 10 + (byte - '0');
-  } else if (byte == ';') {
-    if (!parameter_started_ && parameter_count_ < max_parameters) parameters_[parameter_count_++] = 0;
-    parameter_started_ = false;
-  } else if (byte >= 0x3C && byte <= 0x3F) {
-    private_marker_ = static_cast<char>(byte);
+  if (parameter_byte(byte)) {
+    // taken into the parameters
   } else if (byte >= 0x40 && byte <= 0x7E) {
     state_ = State::text;
     run_sequence(byte);

@@ -63,6 +63,8 @@ class DosScreen {
   bool whole_sequence(const unsigned char*& at, const unsigned char* end);
   void feed_byte(unsigned char byte);
   void text_byte(unsigned char byte);
+  void start_sequence();
+  bool parameter_byte(unsigned char byte);
   void sequence_byte(unsigned char byte);
   void run_sequence(unsigned char final_byte);
   void put(char lead, char trail, unsigned char width);
