@@ -33,6 +33,7 @@
 #include "viewer/page_display.h"
 #include "viewer/viewer_state.h"
 
+#include "bench_clock.h"
 #include "log_generator.h"
 
 namespace fs = std::filesystem;
@@ -42,13 +43,6 @@ using bench_log::location_markers;
 namespace {
 
 // --- measuring ------------------------------------------------------------
-
-// <chrono> cannot be compiled for the cp932 execution character set.
-double now_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 struct ChildRun {
   double seconds = 0;

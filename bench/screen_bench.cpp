@@ -30,6 +30,7 @@
 #include "core/console.h"
 #include "core/program_state.h"
 #include "host/console_output.h"
+#include "bench_clock.h"
 #include "log_generator.h"
 #include "viewer/log_index.h"
 #include "viewer/log_reader.h"
@@ -40,13 +41,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// <chrono> cannot be compiled for the cp932 execution character set.
-double now_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 struct Figures {
   unsigned long long bytes = 0;

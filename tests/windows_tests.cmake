@@ -30,6 +30,7 @@ gtest_discover_tests(tobi482_windows_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIME
 # What the conversion makes of every code, for the POSIX suite to hold
 # against iconv (host/windows_conversion_test.cpp).
 add_executable(tobi482_conversion_dump windows/conversion_dump.cpp)
+target_include_directories(tobi482_conversion_dump PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tobi482_conversion_dump PRIVATE tobi482_lib)
 
 # The console tests need a console: wine gives a program one when its

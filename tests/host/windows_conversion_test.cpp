@@ -10,21 +10,10 @@
 #include <vector>
 
 #include "host/console_encoding.h"
+#include "support/utf8_code.h"
 #include "support/iconv_reference.h"
 
 namespace {
-
-std::string utf8_of(unsigned code) {
-  std::string text;
-  if (code < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (code >> 6)));
-  } else {
-    text.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-  }
-  text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  return text;
-}
 
 std::string hex_of(const std::string& bytes) {
   std::string hex;
