@@ -27,13 +27,13 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "host/console_io.h"
 #include "host/console_output.h"
 #include "viewer/log_index.h"
 #include "viewer/log_reader.h"
 #include "viewer/page_display.h"
 #include "viewer/viewer_state.h"
 
-#include "bench_clock.h"
 #include "log_generator.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +57,7 @@ ChildRun run_child(const std::vector<std::string>& arguments, const std::string&
                    const char* locale, const fs::path& directory = {}) {
   int in_pipe[2], out_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe)) std::exit(1);
-  double start = now_seconds();
+  double start = monotonic_seconds();
   pid_t child = fork();
   if (child == 0) {
     dup2(in_pipe[0], 0);
@@ -92,7 +92,7 @@ ChildRun run_child(const std::vector<std::string>& arguments, const std::string&
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
-  result.seconds = now_seconds() - start;
+  result.seconds = monotonic_seconds() - start;
   result.max_rss_kib = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -125,10 +125,10 @@ double time_index_pass(const fs::path& log_path, const char* locale, std::int16_
   console_output_setup(codeset_from_locale());
   double seconds = 0;
   with_stdout_to_null([&] {
-    double start = now_seconds();
+    double start = monotonic_seconds();
     index_log();
     output_flush();
-    seconds = now_seconds() - start;
+    seconds = monotonic_seconds() - start;
   });
   console_output_setup(ConsoleCodeset::passthrough);
   pages = state.page_count;

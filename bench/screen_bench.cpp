@@ -29,8 +29,8 @@
 
 #include "core/console.h"
 #include "core/program_state.h"
+#include "host/console_io.h"
 #include "host/console_output.h"
-#include "bench_clock.h"
 #include "log_generator.h"
 #include "viewer/log_index.h"
 #include "viewer/log_reader.h"
@@ -153,7 +153,7 @@ void measure_console_to_pty(const fs::path& log_path, const fs::path& directory)
 double time_to_first_page(const fs::path& log_path, const fs::path& directory, unsigned long long& bytes) {
   int master = -1;
   winsize size{24, 80, 0, 0};
-  double start = now_seconds();
+  double start = monotonic_seconds();
   pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
@@ -179,7 +179,7 @@ double time_to_first_page(const fs::path& log_path, const fs::path& directory, u
     bytes += static_cast<unsigned long long>(count);
     tail.append(block, static_cast<std::size_t>(count));
     if (tail.find(marker) != std::string::npos) {
-      seconds = now_seconds() - start;
+      seconds = monotonic_seconds() - start;
       break;
     }
     if (tail.size() > marker.size()) tail.erase(0, tail.size() - marker.size());
@@ -197,7 +197,7 @@ double time_to_first_page(const fs::path& log_path, const fs::path& directory, u
 double time_grep(const fs::path& log_path) {
   int out[2];
   if (pipe(out) != 0) std::exit(1);
-  double start = now_seconds();
+  double start = monotonic_seconds();
   pid_t child = fork();
   if (child == 0) {
     dup2(out[1], STDOUT_FILENO);
@@ -222,7 +222,7 @@ double time_grep(const fs::path& log_path) {
   }
   close(out[0]);
   waitpid(child, nullptr, 0);
-  return now_seconds() - start;
+  return monotonic_seconds() - start;
 }
 
 }  // namespace

@@ -19,10 +19,6 @@ constexpr std::string_view geta_cp932 = "\x81\xAC";  // 〓
 
 std::size_t unmappable_count = 0;
 
-bool is_trail_byte(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
 // Length of the well-formed UTF-8 sequence at the start of `input`: 0 when
 // the first byte does not start one, -1 when it is cut off by the end.
 int utf8_sequence_length(std::string_view input) {
@@ -106,7 +102,7 @@ const Utf8Table& utf8_table() {
       std::uint8_t row = rows++;
       built->row_of[byte] = row;
       for (unsigned trail = 0; trail <= 0xFF; ++trail) {
-        if (!is_trail_byte(static_cast<unsigned char>(trail))) continue;
+        if (!is_cp932_trail_byte(static_cast<unsigned char>(trail))) continue;
         char character[2] = {static_cast<char>(byte), static_cast<char>(trail)};
         built->pairs[row][trail] = table_entry({character, 2});
       }

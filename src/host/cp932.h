@@ -1,6 +1,6 @@
-// The two facts about cp932 byte texts that every layer needs: which bytes
-// start a double-byte character, and where a text can be cut without
-// splitting one.
+// The facts about cp932 byte texts that every layer needs: which bytes
+// start a double-byte character and which can follow, and where a text can
+// be cut without splitting one.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,11 @@
 // cp932 lead bytes of double-byte characters: 81-9F and E0-FC.
 constexpr bool is_cp932_lead_byte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// Second bytes of double-byte characters: 40-7E and 80-FC.
+constexpr bool is_cp932_trail_byte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
 
 // The longest prefix of `text`, at most `limit` bytes, that does not end in

@@ -8,8 +8,6 @@ namespace {
 
 constexpr unsigned char escape = 0x1b;
 
-bool is_trail_byte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
-
 // A colour as the dump shows it: the SGR code, or "-" for the default.
 void append_colour(std::string& out, int colour, int base) {
   if (colour < 0) {
@@ -112,7 +110,7 @@ void DosScreen::feed(std::string_view cp932) {
         continue;
       }
       if (byte == escape && end - at >= 3 && at[1] == '[' && whole_sequence(at, end)) continue;
-      if (is_cp932_lead_byte(byte) && end - at >= 2 && is_trail_byte(at[1])) {
+      if (is_cp932_lead_byte(byte) && end - at >= 2 && is_cp932_trail_byte(at[1])) {
         put(static_cast<char>(byte), static_cast<char>(at[1]), 2);
         at += 2;
         continue;
@@ -175,7 +173,7 @@ void DosScreen::feed_byte(unsigned char byte) {
     case State::text: text_byte(byte); break;
     case State::lead_byte:
       state_ = State::text;
-      if (is_trail_byte(byte)) {
+      if (is_cp932_trail_byte(byte)) {
         put(lead_, static_cast<char>(byte), 2);
       } else {
         // Not a double-byte character: the lead byte stands alone.

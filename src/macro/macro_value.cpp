@@ -8,8 +8,6 @@ constexpr std::string_view full_width_quote = "\x81\x68";  // ”
 
 constexpr bool is_control_byte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
-constexpr bool is_trail_byte(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
-
 }  // namespace
 
 void append_macro_value(MacroLineBuffer& line, std::string_view value) {
@@ -17,7 +15,8 @@ void append_macro_value(MacroLineBuffer& line, std::string_view value) {
   auto flush_run = [&](std::size_t end) { line.append(value.substr(run_start, end - run_start)); };
   for (std::size_t i = 0; i < value.size();) {
     auto byte = static_cast<unsigned char>(value[i]);
-    if (is_cp932_lead_byte(byte) && i + 1 < value.size() && is_trail_byte(static_cast<unsigned char>(value[i + 1]))) {
+    if (is_cp932_lead_byte(byte) && i + 1 < value.size() &&
+        is_cp932_trail_byte(static_cast<unsigned char>(value[i + 1]))) {
       i += 2;
       continue;
     }

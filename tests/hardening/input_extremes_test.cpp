@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/monotonic_clock.h"
+#include "host/console_io.h"
 #include "support/program_run.h"
 #include "support/quiet_run.h"
 #include "support/run_scripts.h"

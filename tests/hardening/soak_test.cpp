@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "support/byte_texts.h"
-#include "support/monotonic_clock.h"
+#include "host/console_io.h"
 #include "support/program_run.h"
 #include "support/quiet_run.h"
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "host/console_output.h"
-#include "support/monotonic_clock.h"
+#include "host/console_io.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vterm.h>
 
 #include "host/console_encoding.h"
-#include "support/monotonic_clock.h"
+#include "host/console_io.h"
 #include "support/program_run.h"
 
 namespace fs = std::filesystem;
