@@ -28,7 +28,8 @@ LogReader::~LogReader() {
   delete[] mark_starts_;
 }
 
-bool LogReader::open(const char* path) {
+bool LogReader::open(const char* path, LogEncodingChoice choice) {
+  (void)choice;  // read as cp932 until the decoders are in place
   close();
   int descriptor = open_regular_file(path, FileUse::read);
   if (descriptor < 0) return false;

@@ -27,6 +27,8 @@
 #include <span>
 #include <string_view>
 
+#include "host/log_encoding.h"
+
 class LogReader {
  public:
   static constexpr std::size_t read_limit = 87;  // a read buffer of 88 bytes with its terminator
@@ -63,8 +65,11 @@ class LogReader {
   LogReader& operator=(const LogReader&) = delete;
 
   // Opens the file for reading; false when it cannot be opened (or is no
-  // regular file, which could not be read again after a seek).
-  bool open(const char* path);
+  // regular file, which could not be read again after a seek).  The log is
+  // read in the encoding chosen, or the one its first bytes tell.
+  bool open(const char* path, LogEncodingChoice choice = {});
+  // The encoding the open log is read in.
+  LogEncoding encoding() const { return encoding_; }
   void close();
   bool is_open() const { return descriptor_ >= 0; }
 
@@ -138,6 +143,7 @@ class LogReader {
   static constexpr std::size_t map_size = block_size / 64 + 3;
 
   int descriptor_ = -1;
+  LogEncoding encoding_ = LogEncoding::cp932;
   char* block_ = nullptr;          // block_size + block_padding bytes
   std::uint64_t* line_feeds_ = nullptr;  // one bit for each byte of the block
   std::uint64_t* mark_starts_ = nullptr; // the same for the first bytes of the marks

@@ -1,0 +1,83 @@
+// The encodings a capture log may be held in, and their conversion to the
+// cp932 form the viewer works on.
+//
+// A log captured as cp932 is read as it is.  The same log converted to
+// UTF-8 (with or without a BOM), to EUC-JP, or captured as ISO-2022-JP
+// (JIS) is turned back into exactly the cp932 bytes it came from:
+//
+// - UTF-8 by the cp932 mapping, with the look-alikes other converters
+//   produce (U+301C, U+2016, U+2212, U+00A2, U+00A3, U+00AC, U+2014, ...)
+//   taken as the cp932 character they stand for.
+// - EUC-JP as Microsoft's variant: a JIS X 0208 pair maps arithmetically to
+//   its cp932 pair (NEC row 13, the IBM extensions in rows 89-92 and the
+//   user-defined rows included); 8Eh and a byte is a half-width kana.
+// - ISO-2022-JP: ESC $ B and ESC $ @ start double-byte text, ESC ( B and
+//   ESC ( J single-byte text, ESC ( I (or SO up to SI) half-width kana.
+//   Any other ESC passes through as a byte, as do control bytes.
+//
+// A character that cp932 lacks becomes 〓 (81 AC); a byte that starts no
+// valid sequence of the log's encoding becomes one '?' (a sequence cut off
+// by the end of the data gives one '?' per byte).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+enum class LogEncoding : std::uint8_t { cp932, utf8, euc_jp, iso2022jp };
+
+// What the user asked for: one encoding, or to tell it from the log.
+struct LogEncodingChoice {
+  bool detect = true;
+  LogEncoding forced = LogEncoding::cp932;
+};
+
+// `auto`, `cp932`, `utf-8`, `euc-jp` or `iso-2022-jp`, in any case; nothing
+// for another name.
+std::optional<LogEncodingChoice> log_encoding_choice_named(std::string_view name);
+// The name as the option takes it ("utf-8" for LogEncoding::utf8, ...).
+std::string_view log_encoding_name(LogEncoding encoding);
+
+// How many bytes at the start of a log detect_log_encoding looks at.
+constexpr std::size_t log_encoding_sample_size = 64 * 1024;
+
+// Tells the encoding from the first bytes of a log (at most
+// log_encoding_sample_size; the sample may end inside a character).  In
+// order: a UTF-8 BOM; 7-bit text with an ISO-2022-JP designation; valid
+// UTF-8 that holds a multi-byte sequence; valid EUC-JP that no cp932 text
+// would plausibly be; else cp932, which wins wherever nothing is certain.
+LogEncoding detect_log_encoding(std::string_view sample);
+
+// Where a decoder stands between two characters.  Only ISO-2022-JP has a
+// state of its own; it is kept with every log position so that a page read
+// again shows the same characters.
+struct LogDecoderState {
+  enum JisMode : std::uint8_t { ascii, roman, kanji, kana };
+  JisMode jis_mode = ascii;
+  bool shifted_out = false;  // SO seen, SI not yet: half-width kana
+  bool at_file_start = false;  // a UTF-8 BOM here is skipped
+  friend bool operator==(const LogDecoderState&, const LogDecoderState&) = default;
+};
+
+// The longest cp932 text one step of a decoder gives.
+constexpr std::size_t log_decoder_max_output = 4;
+
+// One step of a decoder at the start of `input`: one character, one escape
+// sequence (no output, the state changes), or one invalid byte.  `output`
+// gets at most log_decoder_max_output bytes.  When `input` ends inside a
+// sequence that more bytes could complete and `final` is false, the step
+// takes nothing (consumed 0): the caller brings more bytes.
+struct LogDecodeStep {
+  std::size_t consumed = 0;
+  std::size_t produced = 0;
+};
+LogDecodeStep decode_log_step(LogEncoding encoding, LogDecoderState& state, std::string_view input, bool final,
+                              char* output);
+
+// As many steps as fit: decodes from `input` into `output` (room for
+// `capacity` bytes) until the input is used up, the next step might not
+// fit, or (not `final`) the input ends inside a sequence.  Returns the
+// bytes consumed and produced.  For cp932 the bytes are copied.
+LogDecodeStep decode_log_block(LogEncoding encoding, LogDecoderState& state, std::string_view input, bool final,
+                               char* output, std::size_t capacity);
