@@ -259,7 +259,7 @@ class ReaderCheck {
   // One read of the reader against the model; tracked when it has data.
   void read(bool raw) {
     std::size_t before = model_.position();
-    FUZZ_CHECK(static_cast<std::size_t>(reader_.position()) == before);
+    FUZZ_CHECK(static_cast<std::size_t>(reader_.position().offset) == before);
     std::string expected = model_.read();
     std::string got;
     if (raw) {
@@ -275,7 +275,7 @@ class ReaderCheck {
     FUZZ_CHECK(got == expected);
     FUZZ_CHECK(reader_.at_end() == model_.at_end());
     std::size_t after = model_.position();
-    FUZZ_CHECK(static_cast<std::size_t>(reader_.position()) == after);
+    FUZZ_CHECK(static_cast<std::size_t>(reader_.position().offset) == after);
     FUZZ_CHECK(after >= before && (after > before) == !got.empty());
 
     // The same position always gives the same read.
@@ -313,7 +313,7 @@ class ReaderCheck {
         if (marks_set_) FUZZ_CHECK(location_rule(piece) == no_location);
       }
     }
-    FUZZ_CHECK(static_cast<std::size_t>(reader_.position()) == after);
+    FUZZ_CHECK(static_cast<std::size_t>(reader_.position().offset) == after);
     FUZZ_CHECK(reader_.at_end() == model_.at_end());
     FUZZ_CHECK(run.data == data);
     FUZZ_CHECK(!run.marked || marks_set_);
@@ -328,16 +328,16 @@ class ReaderCheck {
     if (reads_at_.empty()) return;
     auto chosen = reads_at_.begin();
     std::advance(chosen, choice % reads_at_.size());
-    reader_.seek(static_cast<std::int32_t>(chosen->first));
+    reader_.seek({static_cast<std::int32_t>(chosen->first)});
     model_.seek(chosen->first);
     FUZZ_CHECK(!reader_.at_end());
-    FUZZ_CHECK(static_cast<std::size_t>(reader_.position()) == chosen->first);
+    FUZZ_CHECK(static_cast<std::size_t>(reader_.position().offset) == chosen->first);
   }
 
   void rewind() {
     reader_.rewind();
     model_.seek(0);
-    FUZZ_CHECK(reader_.position() == 0 && !reader_.at_end());
+    FUZZ_CHECK(reader_.position().offset == 0 && !reader_.at_end());
   }
 
   void toggle_marks() {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/fixed_text.h"
+#include "host/log_position.h"
 
 class LogReader;   // viewer/log_reader.h
 class MacroFile;   // macro/macro_file.h
@@ -37,7 +38,7 @@ struct ProgramState {
   std::int16_t page_count = 0;
   unsigned char last_key = ' ';
 
-  std::array<std::int32_t, page_table_size> page_offsets{};
+  std::array<LogPosition, page_table_size> page_offsets{};
   std::array<LocationText, page_table_size> page_locations = initial_locations();
 
   MacroFile* macro_file = nullptr;

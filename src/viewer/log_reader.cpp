@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
 #include "host/file_access.h"
 #include "host/regular_file.h"
+#include "viewer/decoded_log.h"
 
 namespace {
 
@@ -26,10 +28,10 @@ LogReader::~LogReader() {
   delete[] block_;
   delete[] line_feeds_;
   delete[] mark_starts_;
+  delete decoded_;
 }
 
 bool LogReader::open(const char* path, LogEncodingChoice choice) {
-  (void)choice;  // read as cp932 until the decoders are in place
   close();
   int descriptor = open_regular_file(path, FileUse::read);
   if (descriptor < 0) return false;
@@ -40,11 +42,31 @@ bool LogReader::open(const char* path, LogEncodingChoice choice) {
     mark_starts_ = new std::uint64_t[map_size]();
     tables_ = mark_tables({marks_, mark_count_});
   }
+  encoding_ = choice.detect ? detect_encoding() : choice.forced;
   // close() above emptied the block; only the data's end is still to open.
-  data_end_ = position_limit;
   end_in_block_ = false;
   at_end_ = false;
+  if (encoding_ == LogEncoding::cp932) {
+    data_end_ = position_limit;
+  } else {
+    if (!decoded_) decoded_ = new DecodedLog;
+    decoded_->start(descriptor_, encoding_);
+    data_end_ = INT64_MAX;
+  }
   return true;
+}
+
+LogEncoding LogReader::detect_encoding() const {
+  auto sample = std::make_unique<char[]>(log_encoding_sample_size);
+  std::size_t length = 0;
+  while (length < log_encoding_sample_size) {
+    long long got = file_read_at(descriptor_, sample.get() + length, log_encoding_sample_size - length,
+                                 static_cast<std::int64_t>(length));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    length += static_cast<std::size_t>(got);
+  }
+  return detect_log_encoding({sample.get(), length});
 }
 
 void LogReader::close() {
@@ -60,6 +82,12 @@ void LogReader::close() {
 
 void LogReader::fill(std::size_t wanted) {
   if (block_length_ - next_ >= wanted || end_in_block_) return;
+  if (decoding()) {
+    LogPosition from = decoded_->position_at(next_);
+    block_start_ += static_cast<std::int64_t>(next_);
+    decode_into_block(from);
+    return;
+  }
   std::size_t rest = block_length_ - next_;
   std::memmove(block_, block_ + next_, rest);
   block_start_ += static_cast<std::int64_t>(next_);
@@ -83,6 +111,18 @@ void LogReader::fill(std::size_t wanted) {
       break;
     }
     block_length_ += static_cast<std::size_t>(got);
+  }
+  map_block();
+}
+
+void LogReader::decode_into_block(LogPosition from) {
+  next_ = 0;
+  last_start_ = last_end_ = 0;
+  bool reaches_end = false;
+  block_length_ = decoded_->decode_block(from, block_, block_size, reaches_end);
+  if (reaches_end) {
+    data_end_ = block_start_ + static_cast<std::int64_t>(block_length_);
+    end_in_block_ = true;
   }
   map_block();
 }
@@ -469,10 +509,23 @@ std::string_view LogReader::delivered(std::string_view raw, bool cr_lf) {
   return {piece_, length};
 }
 
-void LogReader::seek(std::int32_t position) {
+LogPosition LogReader::position() {
+  if (decoding()) return decoded_->position_at(next_);
+  return {static_cast<std::int32_t>(block_start_ + static_cast<std::int64_t>(next_))};
+}
+
+void LogReader::seek(LogPosition position) {
   at_end_ = descriptor_ < 0;
   last_start_ = last_end_ = 0;
-  std::int64_t target = std::max<std::int64_t>(position, 0);
+  if (decoding()) {
+    // The decoded form is counted afresh from the place sought.
+    block_start_ = 0;
+    data_end_ = INT64_MAX;
+    end_in_block_ = false;
+    decode_into_block(position);
+    return;
+  }
+  std::int64_t target = std::max<std::int64_t>(position.offset, 0);
   if (target >= block_start_ && target <= block_start_ + static_cast<std::int64_t>(block_length_)) {
     next_ = static_cast<std::size_t>(target - block_start_);
     return;

@@ -28,6 +28,9 @@
 #include <string_view>
 
 #include "host/log_encoding.h"
+#include "host/log_position.h"
+
+class DecodedLog;  // viewer/decoded_log.h
 
 class LogReader {
  public:
@@ -84,10 +87,11 @@ class LogReader {
   std::string_view delivered(std::string_view raw, bool cr_lf);
   // The end-of-file indicator: set by the first read that reached the end.
   bool at_end() const { return at_end_; }
-  std::int32_t position() const { return static_cast<std::int32_t>(block_start_ + static_cast<std::int64_t>(next_)); }
+  // Where the next read begins.
+  LogPosition position();
   // Back (or on) to a position taken from `position`; clears the indicator.
-  void seek(std::int32_t position);
-  void rewind() { seek(0); }
+  void seek(LogPosition position);
+  void rewind() { seek({}); }
 
   // The marks to look for from now on (at most mark_limit; none to stop).
   void set_marks(std::span<const Mark> marks);
@@ -123,6 +127,10 @@ class LogReader {
 
  private:
   void fill(std::size_t wanted);
+  LogEncoding detect_encoding() const;
+  bool decoding() const { return decoded_ && encoding_ != LogEncoding::cp932 && descriptor_ >= 0; }
+  // The block decoded anew from `from` (a log read through a decoder).
+  void decode_into_block(LogPosition from);
   void map_block();
   inline std::size_t find_line_feed(std::size_t from, std::size_t limit) const;
   // Reads of a run taken on the whole words of the map alone (see
@@ -144,6 +152,9 @@ class LogReader {
 
   int descriptor_ = -1;
   LogEncoding encoding_ = LogEncoding::cp932;
+  // For a log in another encoding than cp932: the block holds its cp932
+  // form, and block_start_ and data_end_ count the bytes of that form.
+  DecodedLog* decoded_ = nullptr;
   char* block_ = nullptr;          // block_size + block_padding bytes
   std::uint64_t* line_feeds_ = nullptr;  // one bit for each byte of the block
   std::uint64_t* mark_starts_ = nullptr; // the same for the first bytes of the marks

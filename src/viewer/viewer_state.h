@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "host/log_position.h"
 
 using LogLine = FixedText<90>;
 
 struct ViewerState {
-  std::int32_t view_start = 0;     // stream position where the view on screen begins
+  LogPosition view_start{};        // stream position where the view on screen begins
   std::int16_t scroll_lines = 0;   // reads skipped after the page start, 0 to 22
   std::int16_t jump_target = 0;    // the page the jump dialog went to last; kept for an answer that is no number
   FixedText<40> status_text{" "};  // "★[" reply file name "]"

@@ -55,7 +55,7 @@ TEST(IndexLog, CutsFixtureLogsIntoPagesWithLocations) {
     EXPECT_EQ(state.page_count, test.pages);
     EXPECT_EQ(state.current_page, test.pages);
     for (std::size_t page = 1; page <= test.offsets.size(); ++page) {
-      EXPECT_EQ(state.page_offsets[page], test.offsets[page - 1]) << "page " << page;
+      EXPECT_EQ(state.page_offsets[page].offset, test.offsets[page - 1]) << "page " << page;
       EXPECT_EQ(state.page_locations[page].view(), test.locations[page - 1]) << "page " << page;
     }
     EXPECT_EQ(state.reply_forum.view(), test.forum);
@@ -93,8 +93,8 @@ TEST(IndexLog, StopsCountingAt500Pages) {
   OpenLog opened("big.log");
   std::string output = console_output_of(index_log);
   EXPECT_EQ(state.page_count, 500);
-  EXPECT_EQ(state.page_offsets[500], static_cast<std::int32_t>(last_group));
-  EXPECT_EQ(state.page_offsets[501], 0);
+  EXPECT_EQ(state.page_offsets[500].offset, static_cast<std::int32_t>(last_group));
+  EXPECT_EQ(state.page_offsets[501].offset, 0);
   EXPECT_EQ(state.page_locations[500].view(), "- FDOS  MES(8):/ -\n");
   EXPECT_EQ(state.reply_forum.view(), "FDOS");
   const std::string limit_messages =
@@ -130,7 +130,7 @@ ReferenceIndex reference_index(const std::string& path) {
   int page = 0;
   while (!reader.at_end()) {
     page = std::min(page + 1, static_cast<int>(page_limit));
-    index.offsets[page] = reader.position();
+    index.offsets[page] = reader.position().offset;
     for (int read = 0; read < 21; ++read) {
       std::string_view piece = reader.read();
       if (piece.empty()) continue;
@@ -151,7 +151,7 @@ void expect_index_as(const ReferenceIndex& expected, const std::string& path) {
   console_output_of(index_log);
   ASSERT_EQ(state.page_count, expected.pages);
   for (int page = 1; page <= expected.pages; ++page) {
-    ASSERT_EQ(state.page_offsets[page], expected.offsets[page]) << "page " << page;
+    ASSERT_EQ(state.page_offsets[page].offset, expected.offsets[page]) << "page " << page;
     ASSERT_EQ(state.page_locations[page].view(), expected.locations[page]) << "page " << page;
   }
   EXPECT_EQ(state.reply_forum.view(), expected.forum);

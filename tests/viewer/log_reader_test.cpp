@@ -110,8 +110,8 @@ TEST(LogReader, AgreesWithTheStreamOverManyBlocks) {
     std::vector<std::int32_t> positions;
     std::size_t reads = 0;
     while (!model.at_end()) {
-      ASSERT_EQ(static_cast<std::size_t>(reader.position()), model.position()) << "read " << reads;
-      positions.push_back(reader.position());
+      ASSERT_EQ(static_cast<std::size_t>(reader.position().offset), model.position()) << "read " << reads;
+      positions.push_back(reader.position().offset);
       std::string expected = model.read();
       ASSERT_EQ(std::string(reader.read()), expected) << "read " << reads;
       ASSERT_EQ(reader.at_end(), model.at_end()) << "read " << reads;
@@ -123,7 +123,7 @@ TEST(LogReader, AgreesWithTheStreamOverManyBlocks) {
     std::shuffle(positions.begin(), positions.end(), random);
     positions.resize(2000);
     for (std::int32_t position : positions) {
-      reader.seek(position);
+      reader.seek({position});
       model.seek(static_cast<std::size_t>(position));
       for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(std::string(reader.read()), model.read()) << "from " << position;
@@ -195,8 +195,8 @@ void check_reads_and_runs(const std::string& log, std::mt19937& random, WaysTake
   ASSERT_TRUE(reader.open(path.c_str()));
   reader.set_marks(test_marks);
   DosTextModel model(log);
-  while (static_cast<std::size_t>(reader.position()) < check_from && !reader.at_end()) reader.take_reads(1);
-  model.seek(static_cast<std::size_t>(reader.position()));
+  while (static_cast<std::size_t>(reader.position().offset) < check_from && !reader.at_end()) reader.take_reads(1);
+  model.seek(static_cast<std::size_t>(reader.position().offset));
   std::uniform_int_distribution<int> count_of(1, 30), single_of(0, 3);
   while (!model.at_end()) {
     if (single_of(random) == 0) {
@@ -232,7 +232,7 @@ void check_reads_and_runs(const std::string& log, std::mt19937& random, WaysTake
         ASSERT_FALSE(model.at_end());
       }
     }
-    ASSERT_EQ(static_cast<std::size_t>(reader.position()), model.position()) << "run ending at " << read_start;
+    ASSERT_EQ(static_cast<std::size_t>(reader.position().offset), model.position()) << "run ending at " << read_start;
     ASSERT_EQ(reader.at_end(), model.at_end());
     ASSERT_EQ(run.data, data);
     ASSERT_EQ(run.marked, holds_mark(log, read_start, model.position(), test_marks)) << "run ending at " << read_start;
@@ -328,11 +328,11 @@ TEST(LogReader, DataEndsWhereAPageOffsetCouldNoLongerNameIt) {
   close(descriptor);
   LogReader reader;
   ASSERT_TRUE(reader.open(name.c_str()));
-  reader.seek(static_cast<std::int32_t>(limit - 6));
+  reader.seek({static_cast<std::int32_t>(limit - 6)});
   EXPECT_EQ(reader.read(), "abc\n");
   EXPECT_EQ(reader.read(), "xy");
   EXPECT_TRUE(reader.at_end());
-  EXPECT_EQ(reader.position(), LogReader::position_limit);
+  EXPECT_EQ(reader.position().offset, LogReader::position_limit);
 }
 
 }  // namespace

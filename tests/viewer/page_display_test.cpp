@@ -50,7 +50,7 @@ TEST(RenderPage, QuotesEveryReadOfTheViewIntoTheReplyFile) {
   EXPECT_NE(output.find("\x1b[23;0Hx\n"), std::string::npos);
   EXPECT_EQ(state.res_file_name.view(), "RES1.res");
   EXPECT_EQ(viewer.status_text.view(), "★[RES1.res]");
-  EXPECT_EQ(viewer.view_start, 0);
+  EXPECT_EQ(viewer.view_start.offset, 0);
   EXPECT_EQ(state.res_file, nullptr);
 }
 

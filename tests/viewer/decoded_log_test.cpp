@@ -1,0 +1,221 @@
+// A log held in UTF-8, EUC-JP or ISO-2022-JP reads as the cp932 log it came
+// from: the same reads, the same end, and positions that lead back to the
+// same reads, also where a read cut at its limit splits a character and
+// across the reader's blocks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/cp932.h"
+#include "support/iconv_reference.h"
+#include "support/temporary_directory.h"
+#include "viewer/log_reader.h"
+
+namespace {
+
+// A cp932 log of `lines` lines: ASCII, kanji, kana and half-width kana,
+// lines longer than one read, CR LF and LF, location markers.
+std::string cp932_log(std::size_t lines, std::uint32_t seed) {
+  const std::string pieces[] = {
+      "今日は", "パソコン通信", "について", "ﾌｫｰﾗﾑ", "ＥＭＳ", "～", "　", "WTERM", " ", "(^^;",
+      "NIFTY-Serve     TOP", "- FGALAPA MES(12):RE:質問 95/12/26 -", "番号  登録者ID  登録日  参照  題名",
+      "利用料金情報    BILL", "電子メール（1:受信　2:送信", "①", "≒", "ｱ", "x",
+  };
+  std::mt19937 random(seed);
+  std::string log;
+  for (std::size_t line = 0; line < lines; ++line) {
+    std::size_t length = random() % 8 == 0 ? 90 + random() % 120 : random() % 70;
+    std::string text;
+    while (text.size() < length) text += pieces[random() % std::size(pieces)];
+    log += text;
+    log += random() % 3 == 0 ? "\n" : "\r\n";
+  }
+  return log;
+}
+
+// cp932 to EUC-JP and to ISO-2022-JP by the arithmetic of the two codes,
+// half-width kana included (8E xx; ESC ( I), as a converter of the
+// Microsoft variant writes them.
+std::pair<unsigned, unsigned> jis_row_cell(unsigned char lead, unsigned char trail) {
+  unsigned row = lead <= 0x9F ? (lead - 0x81) * 2 + 1 : (lead - 0xC1) * 2 + 1;
+  unsigned cell;
+  if (trail >= 0x9F) {
+    ++row;
+    cell = trail - 0x9E;
+  } else {
+    cell = trail - (trail >= 0x80 ? 0x40 : 0x3F);
+  }
+  return {row, cell};
+}
+
+std::string to_euc(const std::string& cp932) {
+  std::string out;
+  for (std::size_t i = 0; i < cp932.size(); ++i) {
+    auto byte = static_cast<unsigned char>(cp932[i]);
+    if (is_cp932_lead_byte(byte) && i + 1 < cp932.size()) {
+      auto [row, cell] = jis_row_cell(byte, static_cast<unsigned char>(cp932[++i]));
+      out += static_cast<char>(0xA0 + row);
+      out += static_cast<char>(0xA0 + cell);
+    } else if (byte >= 0xA1 && byte <= 0xDF) {
+      out += '\x8E';
+      out += static_cast<char>(byte);
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  return out;
+}
+
+std::string to_jis(const std::string& cp932) {
+  enum { ascii, kanji, kana } mode = ascii;
+  std::string out;
+  auto switch_to = [&](decltype(mode) wanted) {
+    if (mode == wanted) return;
+    out += wanted == kanji ? "\x1B$B" : wanted == kana ? "\x1B(I" : "\x1B(B";
+    mode = wanted;
+  };
+  for (std::size_t i = 0; i < cp932.size(); ++i) {
+    auto byte = static_cast<unsigned char>(cp932[i]);
+    if (is_cp932_lead_byte(byte) && i + 1 < cp932.size()) {
+      switch_to(kanji);
+      auto [row, cell] = jis_row_cell(byte, static_cast<unsigned char>(cp932[++i]));
+      out += static_cast<char>(0x20 + row);
+      out += static_cast<char>(0x20 + cell);
+    } else if (byte >= 0xA1 && byte <= 0xDF) {
+      switch_to(kana);
+      out += static_cast<char>(byte - 0x80);
+    } else {
+      // Line ends stay in the mode they meet, as some converters leave them.
+      if (byte != '\n' && byte != '\r') switch_to(ascii);
+      out += static_cast<char>(byte);
+    }
+  }
+  switch_to(ascii);
+  return out;
+}
+
+std::string to_utf8(const std::string& cp932) { return iconv_reference_to_utf8(cp932); }
+std::string to_utf8_with_bom(const std::string& cp932) { return "\xEF\xBB\xBF" + to_utf8(cp932); }
+
+struct Conversion {
+  const char* name;
+  LogEncoding encoding;
+  std::function<std::string(const std::string&)> convert;
+};
+
+const Conversion conversions[] = {
+    {"UTF-8", LogEncoding::utf8, to_utf8},
+    {"UTF-8 with BOM", LogEncoding::utf8, to_utf8_with_bom},
+    {"EUC-JP", LogEncoding::euc_jp, to_euc},
+    {"ISO-2022-JP", LogEncoding::iso2022jp, to_jis},
+};
+
+struct Read {
+  std::string bytes;
+  bool at_end;
+  friend bool operator==(const Read&, const Read&) = default;
+};
+
+Read next_read(LogReader& reader) {
+  std::string bytes(reader.read());
+  return {bytes, reader.at_end()};
+}
+
+// Both readers through the whole log, then back to positions taken on the
+// way, in random order.
+void expect_same_reading(LogReader& cp932, LogReader& decoded, std::uint32_t seed) {
+  std::vector<std::pair<LogPosition, LogPosition>> positions;
+  std::mt19937 random(seed);
+  for (int reads = 0;; ++reads) {
+    if (random() % 5 == 0) positions.emplace_back(cp932.position(), decoded.position());
+    Read expected = next_read(cp932);
+    Read got = next_read(decoded);
+    ASSERT_EQ(got, expected) << "read " << reads;
+    if (expected.bytes.empty()) break;
+  }
+  std::shuffle(positions.begin(), positions.end(), random);
+  if (positions.size() > 400) positions.resize(400);
+  for (const auto& [cp932_position, decoded_position] : positions) {
+    cp932.seek(cp932_position);
+    decoded.seek(decoded_position);
+    for (int reads = 0; reads < 30; ++reads) {
+      Read expected = next_read(cp932);
+      ASSERT_EQ(next_read(decoded), expected) << "read " << reads << " after offset " << cp932_position.offset;
+      if (expected.bytes.empty()) break;
+    }
+  }
+}
+
+TEST(DecodedLog, ReadsAsTheCp932LogItCameFrom) {
+  const struct {
+    const char* name;
+    std::string cp932;
+  } logs[] = {
+      {"empty", ""},
+      {"one line", "今日は ﾌｫｰﾗﾑ\r\n"},
+      {"no last line feed", "あいう\r\nえお"},
+      {"1Ah ends the data", "あい\r\nう\x1A" "えお\r\n"},
+      {"long lines cut inside characters", std::string(200, 'x') + "\r\n" + std::string(43, 'x') + "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめも\r\n"},
+      {"a few blocks", cp932_log(30000, 7)},
+  };
+  TemporaryDirectory directory;
+  for (const auto& log : logs) {
+    for (const Conversion& conversion : conversions) {
+      SCOPED_TRACE(std::string(log.name) + " as " + conversion.name);
+      directory.write_file("cp932.log", log.cp932);
+      directory.write_file("converted.log", conversion.convert(log.cp932));
+      LogReader cp932, decoded;
+      ASSERT_TRUE(cp932.open((directory.directory() / "cp932.log").c_str(), {false, LogEncoding::cp932}));
+      ASSERT_TRUE(decoded.open((directory.directory() / "converted.log").c_str(), {false, conversion.encoding}));
+      expect_same_reading(cp932, decoded, 11);
+    }
+  }
+}
+
+TEST(DecodedLog, TakesRunsOfReadsAsTheCp932Log) {
+  const std::string log = cp932_log(20000, 3);
+  const LogReader::Mark marks[] = {{'-', ' '}, {0x97, 0x98}};  // "- " and the lead of 利用
+  TemporaryDirectory directory;
+  for (const Conversion& conversion : conversions) {
+    SCOPED_TRACE(conversion.name);
+    directory.write_file("cp932.log", log);
+    directory.write_file("converted.log", conversion.convert(log));
+    LogReader cp932, decoded;
+    ASSERT_TRUE(cp932.open((directory.directory() / "cp932.log").c_str(), {false, LogEncoding::cp932}));
+    ASSERT_TRUE(decoded.open((directory.directory() / "converted.log").c_str(), {false, conversion.encoding}));
+    cp932.set_marks(marks);
+    decoded.set_marks(marks);
+    for (int runs = 0;; ++runs) {
+      LogReader::ReadRun expected = cp932.take_reads(21);
+      LogReader::ReadRun got = decoded.take_reads(21);
+      ASSERT_EQ(got.taken, expected.taken) << "run " << runs;
+      ASSERT_EQ(got.marked, expected.marked) << "run " << runs;
+      bool cr_lf_expected = false, cr_lf_got = false;
+      ASSERT_EQ(std::string(decoded.last_read_raw(cr_lf_got)), std::string(cp932.last_read_raw(cr_lf_expected)));
+      if (!expected.data || cp932.at_end()) break;
+    }
+  }
+}
+
+TEST(DecodedLog, EscapeSequencesAloneBetweenCharactersAreCrossed) {
+  // Far more designations than a block holds between two lines: the reads
+  // and positions after them are still those of the cp932 log.
+  std::string jis = "\x1B$B$\"\x1B(B\r\n";
+  for (int i = 0; i < 400000; ++i) jis += "\x1B(B";
+  jis += "\x1B$B$$\x1B(B\r\nend\r\n";
+  const std::string cp932 = "\x82\xA0\r\n\x82\xA2\r\nend\r\n";
+  TemporaryDirectory directory;
+  directory.write_file("cp932.log", cp932);
+  directory.write_file("jis.log", jis);
+  LogReader plain, decoded;
+  ASSERT_TRUE(plain.open((directory.directory() / "cp932.log").c_str(), {false, LogEncoding::cp932}));
+  ASSERT_TRUE(decoded.open((directory.directory() / "jis.log").c_str(), {false, LogEncoding::iso2022jp}));
+  expect_same_reading(plain, decoded, 5);
+}
+
+}  // namespace
