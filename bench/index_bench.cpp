@@ -8,7 +8,10 @@
 //   against `wc -l` and `grep -c -F` with the location markers on the same
 //   file, run in turn in the same locale;
 // - the peak resident memory of the program run on a 1 MB and a 1 GB log;
-// - the bytes and write calls of one page drawing.
+// - the bytes and write calls of one page drawing;
+// - the index pass of the 200 MB log converted to UTF-8, EUC-JP and
+//   ISO-2022-JP, against the cp932 log in the same rounds, and the time
+//   that opening a log and telling its encoding takes.
 //
 // Usage: index_bench [rounds, default 5 [directory that keeps the logs]]
 #include <algorithm>
@@ -35,6 +38,7 @@
 #include "viewer/viewer_state.h"
 
 #include "log_generator.h"
+#include "support/log_conversions.h"
 
 namespace fs = std::filesystem;
 using bench_log::generate_log;
@@ -113,11 +117,9 @@ void with_stdout_to_null(Work work) {
   close(saved);
 }
 
-// The index pass in this process, its console output converted as the
-// program converts it under `locale`.
-double time_index_pass(const fs::path& log_path, const char* locale, std::int16_t& pages) {
-  LogReader reader;
-  if (!reader.open(log_path.c_str())) std::exit(1);
+// The index pass in this process over an open log, its console output
+// converted as the program converts it under `locale`.
+double time_index_pass(LogReader& reader, const char* locale, std::int16_t& pages) {
   state = ProgramState{};
   viewer = ViewerState{};
   state.log_file = &reader;
@@ -134,6 +136,12 @@ double time_index_pass(const fs::path& log_path, const char* locale, std::int16_
   pages = state.page_count;
   state.log_file = nullptr;
   return seconds;
+}
+
+double time_index_pass(const fs::path& log_path, const char* locale, std::int16_t& pages) {
+  LogReader reader;
+  if (!reader.open(log_path.c_str())) std::exit(1);
+  return time_index_pass(reader, locale, pages);
 }
 
 double median(std::vector<double> values) {
@@ -279,6 +287,70 @@ int main(int argc, char** argv) {
     std::printf("one page drawing: %llu bytes in %llu write calls (at most 2)\n", after.bytes - before.bytes,
                 after.write_calls - before.write_calls);
     state.log_file = nullptr;
+  }
+
+
+  // The 200 MB log in the other encodings: the index pass against the
+  // cp932 log, all taken in turn in each round, and opening with the
+  // encoding told from the log against opening with it given.
+  {
+    std::string cp932;
+    {
+      std::FILE* file = std::fopen(medium_log.c_str(), "rb");
+      if (!file) return 1;
+      cp932.resize(fs::file_size(medium_log));
+      if (std::fread(cp932.data(), 1, cp932.size(), file) != cp932.size()) return 1;
+      std::fclose(file);
+    }
+    const fs::path utf8_log = directory / "UTF8.LOG", euc_log = directory / "EUC.LOG", jis_log = directory / "JIS.LOG";
+    std::string command = "iconv -f CP932 -t UTF-8 '" + medium_log.string() + "' > '" + utf8_log.string() + "'";
+    if (std::system(command.c_str()) != 0) return 1;
+    for (const auto& [path, text] : {std::pair{euc_log, cp932_to_euc(cp932)}, std::pair{jis_log, cp932_to_jis(cp932)}}) {
+      std::FILE* file = std::fopen(path.c_str(), "wb");
+      if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size()) return 1;
+      std::fclose(file);
+    }
+    cp932.clear();
+    cp932.shrink_to_fit();
+    struct Encoded {
+      const char* name;
+      fs::path path;
+      LogEncoding encoding;
+      std::vector<double> index, open_detected, open_given;
+      std::int16_t pages = 0;
+    };
+    Encoded encoded[] = {{"cp932", medium_log, LogEncoding::cp932, {}, {}, {}},
+                         {"UTF-8", utf8_log, LogEncoding::utf8, {}, {}, {}},
+                         {"EUC-JP", euc_log, LogEncoding::euc_jp, {}, {}, {}},
+                         {"ISO-2022-JP", jis_log, LogEncoding::iso2022jp, {}, {}, {}}};
+    for (int round = 0; round < rounds; ++round) {
+      for (Encoded& log : encoded) {
+        LogReader reader;
+        double start = monotonic_seconds();
+        if (!reader.open(log.path.c_str())) return 1;
+        log.open_detected.push_back(monotonic_seconds() - start);
+        if (reader.encoding() != log.encoding) {
+          std::printf("%s: told as %s\n", log.name, std::string(log_encoding_name(reader.encoding())).c_str());
+          return 1;
+        }
+        log.index.push_back(time_index_pass(reader, "C", log.pages));
+        LogReader given;
+        start = monotonic_seconds();
+        if (!given.open(log.path.c_str(), {false, log.encoding})) return 1;
+        log.open_given.push_back(monotonic_seconds() - start);
+      }
+    }
+    std::printf("index pass of the 200 MB log by encoding (C locale), medians of %d rounds taken in turn\n", rounds);
+    std::printf("%-12s %9s %7s %8s %9s %13s %13s\n", "encoding", "MB", "pages", "index s", "vs cp932", "open, told ms",
+                "open, given ms");
+    double cp932_index = median(encoded[0].index);
+    for (Encoded& log : encoded) {
+      double index = median(log.index);
+      std::printf("%-12s %9.1f %7d %8.3f %9.3f %13.3f %13.3f\n", log.name,
+                  static_cast<double>(fs::file_size(log.path)) / (1 << 20), log.pages, index, index / cp932_index,
+                  1000 * median(log.open_detected), 1000 * median(log.open_given));
+    }
+    std::printf("targets: every encoding at most 1.5 times the cp932 log; telling the encoding costs nothing measurable\n");
   }
 
   std::error_code ignored;

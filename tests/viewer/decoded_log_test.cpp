@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/cp932.h"
 #include "support/iconv_reference.h"
+#include "support/log_conversions.h"
 #include "support/temporary_directory.h"
 #include "viewer/log_reader.h"
 
@@ -38,67 +38,6 @@ std::string cp932_log(std::size_t lines, std::uint32_t seed) {
   return log;
 }
 
-// cp932 to EUC-JP and to ISO-2022-JP by the arithmetic of the two codes,
-// half-width kana included (8E xx; ESC ( I), as a converter of the
-// Microsoft variant writes them.
-std::pair<unsigned, unsigned> jis_row_cell(unsigned char lead, unsigned char trail) {
-  unsigned row = lead <= 0x9F ? (lead - 0x81) * 2 + 1 : (lead - 0xC1) * 2 + 1;
-  unsigned cell;
-  if (trail >= 0x9F) {
-    ++row;
-    cell = trail - 0x9E;
-  } else {
-    cell = trail - (trail >= 0x80 ? 0x40 : 0x3F);
-  }
-  return {row, cell};
-}
-
-std::string to_euc(const std::string& cp932) {
-  std::string out;
-  for (std::size_t i = 0; i < cp932.size(); ++i) {
-    auto byte = static_cast<unsigned char>(cp932[i]);
-    if (is_cp932_lead_byte(byte) && i + 1 < cp932.size()) {
-      auto [row, cell] = jis_row_cell(byte, static_cast<unsigned char>(cp932[++i]));
-      out += static_cast<char>(0xA0 + row);
-      out += static_cast<char>(0xA0 + cell);
-    } else if (byte >= 0xA1 && byte <= 0xDF) {
-      out += '\x8E';
-      out += static_cast<char>(byte);
-    } else {
-      out += static_cast<char>(byte);
-    }
-  }
-  return out;
-}
-
-std::string to_jis(const std::string& cp932) {
-  enum { ascii, kanji, kana } mode = ascii;
-  std::string out;
-  auto switch_to = [&](decltype(mode) wanted) {
-    if (mode == wanted) return;
-    out += wanted == kanji ? "\x1B$B" : wanted == kana ? "\x1B(I" : "\x1B(B";
-    mode = wanted;
-  };
-  for (std::size_t i = 0; i < cp932.size(); ++i) {
-    auto byte = static_cast<unsigned char>(cp932[i]);
-    if (is_cp932_lead_byte(byte) && i + 1 < cp932.size()) {
-      switch_to(kanji);
-      auto [row, cell] = jis_row_cell(byte, static_cast<unsigned char>(cp932[++i]));
-      out += static_cast<char>(0x20 + row);
-      out += static_cast<char>(0x20 + cell);
-    } else if (byte >= 0xA1 && byte <= 0xDF) {
-      switch_to(kana);
-      out += static_cast<char>(byte - 0x80);
-    } else {
-      // Line ends stay in the mode they meet, as some converters leave them.
-      if (byte != '\n' && byte != '\r') switch_to(ascii);
-      out += static_cast<char>(byte);
-    }
-  }
-  switch_to(ascii);
-  return out;
-}
-
 std::string to_utf8(const std::string& cp932) { return iconv_reference_to_utf8(cp932); }
 std::string to_utf8_with_bom(const std::string& cp932) { return "\xEF\xBB\xBF" + to_utf8(cp932); }
 
@@ -111,8 +50,8 @@ struct Conversion {
 const Conversion conversions[] = {
     {"UTF-8", LogEncoding::utf8, to_utf8},
     {"UTF-8 with BOM", LogEncoding::utf8, to_utf8_with_bom},
-    {"EUC-JP", LogEncoding::euc_jp, to_euc},
-    {"ISO-2022-JP", LogEncoding::iso2022jp, to_jis},
+    {"EUC-JP", LogEncoding::euc_jp, cp932_to_euc},
+    {"ISO-2022-JP", LogEncoding::iso2022jp, cp932_to_jis},
 };
 
 struct Read {
