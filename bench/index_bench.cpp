@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -119,29 +120,26 @@ void with_stdout_to_null(Work work) {
 
 // The index pass in this process over an open log, its console output
 // converted as the program converts it under `locale`.
-double time_index_pass(LogReader& reader, const char* locale, std::int16_t& pages) {
+double time_index_pass(ViewerState& viewer, const char* locale, std::int16_t& pages) {
   state = ProgramState{};
-  viewer = ViewerState{};
-  state.log_file = &reader;
   setenv("LC_ALL", locale, 1);
   console_output_setup(codeset_from_locale());
   double seconds = 0;
   with_stdout_to_null([&] {
     double start = monotonic_seconds();
-    index_log();
+    index_log(viewer);
     output_flush();
     seconds = monotonic_seconds() - start;
   });
   console_output_setup(ConsoleCodeset::passthrough);
-  pages = state.page_count;
-  state.log_file = nullptr;
+  pages = viewer.page_count;
   return seconds;
 }
 
 double time_index_pass(const fs::path& log_path, const char* locale, std::int16_t& pages) {
-  LogReader reader;
-  if (!reader.open(log_path.c_str())) std::exit(1);
-  return time_index_pass(reader, locale, pages);
+  auto viewer = std::make_unique<ViewerState>();
+  if (!viewer->log.open(log_path.c_str())) std::exit(1);
+  return time_index_pass(*viewer, locale, pages);
 }
 
 double median(std::vector<double> values) {
@@ -264,29 +262,27 @@ int main(int argc, char** argv) {
 
   // One page drawing, measured at the console layer.
   {
-    LogReader reader;
+    auto viewer = std::make_unique<ViewerState>();
+    LogReader& reader = viewer->log;
     reader.open(small_log.c_str());
     state = ProgramState{};
-    viewer = ViewerState{};
-    viewer.search_words = {"WTERM", "質問"};
-    state.log_file = &reader;
+    viewer->search_words = {"WTERM", "質問"};
     fs::path previous = fs::current_path();
     fs::current_path(directory);
     OutputCounters before{}, after{};
     with_stdout_to_null([&] {
-      index_log();
+      index_log(*viewer);
       reader.rewind();
-      state.current_page = 1;
+      viewer->current_page = 1;
       output_flush();
       before = output_counters();
-      render_page();
+      render_page(*viewer);
       output_flush();
       after = output_counters();
     });
     fs::current_path(previous);
     std::printf("one page drawing: %llu bytes in %llu write calls (at most 2)\n", after.bytes - before.bytes,
                 after.write_calls - before.write_calls);
-    state.log_file = nullptr;
   }
 
 
@@ -325,15 +321,15 @@ int main(int argc, char** argv) {
                          {"ISO-2022-JP", jis_log, LogEncoding::iso2022jp, {}, {}, {}}};
     for (int round = 0; round < rounds; ++round) {
       for (Encoded& log : encoded) {
-        LogReader reader;
+        auto viewer = std::make_unique<ViewerState>();
         double start = monotonic_seconds();
-        if (!reader.open(log.path.c_str())) return 1;
+        if (!viewer->log.open(log.path.c_str())) return 1;
         log.open_detected.push_back(monotonic_seconds() - start);
-        if (reader.encoding() != log.encoding) {
-          std::printf("%s: told as %s\n", log.name, std::string(log_encoding_name(reader.encoding())).c_str());
+        if (viewer->log.encoding() != log.encoding) {
+          std::printf("%s: told as %s\n", log.name, std::string(log_encoding_name(viewer->log.encoding())).c_str());
           return 1;
         }
-        log.index.push_back(time_index_pass(reader, "C", log.pages));
+        log.index.push_back(time_index_pass(*viewer, "C", log.pages));
         LogReader given;
         start = monotonic_seconds();
         if (!given.open(log.path.c_str(), {false, log.encoding})) return 1;

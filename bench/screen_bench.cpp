@@ -85,35 +85,34 @@ void measure_console_to_pty(const fs::path& log_path, const fs::path& directory)
   dup2(slave, STDOUT_FILENO);
   console_output_setup(ConsoleCodeset::utf8);
 
-  LogReader reader;
+  static ViewerState viewer;
+  LogReader& reader = viewer.log;
   if (!reader.open(log_path.c_str())) std::exit(1);
   state = ProgramState{};
-  viewer = ViewerState{};
   viewer.search_words = {"WTERM", "質問"};
-  state.log_file = &reader;
   fs::path previous = fs::current_path();
   fs::current_path(directory);
 
-  Figures index = counted([] { index_log(); });
+  Figures index = counted([] { index_log(viewer); });
   Figures first_page = counted([&] {
     clear_screen();
     reader.rewind();
-    state.current_page = 1;
-    state.page_offsets[1] = reader.position();
-    show_viewer_status("★ふりだし");
-    render_page();
+    viewer.current_page = 1;
+    viewer.page_offsets[1] = reader.position();
+    show_viewer_status(viewer, "★ふりだし");
+    render_page(viewer);
   });
   constexpr int turns = 20;
   Figures page_turns;
   for (int turn = 0; turn < turns; ++turn) {
     Figures one = counted([&] {
-      ++state.current_page;
-      state.page_offsets[static_cast<std::size_t>(state.current_page)] = reader.position();
+      ++viewer.current_page;
+      viewer.page_offsets[static_cast<std::size_t>(viewer.current_page)] = reader.position();
       viewer.scroll_lines = 0;
       clear_screen();
       set_color(31);
-      show_viewer_status("★すすんでる");
-      render_page();
+      show_viewer_status(viewer, "★すすんでる");
+      render_page(viewer);
     });
     page_turns.bytes += one.bytes;
     page_turns.write_calls += one.write_calls;
@@ -125,21 +124,20 @@ void measure_console_to_pty(const fs::path& log_path, const fs::path& directory)
       clear_screen();
       set_color(31);
       ++viewer.scroll_lines;
-      seek_scrolled_view();
-      show_scroll_status("［↓］", viewer.scroll_lines);
-      render_page();
+      seek_scrolled_view(viewer);
+      show_scroll_status(viewer, "［↓］");
+      render_page(viewer);
     });
     line_scrolls.bytes += one.bytes;
     line_scrolls.write_calls += one.write_calls;
   }
   fs::current_path(previous);
-  state.log_file = nullptr;
 
   dup2(saved_stdout, STDOUT_FILENO);
   close(saved_stdout);
   close(slave);
   waitpid(drain, nullptr, 0);
-  std::printf("sent to an 80x24 pseudo-terminal (UTF-8), %d pages:\n", state.page_count);
+  std::printf("sent to an 80x24 pseudo-terminal (UTF-8), %d pages:\n", viewer.page_count);
   print_figures("  index pass", index);
   print_figures("  first page", first_page);
   print_figures("  per page turn", page_turns, turns);

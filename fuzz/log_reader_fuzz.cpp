@@ -30,8 +30,8 @@
 // location itself; a mail menu line sets "MAIL"; the other rules set a
 // fixed text that matches no rule itself, so that tracking a recorded
 // location again changes nothing; the page's entry always holds the
-// location; nothing is drawn while `page_count` is 0, and afterwards the
-// drawing holds no byte of the log that could steer the terminal.  The
+// location; the drawing holds no byte of the log that could steer the
+// terminal.  The
 // header test agrees with its own model.
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +49,7 @@
 #include "support/dos_text_model.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 
@@ -165,11 +166,18 @@ struct Snapshot {
   std::int16_t number;
 };
 
+// The viewer whose location the reads are tracked in.
+ViewerState& tracking_viewer() {
+  static ViewerState viewer;
+  return viewer;
+}
+
 Snapshot snapshot() {
-  Snapshot taken{std::string(state.location_text.view()), std::string(state.reply_forum.view()), {},
+  const ViewerState& viewer = tracking_viewer();
+  Snapshot taken{std::string(viewer.location_text.view()), std::string(state.reply_forum.view()), {},
                  state.conference_number};
-  if (state.current_page >= 0 && state.current_page < page_table_size) {
-    taken.recorded = state.page_locations[static_cast<std::size_t>(state.current_page)].view();
+  if (viewer.current_page >= 0 && viewer.current_page < page_table_size) {
+    taken.recorded = viewer.page_locations[static_cast<std::size_t>(viewer.current_page)].view();
   }
   return taken;
 }
@@ -186,7 +194,7 @@ void track_and_check(std::string_view read) {
   Snapshot before = snapshot();
   clear_console_output();
   LocationRule rule = location_rule(line);
-  track_location(line);
+  track_location(line, tracking_viewer());
   Snapshot after = snapshot();
 
   if (rule == rule_conference_header) {
@@ -212,17 +220,13 @@ void track_and_check(std::string_view read) {
   if (rule == rule_top_menu) {
     FUZZ_CHECK(holds(line, "Enter Connection-ID  --->") || holds(line, "NIFTY-Serve     TOP"));
   }
-  bool page_in_table = state.current_page >= 0 && state.current_page < page_table_size;
+  bool page_in_table = tracking_viewer().current_page >= 0 && tracking_viewer().current_page < page_table_size;
   if (page_in_table) FUZZ_CHECK(after.recorded == after.location);
 
   const std::string drawn = console_output_written();
-  if (state.page_count == 0) {
-    FUZZ_CHECK(drawn == "\x1b[31m");
-  } else {
-    check_drawing_is_harmless(drawn);
-    // The location's row blanked after it, before its line end.
-    FUZZ_CHECK(drawn.ends_with("\x1b[0m\x1b[K\n") || drawn.ends_with("\x1b[0m\x1b[K\n\n"));
-  }
+  check_drawing_is_harmless(drawn);
+  // The location's row blanked after it, before its line end.
+  FUZZ_CHECK(drawn.ends_with("\x1b[0m\x1b[K\n") || drawn.ends_with("\x1b[0m\x1b[K\n\n"));
 
   // The previous-page command tracks the recorded location, cut to 79
   // bytes, again: a fixed location text changes nothing.
@@ -232,7 +236,7 @@ void track_and_check(std::string_view read) {
     copy.cut(79);
     std::unique_ptr<char[]> again(new char[copy.size()]);
     std::copy(copy.view().begin(), copy.view().end(), again.get());
-    track_location({again.get(), copy.size()});
+    track_location({again.get(), copy.size()}, tracking_viewer());
     Snapshot retracked = snapshot();
     FUZZ_CHECK(retracked.location == recorded.location);
     FUZZ_CHECK(retracked.forum == recorded.forum);
@@ -398,8 +402,7 @@ class ReaderCheck {
 
 void set_page(unsigned char step) {
   static constexpr std::int16_t pages[16] = {0, 1, 2, 3, 4, 5, 10, 21, 100, 250, 499, 500, 501, 1, 2, 3};
-  state.page_count = (step & 8) ? 1 : 0;
-  state.current_page = pages[(step >> 4) & 15];
+  tracking_viewer().current_page = pages[(step >> 4) & 15];
 }
 
 }  // namespace
@@ -427,6 +430,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A fresh state for each input, as at the start of a run.
   state = ProgramState{};
+  tracking_viewer().location_text.assign(" ");
   static constexpr LogReader::Mapping mappings[] = {LogReader::Mapping::avx512, LogReader::Mapping::plain,
                                                     LogReader::Mapping::ssse3, LogReader::Mapping::avx2};
   LogReader::limit_mapping(mappings[flags & 3]);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/program_state.h"
 #include "host/console_output.h"
 #include "host/terminal.h"
 
@@ -11,15 +10,11 @@ namespace {
 
 void (*registered_closer)() = nullptr;
 
-// The capture log is only read, so the end of the process closes it.
+// The capture log is only read, and the reply file and the memo are open
+// only within one step that ends no program: the end of the process
+// closes them.
 void close_streams() {
   if (registered_closer) registered_closer();
-  for (std::FILE** stream : {&state.res_file, &state.memo_file}) {
-    if (*stream) {
-      std::fclose(*stream);
-      *stream = nullptr;
-    }
-  }
 }
 
 }  // namespace

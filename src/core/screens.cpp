@@ -91,10 +91,10 @@ void fail_macro_create() {
   wait_and_end();
 }
 
-void fail_log_open() {
+void fail_log_open(const char* log_file_name) {
   error_screen_head({"  tobi482に、ぱらめーたとして渡して\n", "  頂いたフアィルをこの近くで発見で \n",
                      "  きずに路頭に迷いました。　　　　 \n", "  \n"});
-  print_format("  ★LOG-file[ %s ]がありませんでした。\n", state.log_file_name.c_str());
+  print_format("  ★LOG-file[ %s ]がありませんでした。\n", log_file_name);
   print_text("\n\n   [enter]\n");
   wait_and_end();
 }

@@ -4,7 +4,7 @@
 
 void show_intro_screen();
 [[noreturn]] void fail_macro_create();
-[[noreturn]] void fail_log_open();
+[[noreturn]] void fail_log_open(const char* log_file_name);
 [[noreturn]] void fail_res_create();
 [[noreturn]] void fail_memo_create();
 // The user chose to stop (at the mail question or the viewer's exit menu):

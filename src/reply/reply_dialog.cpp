@@ -41,10 +41,12 @@ int read_menu_key(std::string_view kana_keys) { return convert_kana_key(read_key
 struct ReplyDialog {
   EditorName editor_name{initial_editor_name};
   bool editing_memo = false;
+  std::string_view page_location;  // the recorded location of the page the dialog started from
 };
 
 ReplyDialogState edit_menu(ReplyDialog& dialog) {
-  show_reply_summary();
+  zero_numbers_of_a_mail_target();
+  show_reply_panel(dialog.page_location);
   move_cursor(8, 0);
   set_color(36);
   print_format(" ◇[1] 編集　RES/MAIL[ %s ]する。\n", state.res_file_name.c_str());
@@ -103,8 +105,9 @@ ReplyDialogState run_editor_step(const ReplyDialog& dialog) {
   return dialog.editing_memo ? ReplyDialogState::Finished : ReplyDialogState::AfterEditMenu;
 }
 
-ReplyDialogState after_edit_menu() {
-  show_reply_summary();
+ReplyDialogState after_edit_menu(ReplyDialog& dialog) {
+  zero_numbers_of_a_mail_target();
+  show_reply_panel(dialog.page_location);
   move_cursor(8, 0);
   set_color(36);
   print_text(" ■ [1]編集完了 ok-----UP-MACRO(^o^)\n");
@@ -148,16 +151,18 @@ void show_title_on_panel() {
 }
 
 // A new message needs a title; a comment goes under the title it answers.
-ReplyDialogState title_step() {
+ReplyDialogState title_step(ReplyDialog& dialog) {
   if (state.reply_to_number == 0) ask_title(20, "4", "resだよん");
   show_title_on_panel();
-  show_reply_summary();
+  zero_numbers_of_a_mail_target();
+  show_reply_panel(dialog.page_location);
   return ReplyDialogState::ConfirmMenu;
 }
 
-ReplyDialogState forum_form() {
+ReplyDialogState forum_form(ReplyDialog& dialog) {
   state.mail_to_id.assign("(..)");
-  show_reply_summary();
+  zero_numbers_of_a_mail_target();
+  show_reply_panel(dialog.page_location);
 
   move_cursor(8, 0);
   set_color(36);
@@ -215,17 +220,19 @@ void ask_mail_recipient(std::string_view prompt_end) {
 
 namespace {
 
-ReplyDialogState mail_form() {
+ReplyDialogState mail_form(ReplyDialog& dialog) {
   state.conference_number = 0;
   state.reply_to_number = 0;
-  show_reply_summary();
+  zero_numbers_of_a_mail_target();
+  show_reply_panel(dialog.page_location);
 
   ask_mail_recipient("\n------[?]-->");
 
   ask_title(12, "2", "MAILだよん");
   show_title_on_panel();
 
-  show_reply_summary();
+  zero_numbers_of_a_mail_target();
+  show_reply_panel(dialog.page_location);
   return ReplyDialogState::ConfirmMenu;
 }
 
@@ -284,21 +291,21 @@ void ask_reply_number() {
   set_color(0);
 }
 
-void show_reply_summary() {
+void zero_numbers_of_a_mail_target() {
+  if (!reply_target_is_mail()) return;
+  state.conference_number = 0;
+  state.reply_to_number = 0;
+}
+
+void show_reply_panel(std::string_view page_location) {
   const bool mail = reply_target_is_mail();
-  if (mail) {
-    state.conference_number = 0;
-    state.reply_to_number = 0;
-  }
   clear_screen();
   show_version_line();
   show_title_line();
 
   move_cursor(4, 0);
   set_color(36);
-  if (page_in_tables(state.current_page)) {
-    print_log_text(state.page_locations[static_cast<std::size_t>(state.current_page)].c_str());
-  }
+  print_log_text(page_location.substr(0, page_location.find('\0')));
   move_cursor(6, 50);
   set_color(33);
   print_format("■ edit[ %s  ]\n", mail ? "メールアップ" : "会議室の返事");
@@ -325,18 +332,19 @@ void show_reply_summary() {
   print_format("■title[ %s ]\n", state.reply_title.c_str());
 }
 
-void run_reply_dialog() {
+void run_reply_dialog(std::string_view page_location) {
   ReplyDialog dialog;
+  dialog.page_location = page_location;
   ReplyDialogState step = ReplyDialogState::EditMenu;
   while (step != ReplyDialogState::Finished) {
     switch (step) {
       case ReplyDialogState::EditMenu: step = edit_menu(dialog); break;
       case ReplyDialogState::EditorNameEntry: step = editor_name_entry(dialog); break;
       case ReplyDialogState::RunEditor: step = run_editor_step(dialog); break;
-      case ReplyDialogState::AfterEditMenu: step = after_edit_menu(); break;
-      case ReplyDialogState::TitleStep: step = title_step(); break;
-      case ReplyDialogState::ForumForm: step = forum_form(); break;
-      case ReplyDialogState::MailForm: step = mail_form(); break;
+      case ReplyDialogState::AfterEditMenu: step = after_edit_menu(dialog); break;
+      case ReplyDialogState::TitleStep: step = title_step(dialog); break;
+      case ReplyDialogState::ForumForm: step = forum_form(dialog); break;
+      case ReplyDialogState::MailForm: step = mail_form(dialog); break;
       case ReplyDialogState::ConfirmMenu: step = confirm_menu(); break;
       case ReplyDialogState::Finished: break;
     }

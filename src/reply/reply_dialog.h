@@ -20,12 +20,16 @@ enum class ReplyDialogState {
 
 // The question for the message number on the status row, before a reply.
 void ask_reply_number();
-// Repaints the screen with the target panel on the right; a mail target has
-// no conference or message number, so both become 0.
-void show_reply_summary();
-// Runs the dialog from EditMenu to its end.  A registration appends the
-// section and raises `up_sequence`; every other end writes nothing.
-void run_reply_dialog();
+// A mail has no conference or message number: for a mail target both
+// become 0 (before each showing of the panel).
+void zero_numbers_of_a_mail_target();
+// Repaints the screen with the target panel on the right and the page's
+// recorded location on row 4.
+void show_reply_panel(std::string_view page_location);
+// Runs the dialog from EditMenu to its end, for the page whose recorded
+// location is given.  A registration appends the section and raises
+// `up_sequence`; every other end writes nothing.
+void run_reply_dialog(std::string_view page_location);
 // The recipient question of a mail at row 8, column 5, with `prompt_end`
 // after it: the answer goes, upper-cased, into `mail_to_id` and is shown on
 // the panel.

@@ -201,56 +201,55 @@ std::string_view go_name_part(std::string_view word) {
   return word.substr(0, length);
 }
 
-LocationRule update_location(std::string_view line) {
+LocationRule update_location_and_reply_target(std::string_view line, ViewerState& viewer) {
   LocationRule rule = location_rule(line);
-  apply_location_rule(rule, line);
+  apply_location_rule_and_reply_target(rule, line, viewer);
   return rule;
 }
 
-void apply_location_rule(LocationRule rule, std::string_view line) {
+void apply_location_rule_and_reply_target(LocationRule rule, std::string_view line, ViewerState& viewer) {
   switch (rule) {
     case no_location: break;
-    case rule_top_menu: state.location_text.assign(top_menu_text); break;
-    case rule_charges: state.location_text.assign(charges_text); break;
+    case rule_top_menu: viewer.location_text.assign(top_menu_text); break;
+    case rule_charges: viewer.location_text.assign(charges_text); break;
     case rule_mail_menu:
-      state.location_text.assign(mail_menu_text);
+      viewer.location_text.assign(mail_menu_text);
       state.reply_forum.assign("MAIL");
       break;
-    case rule_board_list: state.location_text.assign(board_list_text); break;
-    case rule_library_list: state.location_text.assign(library_list_text); break;
+    case rule_board_list: viewer.location_text.assign(board_list_text); break;
+    case rule_library_list: viewer.location_text.assign(library_list_text); break;
     case rule_conference_header:
       // The word goes into the macro's GO line: only a GO name's letters
       // and digits are taken from the log.
       state.reply_forum.assign(go_name_part(conference_forum_word(line)));
       state.conference_number = static_cast<std::int16_t>(conference_number_of(line));
-      state.location_text.assign(line);
+      viewer.location_text.assign(line);
       break;
   }
 }
 
-void record_location() {
-  if (!page_in_tables(state.current_page)) return;
-  state.page_locations[static_cast<std::size_t>(state.current_page)] = state.location_text;
+void record_page_location(ViewerState& viewer) {
+  if (!page_in_tables(viewer.current_page)) return;
+  viewer.page_locations[static_cast<std::size_t>(viewer.current_page)] = viewer.location_text;
 }
 
-void track_location(std::string_view line) {
+void track_location(std::string_view line, ViewerState& viewer) {
   set_color(31);
-  LocationRule rule = update_location(line);
-  if (state.page_count != 0 && rule != no_location && rule != rule_conference_header) {
+  LocationRule rule = update_location_and_reply_target(line, viewer);
+  if (rule != no_location && rule != rule_conference_header) {
     move_cursor(1, 0);
     set_color(30);
     print_blanks(80);
     set_color(0);
   }
-  record_location();
-  if (state.page_count == 0) return;
+  record_page_location(viewer);
   set_color(37);
   set_color(44);
   move_cursor(1, 0);
-  // What record_location just kept for the page, then the rest of its row
-  // blanked (before the line end a header line keeps), so that nothing of a
-  // longer location drawn before stays behind.
-  std::string_view shown = state.location_text.view();
+  // What record_page_location just kept for the page, then the rest of its
+  // row blanked (before the line end a header line keeps), so that nothing
+  // of a longer location drawn before stays behind.
+  std::string_view shown = viewer.location_text.view();
   bool line_end = !shown.empty() && shown.back() == '\n';
   if (line_end) shown.remove_suffix(1);
   print_log_text(shown);
@@ -259,20 +258,20 @@ void track_location(std::string_view line) {
   print_text(line_end ? "\n\n" : "\n");
 }
 
-int is_message_header(std::string_view line) {
-  if (line.size() <= 41) return 0;
+bool is_message_header(std::string_view line) {
+  if (line.size() <= 41) return false;
   auto digits = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i <= to; ++i) {
       if (!is_digit(line[i])) return false;
     }
     return true;
   };
-  if (!digits(0, 4) || is_digit(line[5])) return 0;
-  if (!digits(6, 10) || is_digit(line[11])) return 0;
+  if (!digits(0, 4) || is_digit(line[5])) return false;
+  if (!digits(6, 10) || is_digit(line[11])) return false;
   for (std::size_t i = 12; i <= 14; ++i) {
-    if (!is_capital(line[i])) return 0;
+    if (!is_capital(line[i])) return false;
   }
-  if (is_capital(line[15])) return 0;
-  if (!digits(15, 19) || is_digit(line[20])) return 0;
-  return 1;
+  if (is_capital(line[15])) return false;
+  if (!digits(15, 19) || is_digit(line[20])) return false;
+  return true;
 }

@@ -1,14 +1,16 @@
 // Where on the service a line of the capture log was captured.  Every read
-// of the log is passed through `track_location`, which keeps the location
-// text, the forum and the conference number of the last message header seen
-// (the default target of a reply), records the location for the current
-// page and, once the log is indexed, draws it on row 1.
+// of the log is classified: the location text, the forum and the conference
+// number of the last message header seen (the default target of a reply)
+// follow it, and the location is recorded for the current page.  The index
+// pass does this for the reads that can change it; while a page is drawn,
+// `track_location` does it for every read and draws the location on row 1.
 #pragma once
 
 #include <span>
 #include <string_view>
 
 #include "viewer/log_reader.h"
+#include "viewer/viewer_state.h"
 
 // The location rules, in the order in which they are tried; 0 is no match.
 enum LocationRule {
@@ -31,21 +33,22 @@ LocationRule location_rule(std::string_view line);
 // (a CR LF at its end changes no rule) with the reader's marks in it: only
 // the markers that the signs found there belong to are checked.
 LocationRule location_rule_at_marks(std::string_view line, LogReader::MarkBits marks);
-// Applies the rule of the line to `location_text`, `reply_forum` and
-// `conference_number`, and says which rule it was.  Draws and records nothing.
-LocationRule update_location(std::string_view line);
+// Sets the location text by the rule of the line; for the mail menu and a
+// conference header the reply target too (`reply_forum`, and the
+// conference number).  Says which rule it was.  Draws and records nothing.
+LocationRule update_location_and_reply_target(std::string_view line, ViewerState& viewer);
 // The same with the rule already known.
-void apply_location_rule(LocationRule rule, std::string_view line);
-// Copies `location_text` into the page table entry of `current_page`.
-void record_location();
-// The whole step for one read: colour, update, record and, when `page_count`
-// is not 0, the location on row 1.
-void track_location(std::string_view line);
+void apply_location_rule_and_reply_target(LocationRule rule, std::string_view line, ViewerState& viewer);
+// Copies the location text into the page table entry of the current page.
+void record_page_location(ViewerState& viewer);
+// The whole step for one read while a page is drawn: colour, update,
+// record, and the location drawn on row 1.
+void track_location(std::string_view line, ViewerState& viewer);
 
-// 1 when the line has the shape of a message header: two five-digit numbers
-// and a user ID of three capital letters and five digits, and more than 41
-// bytes; 0 otherwise.
-int is_message_header(std::string_view line);
+// Whether the line has the shape of a message header: two five-digit
+// numbers and a user ID of three capital letters and five digits, and more
+// than 41 bytes.
+bool is_message_header(std::string_view line);
 
 // The parts of a conference header line that become the reply target.
 std::string_view conference_forum_word(std::string_view line);

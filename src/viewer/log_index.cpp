@@ -4,14 +4,13 @@
 #include <string_view>
 
 #include "core/console.h"
-#include "core/program_state.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer_state.h"
 
-void index_log() {
-  LogReader& log = *state.log_file;
+void index_log(ViewerState& viewer) {
+  LogReader& log = viewer.log;
   log.set_marks(location_marker_signs());
   // What the pass shows goes out in one piece per page: the colours that
   // end a page and the counter of the next one.  The fixed parts are put
@@ -23,13 +22,13 @@ void index_log() {
   page_end.set_color(0).set_color(31);
   ConsoleBatch page_output;
   while (!log.at_end()) {
-    ++state.current_page;
-    if (state.current_page > page_limit) {
-      state.current_page = page_limit;
+    ++viewer.current_page;
+    if (viewer.current_page > page_limit) {
+      viewer.current_page = page_limit;
       page_output.text(limit_notice.view());
     }
-    state.page_offsets[static_cast<std::size_t>(state.current_page)] = log.position();
-    page_output.text(counter_head.view()).number(state.current_page).text(" ]\n").print();
+    viewer.page_offsets[static_cast<std::size_t>(viewer.current_page)] = log.position();
+    page_output.text(counter_head.view()).number(viewer.current_page).text(" ]\n").print();
 
     // Each read is tracked.  Most reads cannot change the location: the
     // reader takes them in runs and stops at one that holds a sign of a
@@ -43,17 +42,17 @@ void index_log() {
       bool cr_lf = false;
       std::string_view raw = log.last_read_raw(cr_lf);
       LocationRule rule = location_rule_at_marks(raw, log.last_read_marks());
-      if (rule != no_location) apply_location_rule(rule, log.delivered(raw, cr_lf));
+      if (rule != no_location) apply_location_rule_and_reply_target(rule, log.delivered(raw, cr_lf), viewer);
     }
     // Tracking a read sets normal colours, then red, and records the
     // location for the page; nothing is drawn in between while the log is
     // indexed, so doing it once per page leaves the same screen and table.
     if (page_has_lines) {
-      record_location();
+      record_page_location(viewer);
       page_output.text(page_end.view());
     }
   }
   page_output.print();
   log.set_marks({});
-  state.page_count = state.current_page;
+  viewer.page_count = viewer.current_page;
 }

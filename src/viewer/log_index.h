@@ -2,7 +2,9 @@
 // start position and the location of each page.
 #pragma once
 
+#include "viewer/viewer_state.h"
+
 // Reads the log from its current position to the end of the data, filling
 // `page_offsets` and `page_locations`; sets `page_count` at the end.  Pages
 // beyond the 500th all go to page 500.
-void index_log();
+void index_log(ViewerState& viewer);

@@ -19,8 +19,6 @@
 
 namespace {
 
-LogReader the_log;
-
 constexpr const char* start_screen_rows[] = {
     "  ■　これより LOG をびゅあします。",
     "  ■  [Exec]で　RES すると　RES -up macro を付加します。",
@@ -42,26 +40,16 @@ std::string argument_as_cp932(const char* argument, ConsoleCodeset codeset) {
   return converted;
 }
 
-}  // namespace
+// The log named on the command line, opened; its name as the screens show
+// it: cut to its field, its control bytes in caret notation as the log's
+// own, so that no escape sequence of the name reaches the terminal.  The
+// file opened is the one the user named, whatever its length.
+void open_log(ViewerState& viewer, const char* path, ConsoleCodeset codeset) {
+  viewer.log_file_name.assign(shown_log_text(argument_as_cp932(path, codeset), decltype(viewer.log_file_name)::max_length));
+  if (!viewer.log.open(path)) fail_log_open(viewer.log_file_name.c_str());
+}
 
-void start_log_viewer(int argument_count, char** arguments) {
-  ConsoleCodeset codeset = console_output_codeset();
-  state.res_file_pending = 1;
-  // The screens show the name cut to its field, its control bytes in caret
-  // notation as the log's own, so that no escape sequence of the name
-  // reaches the terminal; the file opened is the one the user named,
-  // whatever its length.
-  state.log_file_name.assign(
-      shown_log_text(argument_as_cp932(arguments[1], codeset), decltype(state.log_file_name)::max_length));
-  if (!the_log.open(arguments[1])) fail_log_open();
-  state.log_file = &the_log;
-  state.current_page = 0;
-
-  viewer.search_words.clear();
-  for (int index = 2; index < argument_count; ++index) {
-    viewer.search_words.push_back(argument_as_cp932(arguments[index], codeset));
-  }
-
+void show_start_screen(const ViewerState& viewer) {
   clear_screen();
   show_title_line();
   set_color(0);
@@ -74,7 +62,7 @@ void start_log_viewer(int argument_count, char** arguments) {
   set_color(33);
   set_color(44);
   move_cursor(1, 40);
-  print_format("[ %s ]", state.log_file_name.c_str());
+  print_format("[ %s ]", viewer.log_file_name.c_str());
   move_cursor(search_list_row, 0);
   set_color(33);
   int word_number = 0;
@@ -83,16 +71,30 @@ void start_log_viewer(int argument_count, char** arguments) {
     print_log_text(word);
     print_text(" を求めて・・・\n");
   }
-  viewer.view_start = the_log.position();
+}
+
+}  // namespace
+
+void start_log_viewer(ViewerState& viewer, int argument_count, char** arguments) {
+  ConsoleCodeset codeset = console_output_codeset();
+  state.res_file_pending = 1;
+  open_log(viewer, arguments[1], codeset);
+  viewer.current_page = 0;
+  for (int index = 2; index < argument_count; ++index) {
+    viewer.search_words.push_back(argument_as_cp932(arguments[index], codeset));
+  }
+  show_start_screen(viewer);
+  viewer.view_start = viewer.log.position();
   state.up_sequence = 1;
   set_color(37);
   set_color(44);
-  show_index_status(" Indexをしてるらしい。");
-  index_log();
+  show_index_status(viewer, " Indexをしてるらしい。");
+  index_log(viewer);
   set_color(0);
 }
 
 void run_log_viewer(int argument_count, char** arguments) {
-  start_log_viewer(argument_count, arguments);
-  run_viewer_commands();
+  ViewerState viewer;
+  start_log_viewer(viewer, argument_count, arguments);
+  run_viewer_commands(viewer);
 }

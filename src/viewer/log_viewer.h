@@ -3,7 +3,9 @@
 // words.
 #pragma once
 
+#include "viewer/viewer_state.h"
+
 void run_log_viewer(int argument_count, char** arguments);
 // The start of the viewer up to the end of the index pass: the start screen,
 // the search words, the log opened and indexed.
-void start_log_viewer(int argument_count, char** arguments);
+void start_log_viewer(ViewerState& viewer, int argument_count, char** arguments);

@@ -1,6 +1,7 @@
 #include "viewer/page_display.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/console.h"
 #include "core/program_state.h"
@@ -38,7 +39,7 @@ void build_reply_file_name() {
   state.res_file_name.assign({name, static_cast<std::size_t>(length)});
 }
 
-void draw_search_marks() {
+void draw_search_marks(const ViewerState& viewer) {
   std::string_view line = viewer.log_line.view();
   std::size_t word_number = 0;
   for (const std::string& word : viewer.search_words) {
@@ -65,44 +66,53 @@ void draw_search_marks() {
   }
 }
 
-void render_page() {
-  LogReader& log = *state.log_file;
-  viewer.view_start = log.position();
-  build_reply_file_name();
-  viewer.status_text.assign("★[");
-  viewer.status_text.append(state.res_file_name.view());
-  viewer.status_text.append("]");
+namespace {
 
-  state.res_file = open_regular_stream(state.res_file_name.c_str(), FileUse::create);
-  if (!state.res_file) fail_res_create();
+// The view's reads, drawn on rows 3 to 23; returns them quoted with ">",
+// as the reply file holds them.
+std::string draw_view(ViewerState& viewer) {
+  std::string quoted;
   for (int place = 1; place <= reads_per_page; ++place) {
-    std::string_view piece = log.read();
+    std::string_view piece = viewer.log.read();
     if (piece.empty()) continue;
     viewer.log_line.assign(piece);
     set_color(0);
-    track_location(viewer.log_line.view());
-    draw_search_marks();
+    track_location(viewer.log_line.view(), viewer);
+    draw_search_marks(viewer);
     viewer.quote_line.assign(">");
     viewer.quote_line.append(viewer.log_line.view());
-    write_dos_text(state.res_file, viewer.quote_line.view());
+    quoted.append(viewer.quote_line.view());
     move_cursor(static_cast<std::int16_t>(place + first_view_row - 1), 0);
     if (is_message_header(viewer.log_line.view())) set_color(36);
     print_log_text(viewer.log_line.view());
     set_color(0);
   }
+  return quoted;
+}
+
+}  // namespace
+
+void render_page(ViewerState& viewer) {
+  viewer.view_start = viewer.log.position();
+  build_reply_file_name();
+  viewer.status_text.assign("★[");
+  viewer.status_text.append(state.res_file_name.view());
+  viewer.status_text.append("]");
+
+  std::FILE* reply_file = open_regular_stream(state.res_file_name.c_str(), FileUse::create);
+  if (!reply_file) fail_res_create();
+  write_dos_text(reply_file, draw_view(viewer));
   // A reply file cut short (a full disk) would be edited and uploaded as
   // if it were the view: it counts as one that could not be made.
-  bool written = std::ferror(state.res_file) == 0;
-  if (std::fclose(state.res_file) != 0) written = false;
-  state.res_file = nullptr;
+  bool written = std::ferror(reply_file) == 0;
+  if (std::fclose(reply_file) != 0) written = false;
   if (!written) fail_res_create();
   set_color(31);
-  show_viewer_status(viewer.status_text.view());
+  show_viewer_status(viewer, viewer.status_text.view());
   set_color(0);
 }
 
-void seek_scrolled_view() {
-  LogReader& log = *state.log_file;
-  if (page_in_tables(state.current_page)) log.seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
-  for (int skipped = 0; skipped < viewer.scroll_lines; ++skipped) log.read();
+void seek_scrolled_view(ViewerState& viewer) {
+  if (page_in_tables(viewer.current_page)) viewer.log.seek(viewer.page_offsets[static_cast<std::size_t>(viewer.current_page)]);
+  for (int skipped = 0; skipped < viewer.scroll_lines; ++skipped) viewer.log.read();
 }

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "viewer/viewer_state.h"
+
 // While the log is indexed.
-void show_index_status(std::string_view text);
+void show_index_status(const ViewerState& viewer, std::string_view text);
 // Under a page.
-void show_viewer_status(std::string_view text);
-// Under a view scrolled `count` reads into the next page.
-void show_scroll_status(std::string_view text, std::int16_t count);
+void show_viewer_status(const ViewerState& viewer, std::string_view text);
+// Under a view scrolled into the next page.
+void show_scroll_status(const ViewerState& viewer, std::string_view text);

@@ -55,163 +55,161 @@ std::string_view status_for(ViewerCommand command) {
   return rest_status;
 }
 
-void show_status(ViewerCommand command) { show_viewer_status(status_for(command)); }
-
-LogReader& log_stream() { return *state.log_file; }
+void show_status(const ViewerState& viewer, ViewerCommand command) { show_viewer_status(viewer, status_for(command)); }
 
 // Back to the start of the view on screen, so the next drawing shows the
 // same reads again.
-void return_to_view() { log_stream().seek(viewer.view_start); }
+void return_to_view(ViewerState& viewer) { viewer.log.seek(viewer.view_start); }
 
 // A recorded location passes through the tracking again, which restores the
 // reply target of a conference page.
-void track_recorded_location() {
-  viewer.log_line.assign(state.page_locations[static_cast<std::size_t>(state.current_page)].view());
+void track_recorded_location(ViewerState& viewer) {
+  viewer.log_line.assign(viewer.page_locations[static_cast<std::size_t>(viewer.current_page)].view());
   viewer.log_line.cut(location_copy_limit);
-  track_location(viewer.log_line.view());
+  track_location(viewer.log_line.view(), viewer);
 }
 
-void next_page() {
-  ++state.current_page;
-  state.page_offsets[static_cast<std::size_t>(state.current_page)] = log_stream().position();
+void next_page(ViewerState& viewer) {
+  ++viewer.current_page;
+  viewer.page_offsets[static_cast<std::size_t>(viewer.current_page)] = viewer.log.position();
   viewer.scroll_lines = 0;
   clear_screen();
   set_color(31);
-  if (state.current_page > state.page_count) state.current_page = state.page_count;
-  show_status(ViewerCommand::next_page);
+  if (viewer.current_page > viewer.page_count) viewer.current_page = viewer.page_count;
+  show_status(viewer, ViewerCommand::next_page);
 }
 
-void previous_page() {
+void previous_page(ViewerState& viewer) {
   clear_screen();
   set_color(33);
   viewer.scroll_lines = 0;
-  --state.current_page;
-  if (state.current_page < 1) state.current_page = 1;
-  log_stream().seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
-  track_recorded_location();
-  show_status(ViewerCommand::previous_page);
+  --viewer.current_page;
+  if (viewer.current_page < 1) viewer.current_page = 1;
+  viewer.log.seek(viewer.page_offsets[static_cast<std::size_t>(viewer.current_page)]);
+  track_recorded_location(viewer);
+  show_status(viewer, ViewerCommand::previous_page);
 }
 
-void top() {
+void top(ViewerState& viewer) {
   clear_screen();
   set_color(33);
   viewer.scroll_lines = 0;
-  log_stream().rewind();
-  state.current_page = 1;
-  state.page_offsets[1] = log_stream().position();
-  show_status(ViewerCommand::top);
+  viewer.log.rewind();
+  viewer.current_page = 1;
+  viewer.page_offsets[1] = viewer.log.position();
+  show_status(viewer, ViewerCommand::top);
 }
 
-void jump_dialog() {
-  show_viewer_status("お引っ越し");
+void jump_dialog(ViewerState& viewer) {
+  show_viewer_status(viewer, "お引っ越し");
   clear_screen();
   show_title_line();
   show_version_line();
   move_cursor(4, 0);
   set_color(36);
-  print_format(" ■ 今日のlogは p-[ %d ] から　p-[ %d ]　あります。\n", 1, state.page_count);
+  print_format(" ■ 今日のlogは p-[ %d ] から　p-[ %d ]　あります。\n", 1, viewer.page_count);
   move_cursor(6, 0);
   set_color(0);
   print_text(" ■ 指定の頁に移動します。 数字をいれてください。\n");
   move_cursor(8, 0);
   set_color(0);
-  print_format(" ■ 現在のページは p-[ %d ]だす。\n", state.current_page);
+  print_format(" ■ 現在のページは p-[ %d ]だす。\n", viewer.current_page);
   move_cursor(10, 0);
   set_color(31);
   print_text("      [page ?]");
   set_color(0);
   read_number(viewer.jump_target);
-  if (viewer.jump_target == 0) viewer.jump_target = state.current_page;
-  if (viewer.jump_target >= state.page_count) viewer.jump_target = state.page_count;
+  if (viewer.jump_target == 0) viewer.jump_target = viewer.current_page;
+  if (viewer.jump_target >= viewer.page_count) viewer.jump_target = viewer.page_count;
   // A page below the first is the first: the page tables start at 1.
   if (viewer.jump_target < 1) viewer.jump_target = 1;
   clear_screen();
-  state.current_page = viewer.jump_target;
-  log_stream().seek(state.page_offsets[static_cast<std::size_t>(state.current_page)]);
-  track_recorded_location();
+  viewer.current_page = viewer.jump_target;
+  viewer.log.seek(viewer.page_offsets[static_cast<std::size_t>(viewer.current_page)]);
+  track_recorded_location(viewer);
   viewer.scroll_lines = 0;
-  show_status(ViewerCommand::jump_dialog);
+  show_status(viewer, ViewerCommand::jump_dialog);
 }
 
-void line_down() {
+void line_down(ViewerState& viewer) {
   clear_screen();
   set_color(31);
   if (viewer.scroll_lines < scroll_limit) ++viewer.scroll_lines;
-  seek_scrolled_view();
-  show_scroll_status(status_for(ViewerCommand::line_down), viewer.scroll_lines);
+  seek_scrolled_view(viewer);
+  show_scroll_status(viewer, status_for(ViewerCommand::line_down));
 }
 
-void line_up() {
+void line_up(ViewerState& viewer) {
   clear_screen();
   set_color(33);
   if (viewer.scroll_lines > 0) --viewer.scroll_lines;
-  seek_scrolled_view();
-  show_scroll_status(status_for(ViewerCommand::line_up), viewer.scroll_lines);
+  seek_scrolled_view(viewer);
+  show_scroll_status(viewer, status_for(ViewerCommand::line_up));
 }
 
 // Closes the memo; a memo that could not be written whole is reported as
 // one that could not be made, not passed over in silence.
-void close_memo() {
-  bool written = std::ferror(state.memo_file) == 0;
-  bool closed = std::fclose(state.memo_file) == 0;
-  state.memo_file = nullptr;
+void close_memo(std::FILE* memo) {
+  bool written = std::ferror(memo) == 0;
+  bool closed = std::fclose(memo) == 0;
   if (!written || !closed) fail_memo_create();
 }
 
-void memo_save() {
+void memo_save(ViewerState& viewer) {
   clear_screen();
   set_color(36);
-  return_to_view();
-  state.memo_file = open_regular_stream(memo_file_name, FileUse::append);
-  if (!state.memo_file) fail_memo_create();
+  return_to_view(viewer);
+  std::FILE* memo = open_regular_stream(memo_file_name, FileUse::append);
+  if (!memo) fail_memo_create();
   for (int read = 0; read < reads_per_page; ++read) {
-    viewer.quote_line.assign(log_stream().read());
-    if (!viewer.quote_line.empty()) write_dos_text(state.memo_file, viewer.quote_line.view());
+    viewer.quote_line.assign(viewer.log.read());
+    if (!viewer.quote_line.empty()) write_dos_text(memo, viewer.quote_line.view());
   }
-  close_memo();
-  return_to_view();
-  show_status(ViewerCommand::memo_save);
+  close_memo(memo);
+  return_to_view(viewer);
+  show_status(viewer, ViewerCommand::memo_save);
 }
 
-void memo_clear() {
+void memo_clear(ViewerState& viewer) {
   clear_screen();
   set_color(0);
-  state.memo_file = open_regular_stream(memo_file_name, FileUse::create);
-  if (!state.memo_file) fail_memo_create();
-  close_memo();
-  return_to_view();
-  show_status(ViewerCommand::memo_clear);
+  std::FILE* memo = open_regular_stream(memo_file_name, FileUse::create);
+  if (!memo) fail_memo_create();
+  close_memo(memo);
+  return_to_view(viewer);
+  show_status(viewer, ViewerCommand::memo_clear);
 }
 
-void reply_registration() {
+void reply_registration(ViewerState& viewer) {
   ask_reply_number();
   clear_screen();
   set_color(31);
   cursor_show();
-  run_reply_dialog();
-  return_to_view();
+  run_reply_dialog(viewer.current_page_location());
+  return_to_view(viewer);
   clear_screen();
   cursor_hide();
-  show_status(ViewerCommand::reply_registration);
+  show_status(viewer, ViewerCommand::reply_registration);
 }
 
-void mail_registration() {
+void mail_registration(ViewerState& viewer) {
   state.reply_forum.assign("MAIL");
   clear_screen();
   set_color(31);
-  show_reply_summary();
+  zero_numbers_of_a_mail_target();
+  show_reply_panel(viewer.current_page_location());
   ask_mail_recipient("\n--[!]で終了---[?]-->");
   if (state.mail_to_id[0] != '!') {
     cursor_show();
-    run_reply_dialog();
-    return_to_view();
+    run_reply_dialog(viewer.current_page_location());
+    return_to_view(viewer);
   }
   clear_screen();
   cursor_hide();
-  show_status(ViewerCommand::mail_registration);
+  show_status(viewer, ViewerCommand::mail_registration);
 }
 
-void shell() {
+void shell(ViewerState& viewer) {
   clear_screen();
   cursor_show();
   move_cursor(4, 0);
@@ -220,14 +218,14 @@ void shell() {
   set_color(0);
   run_user_shell();
   clear_screen();
-  return_to_view();
+  return_to_view(viewer);
   set_color(31);
   cursor_hide();
-  show_status(ViewerCommand::shell);
+  show_status(viewer, ViewerCommand::shell);
   set_color(0);
 }
 
-void rest_screen() {
+void rest_screen(ViewerState& viewer) {
   clear_screen();
   show_title_line();
   show_version_line();
@@ -237,22 +235,22 @@ void rest_screen() {
   read_key();
   clear_screen();
   set_color(0);
-  return_to_view();
-  show_status(ViewerCommand::rest_screen);
+  return_to_view(viewer);
+  show_status(viewer, ViewerCommand::rest_screen);
 }
 
 // The help and notice screens: the screen, then back to the view.
-void show_text_screen(void (*show_screen)(), ViewerCommand command) {
+void show_text_screen(ViewerState& viewer, void (*show_screen)(), ViewerCommand command) {
   clear_screen();
   set_color(31);
   show_screen();
-  return_to_view();
-  show_status(command);
+  return_to_view(viewer);
+  show_status(viewer, command);
 }
 
 enum class ExitChoice { leave_viewer, go_on };
 
-ExitChoice exit_menu() {
+ExitChoice exit_menu(ViewerState& viewer) {
   clear_screen();
   show_title_line();
   show_version_line();
@@ -280,8 +278,7 @@ ExitChoice exit_menu() {
     print_text("   [enter]してね。\n");
     state.last_key = static_cast<unsigned char>(read_key());
     if (answer == '3') end_at_user_stop();
-    log_stream().close();
-    state.log_file = nullptr;
+    viewer.log.close();
     return ExitChoice::leave_viewer;
   }
   // Any other answer: on with the reads after the view shown before.
@@ -302,17 +299,17 @@ bool is_direct_key(int byte) {
   return direct_keys.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
-void run_viewer_commands() {
+void run_viewer_commands(ViewerState& viewer) {
   clear_screen();
   show_title_line();
-  log_stream().rewind();
-  state.current_page = 1;
+  viewer.log.rewind();
+  viewer.current_page = 1;
   move_cursor(10, 30);
   set_color(36);
   print_text("(..)");
   set_color(31);
   set_color(46);
-  show_viewer_status("★ふりだし");
+  show_viewer_status(viewer, "★ふりだし");
   int pending_key = 0;
   viewer.scroll_lines = 0;
   bool page_drawn = false;
@@ -320,22 +317,22 @@ void run_viewer_commands() {
   for (;;) {
     int byte = is_direct_key(pending_key) ? pending_key : read_key();
     switch (command_for_byte(byte)) {
-      case ViewerCommand::help: show_text_screen(show_key_help, ViewerCommand::help); break;
-      case ViewerCommand::notice: show_text_screen(show_announcement, ViewerCommand::notice); break;
-      case ViewerCommand::next_page: next_page(); break;
-      case ViewerCommand::mail_registration: mail_registration(); break;
-      case ViewerCommand::previous_page: previous_page(); break;
-      case ViewerCommand::top: top(); break;
-      case ViewerCommand::jump_dialog: jump_dialog(); break;
-      case ViewerCommand::memo_save: memo_save(); break;
-      case ViewerCommand::memo_clear: memo_clear(); break;
-      case ViewerCommand::reply_registration: reply_registration(); break;
-      case ViewerCommand::line_down: line_down(); break;
-      case ViewerCommand::line_up: line_up(); break;
-      case ViewerCommand::shell: shell(); break;
-      case ViewerCommand::rest_screen: rest_screen(); break;
+      case ViewerCommand::help: show_text_screen(viewer, show_key_help, ViewerCommand::help); break;
+      case ViewerCommand::notice: show_text_screen(viewer, show_announcement, ViewerCommand::notice); break;
+      case ViewerCommand::next_page: next_page(viewer); break;
+      case ViewerCommand::mail_registration: mail_registration(viewer); break;
+      case ViewerCommand::previous_page: previous_page(viewer); break;
+      case ViewerCommand::top: top(viewer); break;
+      case ViewerCommand::jump_dialog: jump_dialog(viewer); break;
+      case ViewerCommand::memo_save: memo_save(viewer); break;
+      case ViewerCommand::memo_clear: memo_clear(viewer); break;
+      case ViewerCommand::reply_registration: reply_registration(viewer); break;
+      case ViewerCommand::line_down: line_down(viewer); break;
+      case ViewerCommand::line_up: line_up(viewer); break;
+      case ViewerCommand::shell: shell(viewer); break;
+      case ViewerCommand::rest_screen: rest_screen(viewer); break;
       case ViewerCommand::exit_menu:
-        if (exit_menu() == ExitChoice::leave_viewer) {
+        if (exit_menu(viewer) == ExitChoice::leave_viewer) {
           // Left before any page was drawn: no reply file was made, and the
           // name still held is none of ours, so nothing is to be deleted.
           if (!page_drawn) state.res_file_pending = 0;
@@ -343,7 +340,7 @@ void run_viewer_commands() {
         }
         break;
     }
-    render_page();
+    render_page(viewer);
     page_drawn = true;
     pending_key = read_key();
   }

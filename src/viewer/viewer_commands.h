@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "viewer/viewer_state.h"
+
 enum class ViewerCommand {
   help,
   notice,
@@ -31,4 +33,4 @@ bool is_direct_key(int byte);
 
 // Runs the loop; returns when the exit menu is answered "1" (the log is then
 // closed).  Ends the program itself after the answer "3".
-void run_viewer_commands();
+void run_viewer_commands(ViewerState& viewer);

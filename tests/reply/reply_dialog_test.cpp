@@ -110,8 +110,6 @@ class DialogDirectory {
     unsetenv("EDITOR");
     state.up_sequence = 1;
     state.res_file_name.assign("RES1.res");
-    state.current_page = 3;
-    state.page_locations[3].assign(page_location);
     state.reply_forum.assign(start.forum);
     state.conference_number = static_cast<std::int16_t>(start.conference);
     state.reply_to_number = static_cast<std::int16_t>(start.reply_to);
@@ -138,7 +136,7 @@ TEST_P(ReplyDialog, WalksItsStates) {
     directory.prepare_child(c.start);
     open_macro_file();
     if (c.ask_number_first) ask_reply_number();
-    run_reply_dialog();
+    run_reply_dialog(page_location);
     close_macro_file();
     return reply_fields_report();
   }, directory.path());
@@ -238,11 +236,11 @@ TEST(ReplyDialogRuns, TwoRegistrationsFollowEachOther) {
   ChildResult child = run_in_child("Emyed\n111" "11x\ny\n1", [&] {
     directory.prepare_child(reply_target);
     open_macro_file();
-    run_reply_dialog();
+    run_reply_dialog(page_location);
     // What the viewer does on its next drawing and on the mail command.
     state.res_file_name.assign("RES2.res");
     state.reply_forum.assign("MAIL");
-    run_reply_dialog();
+    run_reply_dialog(page_location);
     close_macro_file();
     return reply_fields_report();
   }, directory.path());
@@ -261,7 +259,7 @@ TEST(ReplyDialogRuns, KeysAfterATypedLineAreNotLost) {
   DialogDirectory directory;
   ChildResult child = run_in_child("Emyed\n0", [&] {
     directory.prepare_child(reply_target);
-    run_reply_dialog();
+    run_reply_dialog(page_location);
     return std::string();
   }, directory.path());
   EXPECT_EQ(child.exit_status, 0) << "the 0 after the typed name was not read";

@@ -46,7 +46,7 @@ std::vector<RuleCase> rule_cases() {
 }
 
 void start_state() {
-  reset_viewer_state();
+  reset_program_state();
   state.reply_forum.assign("FSTART");
   state.conference_number = 99;
 }
@@ -55,8 +55,9 @@ TEST(TrackLocation, AppliesTheFirstMatchingRule) {
   for (const RuleCase& test : rule_cases()) {
     SCOPED_TRACE(test.name);
     start_state();
-    EXPECT_EQ(update_location(test.line), test.rule);
-    EXPECT_EQ(state.location_text.view(), test.location);
+    ViewerState viewer;
+    EXPECT_EQ(update_location_and_reply_target(test.line, viewer), test.rule);
+    EXPECT_EQ(viewer.location_text.view(), test.location);
     EXPECT_EQ(state.reply_forum.view(), test.forum);
     EXPECT_EQ(state.conference_number, test.conference);
   }
@@ -88,32 +89,38 @@ TEST(TrackLocation, TakesForumWordAndConferenceNumberFromAHeader) {
   for (const HeaderCase& test : cases) {
     SCOPED_TRACE(test.name);
     start_state();
-    ASSERT_EQ(update_location(test.line), rule_conference_header);
+    ViewerState viewer;
+    ASSERT_EQ(update_location_and_reply_target(test.line, viewer), rule_conference_header);
     EXPECT_EQ(state.reply_forum.view(), test.forum);
     EXPECT_EQ(state.conference_number, test.conference);
-    EXPECT_EQ(state.location_text.view(), test.line);
+    EXPECT_EQ(viewer.location_text.view(), test.line);
   }
 }
 
 TEST(TrackLocation, MailMenuThenHeaderGivesTheForumAgain) {
   start_state();
-  update_location("電子メール（1:受信　2:送信\n");
+  ViewerState viewer;
+  update_location_and_reply_target("電子メール（1:受信　2:送信\n", viewer);
   EXPECT_EQ(state.reply_forum.view(), "MAIL");
-  update_location("- FMIDI  MES(5):音楽  95/09/04 -\n");
+  update_location_and_reply_target("- FMIDI  MES(5):音楽  95/09/04 -\n", viewer);
   EXPECT_EQ(state.reply_forum.view(), "FMIDI");
   EXPECT_EQ(state.conference_number, 5);
 }
 
-TEST(TrackLocation, RecordsForThePageAndDrawsOnlyOnceIndexed) {
+TEST(TrackLocation, RecordsForThePageAndDrawsTheLocation) {
   start_state();
-  state.current_page = 3;
-  std::string during_index = console_output_of([] { track_location("NIFTY-Serve     TOP\n"); });
-  EXPECT_EQ(during_index, "\x1b[31m");
-  EXPECT_EQ(state.page_locations[3].view(), top_menu_text);
+  ViewerState viewer;
+  viewer.current_page = 3;
+  // As the index pass takes a read: the location and its record, nothing drawn.
+  std::string during_index = console_output_of([&] {
+    update_location_and_reply_target("NIFTY-Serve     TOP\n", viewer);
+    record_page_location(viewer);
+  });
+  EXPECT_EQ(during_index, "");
+  EXPECT_EQ(viewer.page_locations[3].view(), top_menu_text);
 
-  state.page_count = 5;
   std::string blanks(80, ' ');
-  std::string drawn = console_output_of([] { track_location("利用料金情報    BILL\n"); });
+  std::string drawn = console_output_of([&] { track_location("利用料金情報    BILL\n", viewer); });
   EXPECT_EQ(drawn, std::string("\x1b[31m\x1b[1;0H\x1b[30m") + blanks + "\x1b[0m\x1b[37m\x1b[44m\x1b[1;0H" +
                        charges_text + "\x1b[0m\x1b[K\n");
   // A header is drawn over the row without blanking it first, and the rest
@@ -121,22 +128,23 @@ TEST(TrackLocation, RecordsForThePageAndDrawsOnlyOnceIndexed) {
   // a marker redraws the location as it stands.
   const std::string header = "- FDOS  MES(3):/ -\n";
   const std::string header_drawn = "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H- FDOS  MES(3):/ -\x1b[0m\x1b[K\n\n";
-  drawn = console_output_of([&] { track_location(header); });
+  drawn = console_output_of([&] { track_location(header, viewer); });
   EXPECT_EQ(drawn, header_drawn);
-  drawn = console_output_of([] { track_location("text\n"); });
+  drawn = console_output_of([&] { track_location("text\n", viewer); });
   EXPECT_EQ(drawn, header_drawn);
-  EXPECT_EQ(state.page_locations[3].view(), header);
+  EXPECT_EQ(viewer.page_locations[3].view(), header);
 }
 
 TEST(TrackLocation, ShowsControlBytesOfTheLocationHarmlessly) {
   start_state();
-  state.page_count = 1;
-  state.current_page = 1;
+  ViewerState viewer;
+  viewer.page_count = 1;
+  viewer.current_page = 1;
   const std::string header = std::string("- F\x1b]0;x\x07 MES(3):\x1b[2J/ -\n");
-  std::string drawn = console_output_of([&] { track_location(header); });
+  std::string drawn = console_output_of([&] { track_location(header, viewer); });
   EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H- F^[]0;x^G MES(3):^[[2J/ -\x1b[0m\x1b[K\n\n");
   // The recorded location keeps the bytes.
-  EXPECT_EQ(state.page_locations[1].view(), header);
+  EXPECT_EQ(viewer.page_locations[1].view(), header);
 }
 
 TEST(MessageHeader, HasTheShapeOfNumbersAndAUserId) {

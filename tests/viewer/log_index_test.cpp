@@ -49,14 +49,15 @@ std::vector<IndexCase> index_cases() {
 TEST(IndexLog, CutsFixtureLogsIntoPagesWithLocations) {
   for (const IndexCase& test : index_cases()) {
     SCOPED_TRACE(test.log);
-    reset_viewer_state();
-    OpenLog log(fixture_log(test.log));
-    console_output_of(index_log);
-    EXPECT_EQ(state.page_count, test.pages);
-    EXPECT_EQ(state.current_page, test.pages);
+    reset_program_state();
+    ViewerState viewer;
+    open_test_log(viewer, fixture_log(test.log));
+    console_output_of([&] { index_log(viewer); });
+    EXPECT_EQ(viewer.page_count, test.pages);
+    EXPECT_EQ(viewer.current_page, test.pages);
     for (std::size_t page = 1; page <= test.offsets.size(); ++page) {
-      EXPECT_EQ(state.page_offsets[page].offset, test.offsets[page - 1]) << "page " << page;
-      EXPECT_EQ(state.page_locations[page].view(), test.locations[page - 1]) << "page " << page;
+      EXPECT_EQ(viewer.page_offsets[page].offset, test.offsets[page - 1]) << "page " << page;
+      EXPECT_EQ(viewer.page_locations[page].view(), test.locations[page - 1]) << "page " << page;
     }
     EXPECT_EQ(state.reply_forum.view(), test.forum);
     EXPECT_EQ(state.conference_number, test.conference);
@@ -64,9 +65,10 @@ TEST(IndexLog, CutsFixtureLogsIntoPagesWithLocations) {
 }
 
 TEST(IndexLog, WritesThePageCounterAndTheColoursTrackingLeaves) {
-  reset_viewer_state();
-  OpenLog log(fixture_log("lines21_lf.log"));
-  std::string output = console_output_of(index_log);
+  reset_program_state();
+  ViewerState viewer;
+  open_test_log(viewer, fixture_log("lines21_lf.log"));
+  std::string output = console_output_of([&] { index_log(viewer); });
   // Page 1 has lines (tracking leaves red on normal); page 2 is empty.
   EXPECT_EQ(output,
             "\x1b[16;20H\x1b[37m\x1b[44mindex [ p - 1 ]\n\x1b[0m\x1b[31m"
@@ -89,13 +91,14 @@ TEST(IndexLog, StopsCountingAt500Pages) {
   }
   log += "- FDOS  MES(8):/ -\n";
   write_whole_file("big.log", log);
-  reset_viewer_state();
-  OpenLog opened("big.log");
-  std::string output = console_output_of(index_log);
-  EXPECT_EQ(state.page_count, 500);
-  EXPECT_EQ(state.page_offsets[500].offset, static_cast<std::int32_t>(last_group));
-  EXPECT_EQ(state.page_offsets[501].offset, 0);
-  EXPECT_EQ(state.page_locations[500].view(), "- FDOS  MES(8):/ -\n");
+  reset_program_state();
+  ViewerState viewer;
+  open_test_log(viewer, "big.log");
+  std::string output = console_output_of([&] { index_log(viewer); });
+  EXPECT_EQ(viewer.page_count, 500);
+  EXPECT_EQ(viewer.page_offsets[500].offset, static_cast<std::int32_t>(last_group));
+  EXPECT_EQ(viewer.page_offsets[501].offset, 0);
+  EXPECT_EQ(viewer.page_locations[500].view(), "- FDOS  MES(8):/ -\n");
   EXPECT_EQ(state.reply_forum.view(), "FDOS");
   const std::string limit_messages =
       "\x1b[18;20Hわぉ～５００ページを越えてしまった\x1b[19;10H暴走させないためこれ以降はすべて５００頁です";
@@ -120,8 +123,9 @@ struct ReferenceIndex {
 };
 
 ReferenceIndex reference_index(const std::string& path) {
-  reset_viewer_state();
-  LogReader reader;
+  reset_program_state();
+  ViewerState viewer;
+  LogReader& reader = viewer.log;
   reader.open(path.c_str());
   ReferenceIndex index;
   index.offsets.assign(page_table_size, 0);
@@ -134,8 +138,8 @@ ReferenceIndex reference_index(const std::string& path) {
     for (int read = 0; read < 21; ++read) {
       std::string_view piece = reader.read();
       if (piece.empty()) continue;
-      update_location(piece);
-      index.locations[page] = std::string(state.location_text.view());
+      update_location_and_reply_target(piece, viewer);
+      index.locations[page] = std::string(viewer.location_text.view());
     }
   }
   index.pages = static_cast<std::int16_t>(page);
@@ -146,13 +150,14 @@ ReferenceIndex reference_index(const std::string& path) {
 
 // The index pass of the log at `path` against that reference.
 void expect_index_as(const ReferenceIndex& expected, const std::string& path) {
-  reset_viewer_state();
-  OpenLog opened(path);
-  console_output_of(index_log);
-  ASSERT_EQ(state.page_count, expected.pages);
+  reset_program_state();
+  ViewerState viewer;
+  open_test_log(viewer, path);
+  console_output_of([&] { index_log(viewer); });
+  ASSERT_EQ(viewer.page_count, expected.pages);
   for (int page = 1; page <= expected.pages; ++page) {
-    ASSERT_EQ(state.page_offsets[page].offset, expected.offsets[page]) << "page " << page;
-    ASSERT_EQ(state.page_locations[page].view(), expected.locations[page]) << "page " << page;
+    ASSERT_EQ(viewer.page_offsets[page].offset, expected.offsets[page]) << "page " << page;
+    ASSERT_EQ(viewer.page_locations[page].view(), expected.locations[page]) << "page " << page;
   }
   EXPECT_EQ(state.reply_forum.view(), expected.forum);
   EXPECT_EQ(state.conference_number, expected.conference);
@@ -220,9 +225,10 @@ TEST(IndexLog, AgreesWithTrackingEveryReadAcrossTheEndOfABlock) {
 }
 
 TEST(IndexStatus, ShowsNameAndPageCounts) {
-  reset_viewer_state();
-  state.log_file_name.assign("NIF0904.LOG");
-  std::string output = console_output_of([] { show_index_status(" Indexをしてるらしい。"); });
+  reset_program_state();
+  ViewerState viewer;
+  viewer.log_file_name.assign("NIF0904.LOG");
+  std::string output = console_output_of([&] { show_index_status(viewer, " Indexをしてるらしい。"); });
   EXPECT_EQ(output, "\x1b[37m\x1b[46m\x1b[24;0H■ tobi482 ■ [ NIF0904.LOG - P0/0 ]  Indexをしてるらしい。 \x1b[0m");
 }
 

@@ -23,19 +23,22 @@ std::string count_text(std::size_t count, const std::string& text) {
 // The log indexed and rewound to page 1, as the viewer shows its first page.
 class DrawnLog {
  public:
-  explicit DrawnLog(const std::string& path, std::vector<std::string> words = {}) : log_((reset(), directory_.enter(), path)) {
+  explicit DrawnLog(const std::string& path, std::vector<std::string> words = {}) {
+    reset_program_state();
+    directory_.enter();
+    open_test_log(viewer, path);
     viewer.search_words = std::move(words);
-    console_output_of(index_log);
+    console_output_of([&] { index_log(viewer); });
     state.up_sequence = 1;
-    log_.reader().rewind();
-    state.current_page = 1;
+    viewer.log.rewind();
+    viewer.current_page = 1;
   }
-  std::string draw() { return console_output_of(render_page); }
+  std::string draw() { return console_output_of([&] { render_page(viewer); }); }
+
+  ViewerState viewer;
 
  private:
-  static void reset() { reset_viewer_state(); }
   TemporaryDirectory directory_;
-  OpenLog log_;
 };
 
 TEST(RenderPage, QuotesEveryReadOfTheViewIntoTheReplyFile) {
@@ -49,9 +52,8 @@ TEST(RenderPage, QuotesEveryReadOfTheViewIntoTheReplyFile) {
   EXPECT_NE(output.find("\x1b[4;0Herve     TOPb\n\x1b[0m"), std::string::npos);
   EXPECT_NE(output.find("\x1b[23;0Hx\n"), std::string::npos);
   EXPECT_EQ(state.res_file_name.view(), "RES1.res");
-  EXPECT_EQ(viewer.status_text.view(), "★[RES1.res]");
-  EXPECT_EQ(viewer.view_start.offset, 0);
-  EXPECT_EQ(state.res_file, nullptr);
+  EXPECT_EQ(log.viewer.status_text.view(), "★[RES1.res]");
+  EXPECT_EQ(log.viewer.view_start.offset, 0);
 }
 
 TEST(RenderPage, KeepsCrLfOutOfTheReadsAndStoresDosLines) {
@@ -66,14 +68,15 @@ TEST(RenderPage, LastPageOfThirtyReadsShowsNineLines) {
   std::string log;
   for (int line = 1; line <= 30; ++line) log += "line " + std::to_string(line) + "\n";
   write_whole_file("thirty.log", log);
-  reset_viewer_state();
-  OpenLog opened("thirty.log");
-  console_output_of(index_log);
-  ASSERT_EQ(state.page_count, 2);
+  reset_program_state();
+  ViewerState viewer;
+  open_test_log(viewer, "thirty.log");
+  console_output_of([&] { index_log(viewer); });
+  ASSERT_EQ(viewer.page_count, 2);
   state.up_sequence = 1;
-  state.current_page = 2;
-  opened.reader().seek(state.page_offsets[2]);
-  std::string output = console_output_of(render_page);
+  viewer.current_page = 2;
+  viewer.log.seek(viewer.page_offsets[2]);
+  std::string output = console_output_of([&] { render_page(viewer); });
   std::string quoted;
   for (int line = 22; line <= 30; ++line) quoted += ">line " + std::to_string(line) + "\r\n";
   EXPECT_EQ(read_whole_file("RES1.res"), quoted);
@@ -81,7 +84,7 @@ TEST(RenderPage, LastPageOfThirtyReadsShowsNineLines) {
   EXPECT_EQ(output.find("\x1b[12;0H"), std::string::npos);
   // At the very end the view is the location and the status line only,
   // and the reply file is empty.
-  output = console_output_of(render_page);
+  output = console_output_of([&] { render_page(viewer); });
   EXPECT_EQ(read_whole_file("RES1.res"), "");
   EXPECT_EQ(output.find(";0Hline"), std::string::npos);
 }
@@ -148,16 +151,17 @@ TEST(RenderPage, MarksStayWithinTheViewRowsAndColumns) {
   TemporaryDirectory directory;
   directory.enter();
   write_whole_file("marks.log", "first\n" + long_text + "X\n");
-  reset_viewer_state();
-  OpenLog opened("marks.log");
+  reset_program_state();
+  ViewerState viewer;
+  open_test_log(viewer, "marks.log");
   viewer.search_words = words;
   viewer.search_words[0] = long_text;
   viewer.search_words[1] = long_text + "X";
-  console_output_of(index_log);
+  console_output_of([&] { index_log(viewer); });
   state.up_sequence = 1;
-  opened.reader().rewind();
-  state.current_page = 1;
-  std::string output = console_output_of(render_page);
+  viewer.log.rewind();
+  viewer.current_page = 1;
+  std::string output = console_output_of([&] { render_page(viewer); });
   EXPECT_NE(output.find("\x1b[3;1H[" + long_text + "]"), std::string::npos);
   EXPECT_EQ(output.find("\x1b[4;0H["), std::string::npos);
   EXPECT_EQ(output.find(";-"), std::string::npos);
@@ -188,13 +192,15 @@ TEST(RenderPage, ReplyFileCarriesTheNextSectionNumberAndIsReplaced) {
 }
 
 TEST(StatusLines, WriteFromColumnZeroOfRow24) {
-  reset_viewer_state();
-  state.log_file_name.assign("NIF0904.LOG");
-  state.current_page = 3;
-  state.page_count = 7;
-  EXPECT_EQ(console_output_of([] { show_viewer_status("★すすんでる"); }),
+  reset_program_state();
+  ViewerState viewer;
+  viewer.log_file_name.assign("NIF0904.LOG");
+  viewer.current_page = 3;
+  viewer.page_count = 7;
+  EXPECT_EQ(console_output_of([&] { show_viewer_status(viewer, "★すすんでる"); }),
             "\x1b[37m\x1b[44m\x1b[24;0H■ tobi482 ■ [ NIF0904.LOG - P3/7 ] [Next]次頁 ★すすんでる \x1b[0m\x1b[K");
-  EXPECT_EQ(console_output_of([] { show_scroll_status("［↓］", 1); }),
+  viewer.scroll_lines = 1;
+  EXPECT_EQ(console_output_of([&] { show_scroll_status(viewer, "［↓］"); }),
             "\x1b[33m\x1b[44m\x1b[24;0H■ tobi482 ■ [ NIF0904.LOG - P3/7 ] 次頁に1行めりこみ ［↓］\x1b[0m\x1b[K");
 }
 
@@ -204,20 +210,21 @@ TEST(ScrolledView, StartsTheGivenNumberOfReadsAfterThePageStart) {
   std::string log;
   for (int line = 1; line <= 50; ++line) log += "line " + std::to_string(line) + "\n";
   write_whole_file("fifty.log", log);
-  reset_viewer_state();
-  OpenLog opened("fifty.log");
-  console_output_of(index_log);
+  reset_program_state();
+  ViewerState viewer;
+  open_test_log(viewer, "fifty.log");
+  console_output_of([&] { index_log(viewer); });
   struct Case {
     std::int16_t page, scroll;
     std::string next_read;
   };
   for (const Case& test : std::vector<Case>{{1, 0, "line 1\n"}, {1, 1, "line 2\n"}, {1, 21, "line 22\n"},
                                             {1, 22, "line 23\n"}, {3, 8, "line 51"}, {3, 9, ""}}) {
-    state.current_page = test.page;
+    viewer.current_page = test.page;
     viewer.scroll_lines = test.scroll;
-    std::string output = console_output_of(seek_scrolled_view);
+    std::string output = console_output_of([&] { seek_scrolled_view(viewer); });
     EXPECT_EQ(output, "");
-    std::string next(opened.reader().read());
+    std::string next(viewer.log.read());
     if (test.next_read == "line 51") {
       EXPECT_EQ(next, "") << "past the end";
     } else {

@@ -1,3 +1,0 @@
-#include "viewer/viewer_state.h"
-
-ViewerState viewer;
