@@ -29,10 +29,6 @@ enum LocationRule {
 std::span<const LogReader::Mark> location_marker_signs();
 // The first rule whose markers the line holds (byte-wise, anywhere).
 LocationRule location_rule(std::string_view line);
-// The same for a read the reader marked, given as it lies in the file
-// (a CR LF at its end changes no rule) with the reader's marks in it: only
-// the markers that the signs found there belong to are checked.
-LocationRule location_rule_at_marks(std::string_view line, LogReader::MarkBits marks);
 // Sets the location text by the rule of the line; for the mail menu and a
 // conference header the reply target too (`reply_forum`, and the
 // conference number).  Says which rule it was.  Draws and records nothing.

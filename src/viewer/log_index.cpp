@@ -32,7 +32,7 @@ void index_log(ViewerState& viewer) {
 
     // Each read is tracked.  Most reads cannot change the location: the
     // reader takes them in runs and stops at one that holds a sign of a
-    // marker, and only the rules of the signs found there are checked.
+    // marker, whose rule is then looked for.
     bool page_has_lines = false;
     for (int left = reads_per_page; left > 0 && !log.at_end();) {
       LogReader::ReadRun run = log.take_reads(left);
@@ -41,8 +41,9 @@ void index_log(ViewerState& viewer) {
       if (!run.marked) continue;
       bool cr_lf = false;
       std::string_view raw = log.last_read_raw(cr_lf);
-      LocationRule rule = location_rule_at_marks(raw, log.last_read_marks());
-      if (rule != no_location) apply_location_rule_and_reply_target(rule, log.delivered(raw, cr_lf), viewer);
+      std::string_view read = log.delivered(raw, cr_lf);
+      LocationRule rule = location_rule(read);
+      if (rule != no_location) apply_location_rule_and_reply_target(rule, read, viewer);
     }
     // Tracking a read sets normal colours, then red, and records the
     // location for the page; nothing is drawn in between while the log is

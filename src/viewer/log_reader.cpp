@@ -15,7 +15,7 @@
 namespace {
 
 constexpr char end_of_data_byte = 0x1A;
-LogReader::Mapping mapping_limit = LogReader::Mapping::avx512;
+LogReader::Mapping mapping_limit = LogReader::Mapping::avx2;
 
 LogReader::MarkTables mark_tables(std::span<const LogReader::Mark> marks);
 
@@ -161,7 +161,7 @@ MarkTables mark_tables(std::span<const LogReader::Mark> marks) {
   add(line_feed_bit, '\n', -1);
   add(end_byte_bit, end_of_data_byte, -1);
   for (unsigned char* table : {tables.first_low, tables.first_high, tables.second_low, tables.second_high}) {
-    for (int copy = 1; copy < 4; ++copy) std::memcpy(table + 16 * copy, table, 16);
+    std::memcpy(table + 16, table, 16);
   }
   return tables;
 }
@@ -278,40 +278,8 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
   return words * 64;
 }
 
-// With AVX-512 (byte instructions) 64 bytes at a time, and the bits come
-// straight out as masks.
-__attribute__((target("avx512bw"))) std::size_t map_avx512(const char* block, std::size_t words,
-                                                           const MarkTables& tables, std::uint64_t* feeds,
-                                                           std::uint64_t* starts) {
-  const __m512i low_half = _mm512_set1_epi8(0x0F);
-  const __m512i marks_only = _mm512_set1_epi8(static_cast<char>(all_mark_bits));
-  const __m512i end_only = _mm512_set1_epi8(static_cast<char>(end_byte_bit));
-  const __m512i first_low = _mm512_load_si512(tables.first_low), first_high = _mm512_load_si512(tables.first_high);
-  const __m512i second_low = _mm512_load_si512(tables.second_low);
-  const __m512i second_high = _mm512_load_si512(tables.second_high);
-  for (std::size_t word = 0; word < words; ++word) {
-    const char* bytes = block + word * 64;
-    __m512i here = _mm512_loadu_si512(bytes);
-    __m512i next = _mm512_loadu_si512(bytes + 1);
-    __m512i first = _mm512_and_si512(
-        _mm512_shuffle_epi8(first_low, _mm512_and_si512(here, low_half)),
-        _mm512_shuffle_epi8(first_high, _mm512_and_si512(_mm512_srli_epi16(here, 4), low_half)));
-    __m512i second = _mm512_and_si512(
-        _mm512_shuffle_epi8(second_low, _mm512_and_si512(next, low_half)),
-        _mm512_shuffle_epi8(second_high, _mm512_and_si512(_mm512_srli_epi16(next, 4), low_half)));
-    __m512i found = _mm512_and_si512(first, second);
-    feeds[word] = _mm512_movepi8_mask(found);
-    starts[word] = _mm512_test_epi8_mask(found, marks_only);
-    if (std::uint64_t end_bits = _mm512_test_epi8_mask(found, end_only)) {
-      return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits));
-    }
-  }
-  return words * 64;
-}
-
 Mapping best_mapping() {
-  static const Mapping best = __builtin_cpu_supports("avx512bw")  ? Mapping::avx512
-                              : __builtin_cpu_supports("avx2")    ? Mapping::avx2
+  static const Mapping best = __builtin_cpu_supports("avx2")    ? Mapping::avx2
                               : __builtin_cpu_supports("ssse3") ? Mapping::ssse3
                                                                 : Mapping::plain;
   return best;
@@ -333,9 +301,6 @@ void LogReader::map_block() {
   std::size_t end_byte = words * 64;
   switch (mapping_in_use()) {
 #if defined(__x86_64__) || defined(__i386__)
-    case Mapping::avx512:
-      end_byte = map_avx512(block_, words, tables_, line_feeds_, mark_starts_);
-      break;
     case Mapping::avx2:
       end_byte = map_avx2(block_, words, tables_, line_feeds_, mark_starts_);
       break;
@@ -463,29 +428,6 @@ int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) { return wal
 int LogReader::take_mapped_reads_generic(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
 int LogReader::take_mapped_reads(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
 #endif
-
-LogReader::MarkBits LogReader::last_read_marks() const {
-  MarkBits bits;
-  std::size_t length = last_end_ - last_start_;
-  if (mark_count_ == 0 || length == 0) return bits;
-  // A read spans at most 88 bytes: three words from its start hold it.
-  std::size_t word = last_start_ / 64;
-  unsigned shift = last_start_ % 64;
-  const std::uint64_t* starts = mark_starts_ + word;
-  bits.low = starts[0] >> shift;
-  bits.high = starts[1] >> shift;
-  if (shift != 0) {
-    bits.low |= starts[1] << (64 - shift);
-    bits.high |= starts[2] << (64 - shift);
-  }
-  if (length < 64) {
-    bits.low &= (std::uint64_t{1} << length) - 1;
-    bits.high = 0;
-  } else if (length < 128) {
-    bits.high &= (std::uint64_t{1} << (length - 64)) - 1;
-  }
-  return bits;
-}
 
 std::string_view LogReader::last_read_raw(bool& cr_lf) const {
   // A read ends in CR LF exactly when it is one whose CR LF becomes LF:

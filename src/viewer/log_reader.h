@@ -55,11 +55,11 @@ class LogReader {
   // The look-up tables of the mapping: by the low and the high half of a
   // byte, and of the byte after it, one bit for each mark, and one for the
   // line feed and one for the 1Ah, which the same look-ups find.  Each
-  // table of 16 entries is there four times over, so that vectors of 16,
-  // 32 or 64 bytes load it as they are.
+  // table of 16 entries is there twice, so that vectors of 16 or 32 bytes
+  // load it as they are.
   struct MarkTables {
-    alignas(64) unsigned char first_low[64] = {}, first_high[64] = {};
-    alignas(64) unsigned char second_low[64] = {}, second_high[64] = {};
+    alignas(32) unsigned char first_low[32] = {}, first_high[32] = {};
+    alignas(32) unsigned char second_low[32] = {}, second_high[32] = {};
   };
 
   LogReader() = default;
@@ -98,18 +98,12 @@ class LogReader {
   // True when the bytes of the last read, as they lie in the file, hold a
   // mark.  A pair whose second byte lies just after the read may count too.
   bool last_read_marked() const { return marked_between(last_start_, last_end_); }
-  // Where marks begin in the last read, as it lies in the file: bit i of
-  // `low` (i < 64) or of `high` (i - 64) for the byte at offset i.
-  struct MarkBits {
-    std::uint64_t low = 0, high = 0;
-  };
-  MarkBits last_read_marks() const;
   // The last read as it lies in the file (see read_raw).
   std::string_view last_read_raw(bool& cr_lf) const;
 
   // Up to `count` reads taken as read_raw takes them, stopping early after
   // the end of the data and after the first read that holds a mark (which
-  // last_read_raw and last_read_marks then describe).
+  // last_read_raw then gives).
   struct ReadRun {
     int taken = 0;        // reads taken, an empty one at the end included
     bool data = false;    // some read delivered bytes
@@ -121,7 +115,7 @@ class LogReader {
   // that the processor has (chosen at run time).  The tests and the fuzz
   // target check every way; `limit_mapping` makes every reader use at most
   // the given one (the best the processor has when that is less).
-  enum class Mapping { plain, ssse3, avx2, avx512 };
+  enum class Mapping { plain, ssse3, avx2 };
   static void limit_mapping(Mapping mapping);
   static Mapping mapping_in_use();
 

@@ -5,12 +5,11 @@
 
 #include "viewer/log_reader.h"
 
-constexpr LogReader::Mapping log_mappings[] = {LogReader::Mapping::avx512, LogReader::Mapping::avx2,
-                                               LogReader::Mapping::ssse3, LogReader::Mapping::plain};
+constexpr LogReader::Mapping log_mappings[] = {LogReader::Mapping::avx2, LogReader::Mapping::ssse3,
+                                               LogReader::Mapping::plain};
 
 inline const char* log_mapping_name(LogReader::Mapping mapping) {
   switch (mapping) {
-    case LogReader::Mapping::avx512: return "AVX-512 mapping";
     case LogReader::Mapping::avx2: return "AVX2 mapping";
     case LogReader::Mapping::ssse3: return "SSSE3 mapping";
     default: return "plain mapping";
@@ -21,7 +20,7 @@ inline const char* log_mapping_name(LogReader::Mapping mapping) {
 class LogMappingLimit {
  public:
   explicit LogMappingLimit(LogReader::Mapping mapping) { LogReader::limit_mapping(mapping); }
-  ~LogMappingLimit() { LogReader::limit_mapping(LogReader::Mapping::avx512); }
+  ~LogMappingLimit() { LogReader::limit_mapping(LogReader::Mapping::avx2); }
   LogMappingLimit(const LogMappingLimit&) = delete;
   LogMappingLimit& operator=(const LogMappingLimit&) = delete;
 };

@@ -190,24 +190,11 @@ TEST(MarkerSigns, EveryMarkerHoldsOneOfTheSigns) {
   }
 }
 
-// The marks of a line as the reader sets them: where a sign pair begins,
-// and, when `pair_goes_on`, on a last byte that begins one.
-LogReader::MarkBits sign_marks(std::string_view line, bool pair_goes_on) {
-  LogReader::MarkBits bits;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    for (const LogReader::Mark& sign : location_marker_signs()) {
-      bool first = static_cast<unsigned char>(line[i]) == sign.first;
-      bool second = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) == sign.second : pair_goes_on;
-      if (first && second) (i < 64 ? bits.low : bits.high) |= std::uint64_t{1} << (i % 64);
-    }
-  }
-  return bits;
-}
-
-// The rule found from the signs alone is the rule of the whole line: the
-// first in order wins wherever its marker stands, a sign without its
-// marker gives nothing, and a marker cut off by the line's end is none.
-TEST(MarkerSigns, TheRuleFromTheSignsIsTheRuleOfTheLine) {
+// The index pass looks at the reads that hold a sign only: every line that
+// has a rule holds one (the first rule in order wins wherever its marker
+// stands; a sign without its marker, or a marker cut off by the line's
+// end, is no rule).
+TEST(MarkerSigns, EveryLineWithARuleHoldsASign) {
   const std::string header = "- FGALAPA  MES(12):部屋  95/09/04 -";
   const std::vector<std::string> lines{
       "Enter Connection-ID  --->SVC\r\n",
@@ -235,13 +222,30 @@ TEST(MarkerSigns, TheRuleFromTheSignsIsTheRuleOfTheLine) {
       "Enter Connection-ID  -",
       "",
   };
-  for (const std::string& line : lines) {
-    for (bool pair_goes_on : {false, true}) {
-      EXPECT_EQ(location_rule_at_marks(line, sign_marks(line, pair_goes_on)), location_rule(line)) << line;
+  auto holds_sign = [](std::string_view line) {
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+      for (const LogReader::Mark& sign : location_marker_signs()) {
+        if (static_cast<unsigned char>(line[i]) == sign.first && static_cast<unsigned char>(line[i + 1]) == sign.second) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  const std::vector<LocationRule> rules{
+      rule_top_menu,     rule_top_menu,  no_location,     rule_top_menu,          no_location,
+      rule_charges,      no_location,    rule_mail_menu,  no_location,            rule_board_list,
+      rule_library_list, no_location,    rule_conference_header, rule_charges,    rule_charges,
+      rule_top_menu,     rule_mail_menu, rule_board_list, rule_conference_header, rule_conference_header,
+      no_location,       no_location,    no_location,     no_location,
+  };
+  ASSERT_EQ(rules.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(location_rule(lines[i]), rules[i]) << lines[i];
+    if (rules[i] != no_location) {
+      EXPECT_TRUE(holds_sign(lines[i])) << lines[i];
     }
   }
-  // A line whose marks were all passed over has no rule of its own.
-  EXPECT_EQ(location_rule_at_marks(header, {}), no_location);
 }
 
 }  // namespace
