@@ -154,22 +154,22 @@ void record_page_location(ViewerState& viewer) {
   viewer.page_locations[static_cast<std::size_t>(viewer.current_page)] = viewer.location_text;
 }
 
-void track_location(std::string_view line, ViewerState& viewer) {
-  set_color(31);
-  LocationRule rule = update_location_and_reply_target(line, viewer);
+namespace {
+
+// Row 1 with the location: blanked first when a fixed location text
+// replaced it; then what record_page_location kept for the page, and the
+// rest of its row blanked (before the line end a header line keeps), so
+// that nothing of a longer location drawn before stays behind.
+void draw_location_row(const ViewerState& viewer, LocationRule rule) {
   if (rule != no_location && rule != rule_conference_header) {
     move_cursor(1, 0);
     set_color(30);
     print_blanks(80);
     set_color(0);
   }
-  record_page_location(viewer);
   set_color(37);
   set_color(44);
   move_cursor(1, 0);
-  // What record_page_location just kept for the page, then the rest of its
-  // row blanked (before the line end a header line keeps), so that nothing
-  // of a longer location drawn before stays behind.
   std::string_view shown = viewer.location_text.view();
   bool line_end = !shown.empty() && shown.back() == '\n';
   if (line_end) shown.remove_suffix(1);
@@ -177,6 +177,15 @@ void track_location(std::string_view line, ViewerState& viewer) {
   set_color(0);
   clear_to_end_of_row();
   print_text(line_end ? "\n\n" : "\n");
+}
+
+}  // namespace
+
+void track_location(std::string_view line, ViewerState& viewer) {
+  set_color(31);
+  LocationRule rule = update_location_and_reply_target(line, viewer);
+  record_page_location(viewer);
+  draw_location_row(viewer, rule);
 }
 
 bool is_message_header(std::string_view line) {
