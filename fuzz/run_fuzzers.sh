@@ -27,17 +27,19 @@ cmake -S "$project_dir" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
 ninja -C "$build_dir" fuzzers >&2
 
 if [ $# -eq 0 ]; then
-  set -- fuzz_key_decoder fuzz_console_encoding fuzz_typed_answers fuzz_log_reader fuzz_dos_screen fuzz_macro_value
+  set -- fuzz_key_decoder fuzz_console_encoding fuzz_typed_answers fuzz_log_reader fuzz_dos_screen fuzz_macro_value fuzz_log_decoder
 fi
 
 # What each target needs beyond the defaults: room for a key sequence many
 # times over; for the keyboard, inputs longer than one 4096-byte read; for
-# the log reader, some pages of a log.
+# the log reader, some pages of a log; for the log decoders, a block of
+# many characters.
 target_options() {
   case "$1" in
     fuzz_key_decoder) echo "-max_len=128" ;;
     fuzz_typed_answers) echo "-max_len=12000" ;;
     fuzz_log_reader) echo "-max_len=8192" ;;
+    fuzz_log_decoder) echo "-max_len=4096" ;;
     *) echo "" ;;
   esac
 }

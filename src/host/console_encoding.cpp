@@ -1,16 +1,12 @@
 #include "host/console_encoding.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 
+#include "host/ascii_run.h"
 #include "host/character_conversion.h"
 #include "host/cp932.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -144,24 +140,6 @@ void remember_run(std::string_view cp932, std::string_view utf8) {
   run.utf8_length = utf8.size();
   std::memcpy(run.cp932, cp932.data(), cp932.size());
   std::memcpy(run.utf8, utf8.data(), utf8.size());
-}
-
-// The end of the ASCII bytes from `from` on, at most `limit`: 16 bytes at
-// a time where the processor has SSE2, else 8.
-std::size_t ascii_run_end(const unsigned char* bytes, std::size_t from, std::size_t limit) {
-  std::size_t run = from;
-#if defined(__SSE2__)
-  for (; run + 16 <= limit; run += 16) {
-    auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + run))));
-    if (high != 0) return run + static_cast<std::size_t>(std::countr_zero(high));
-  }
-#endif
-  for (std::uint64_t eight; run + 8 <= limit; run += 8) {
-    std::memcpy(&eight, bytes + run, 8);
-    if (eight & 0x8080808080808080u) break;
-  }
-  while (run < limit && bytes[run] < 0x80) ++run;
-  return run;
 }
 
 }  // namespace

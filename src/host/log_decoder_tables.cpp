@@ -1,0 +1,158 @@
+#include "host/log_decoder_tables.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "host/character_conversion.h"
+#include "host/cp932.h"
+
+namespace {
+
+constexpr std::size_t jis_rows = 94, jis_cells = 94;
+
+// The cp932 pair that JIS row and cell give by Shift-JIS arithmetic; rows
+// from 95 on are cp932's user-defined and IBM rows.
+std::uint16_t shift_jis_pair(unsigned row, unsigned cell) {
+  unsigned lead = row <= 62 ? 0x81 + (row - 1) / 2 : 0xE0 + (row - 63) / 2;
+  unsigned trail = row % 2 == 1 ? cell + 0x3F + (cell >= 64 ? 1 : 0) : cell + 0x9E;
+  return static_cast<std::uint16_t>(lead << 8 | trail);
+}
+
+std::string cp932_bytes(std::uint16_t code) {
+  std::string bytes;
+  if (code >= 0x100) bytes.push_back(static_cast<char>(code >> 8));
+  bytes.push_back(static_cast<char>(code & 0xFF));
+  return bytes;
+}
+
+// `code` when the platform's cp932 has a character there, else 0.
+std::uint16_t if_cp932_has(std::uint16_t code) {
+  std::string converted;
+  return convert_cp932_character(cp932_bytes(code), converted) ? code : 0;
+}
+
+// The cp932 code the platform gives for a character in UTF-8, or 0.
+std::uint16_t cp932_code_of(std::string_view utf8) {
+  std::string converted;
+  if (!convert_utf8_character(utf8, converted) || converted.empty() || converted.size() > 2) return 0;
+  auto first = static_cast<unsigned char>(converted[0]);
+  if (converted.size() == 1) return first;
+  return static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(converted[1]));
+}
+
+std::string utf8_of(unsigned code_point) {
+  std::string text;
+  if (code_point < 0x80) {
+    text.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    text.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    text.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+  return text;
+}
+
+// The code point of one UTF-8 character of the Basic Multilingual Plane;
+// 0 for anything else.
+unsigned bmp_code_point(std::string_view utf8) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(utf8[i])); };
+  if (utf8.size() == 2) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+  if (utf8.size() == 3) return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+  return 0;
+}
+
+// What converters that follow the JIS tables instead of cp932's mapping give
+// for cp932 characters (glibc's EUC-JP, SJIS and ISO-2022-JP, Unicode's JIS
+// X 0208 table, readers of JIS X 0212), taken as the character they stand
+// for.  The platform's own conversion takes the first nine too, but no cp932
+// code leads to them, so the table would not find them by itself.
+struct LookAlike {
+  std::uint16_t code_point;
+  std::uint16_t cp932;
+};
+constexpr LookAlike look_alikes[] = {
+    {0x301C, 0x8160},  // WAVE DASH for ～ (FULLWIDTH TILDE)
+    {0x2016, 0x8161},  // DOUBLE VERTICAL LINE for ∥ (PARALLEL TO)
+    {0x2212, 0x817C},  // MINUS SIGN for － (FULLWIDTH HYPHEN-MINUS)
+    {0x00A2, 0x8191},  // CENT SIGN for ￠
+    {0x00A3, 0x8192},  // POUND SIGN for ￡
+    {0x00AC, 0x81CA},  // NOT SIGN for ￢
+    {0x2014, 0x815C},  // EM DASH for ― (HORIZONTAL BAR)
+    {0x00A5, 0x005C},  // YEN SIGN for the backslash, Shift_JIS's 5Ch read as JIS X 0201
+    {0x203E, 0x007E},  // OVERLINE for the tilde, its 7Eh read so
+    {0x00A6, 0xFA55},  // BROKEN BAR for ￤, JIS X 0212's 2-35 as glibc's EUC-JP reads it
+};
+
+std::uint16_t* build_jis_x0208_table() {
+  auto* table = new std::uint16_t[jis_rows * jis_cells];
+  for (unsigned row = 1; row <= jis_rows; ++row) {
+    // Rows 85 to 88, 93 and 94 are empty in cp932 by the arithmetic; the
+    // user-defined rows 95 to 98, 103 and 104 are there in eucJP-ms.
+    bool user_defined = (row >= 85 && row <= 88) || row >= 93;
+    for (unsigned cell = 1; cell <= jis_cells; ++cell) {
+      table[(row - 1) * jis_cells + cell - 1] = if_cp932_has(shift_jis_pair(user_defined ? row + 10 : row, cell));
+    }
+  }
+  return table;
+}
+
+std::uint16_t* build_jis_x0212_table() {
+  auto* table = new std::uint16_t[jis_rows * jis_cells]{};
+  for (unsigned row = 85; row <= jis_rows; ++row) {
+    for (unsigned cell = 1; cell <= jis_cells; ++cell) {
+      table[(row - 1) * jis_cells + cell - 1] = if_cp932_has(shift_jis_pair(row + 20, cell));
+    }
+  }
+  for (const JisX0212Character& character : jis_x0212_characters()) {
+    unsigned row = (character.code >> 8) - 0x20, cell = (character.code & 0xFF) - 0x20;
+    table[(row - 1) * jis_cells + cell - 1] = cp932_code_of(utf8_of(character.code_point));
+  }
+  return table;
+}
+
+// Every cp932 character to its code point, and each such code point to the
+// cp932 code the platform gives for it: where two codes hold the same
+// character (NEC row 13 and JIS row 2, the NEC-selected and the IBM
+// extensions) the platform's choice is kept.
+std::uint16_t* build_utf8_cp932_table() {
+  auto* table = new std::uint16_t[0x10000]{};
+  auto take = [&](std::uint16_t code) {
+    std::string utf8;
+    if (!convert_cp932_character(cp932_bytes(code), utf8)) return;
+    unsigned code_point = bmp_code_point(utf8);
+    if (code_point < 0x80 || table[code_point] != 0) return;
+    table[code_point] = cp932_code_of(utf8);
+  };
+  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+    if (is_cp932_lead_byte(static_cast<unsigned char>(byte))) {
+      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+        if (is_cp932_trail_byte(static_cast<unsigned char>(trail))) take(static_cast<std::uint16_t>(byte << 8 | trail));
+      }
+    } else {
+      take(static_cast<std::uint16_t>(byte));
+    }
+  }
+  for (const LookAlike& look_alike : look_alikes) table[look_alike.code_point] = look_alike.cp932;
+  return table;
+}
+
+}  // namespace
+
+const std::uint16_t* jis_x0208_table() {
+  static const std::uint16_t* table = build_jis_x0208_table();
+  return table;
+}
+
+const std::uint16_t* jis_x0212_table() {
+  static const std::uint16_t* table = build_jis_x0212_table();
+  return table;
+}
+
+const std::uint16_t* utf8_cp932_table() {
+  static const std::uint16_t* table = build_utf8_cp932_table();
+  return table;
+}
