@@ -347,6 +347,21 @@ int main(int argc, char** argv) {
                   1000 * median(log.open_detected), 1000 * median(log.open_given));
     }
     std::printf("targets: every encoding at most 1.5 times the cp932 log; telling the encoding costs nothing measurable\n");
+
+    // The whole program on the 1 MB log and the 200 MB log in each
+    // encoding: the peak memory must not grow with the log.
+    const fs::path small_utf8 = directory / "SMALL-UTF8.LOG";
+    command = "iconv -f CP932 -t UTF-8 '" + small_log.string() + "' > '" + small_utf8.string() + "'";
+    if (std::system(command.c_str()) != 0) return 1;
+    for (const char* locale : locales) {
+      ChildRun small_run = run_child({TOBI482_BINARY, small_utf8.string()}, keys, false, locale, directory);
+      std::printf("program, %s: peak RSS 1 MB UTF-8 log %ld KiB", locale, small_run.max_rss_kib);
+      for (const Encoded& log : encoded) {
+        ChildRun run = run_child({TOBI482_BINARY, log.path.string()}, keys, false, locale, directory);
+        std::printf(", 200 MB %s %ld KiB (%.3f s)", log.name, run.max_rss_kib, run.seconds);
+      }
+      std::printf("\n");
+    }
   }
 
   std::error_code ignored;
