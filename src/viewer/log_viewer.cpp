@@ -44,7 +44,7 @@ std::string argument_as_cp932(const char* argument, ConsoleCodeset codeset) {
 
 }  // namespace
 
-void start_log_viewer(int argument_count, char** arguments) {
+void start_log_viewer(int argument_count, char** arguments, LogEncodingChoice log_encoding) {
   ConsoleCodeset codeset = console_output_codeset();
   state.res_file_pending = 1;
   // The screens show the name cut to its field, its control bytes in caret
@@ -53,7 +53,7 @@ void start_log_viewer(int argument_count, char** arguments) {
   // whatever its length.
   state.log_file_name.assign(
       shown_log_text(argument_as_cp932(arguments[1], codeset), decltype(state.log_file_name)::max_length));
-  if (!the_log.open(arguments[1])) fail_log_open();
+  if (!the_log.open(arguments[1], log_encoding)) fail_log_open();
   state.log_file = &the_log;
   state.current_page = 0;
 
@@ -92,7 +92,7 @@ void start_log_viewer(int argument_count, char** arguments) {
   set_color(0);
 }
 
-void run_log_viewer(int argument_count, char** arguments) {
-  start_log_viewer(argument_count, arguments);
+void run_log_viewer(int argument_count, char** arguments, LogEncodingChoice log_encoding) {
+  start_log_viewer(argument_count, arguments, log_encoding);
   run_viewer_commands();
 }
