@@ -7,6 +7,7 @@
 namespace {
 
 constexpr std::string_view log_encoding_option = "--log-encoding";
+constexpr std::string_view log_encoding_assignment = "--log-encoding=";
 
 CommandLine usage_error(std::string message) {
   CommandLine line;
@@ -15,7 +16,7 @@ CommandLine usage_error(std::string message) {
   return line;
 }
 
-// Whether `name` sets the encoding; a usage error otherwise.
+// Sets the encoding that `name` names; false when it names none.
 bool take_log_encoding(std::string_view name, CommandLine& line) {
   std::optional<LogEncodingChoice> choice = log_encoding_choice_named(name);
   if (!choice) return false;
@@ -24,8 +25,7 @@ bool take_log_encoding(std::string_view name, CommandLine& line) {
 }
 
 std::string unknown_encoding_message(std::string_view name) {
-  return "unknown log encoding '" + std::string(name) +
-         "' (auto, cp932, utf-8, euc-jp or iso-2022-jp)";
+  return "unknown log encoding '" + std::string(name) + "' (auto, cp932, utf-8, euc-jp or iso-2022-jp)";
 }
 
 }  // namespace
@@ -57,8 +57,8 @@ CommandLine parse_command_line(int argument_count, char** arguments) {
       index += 2;
       continue;
     }
-    if (argument.starts_with(log_encoding_option) && argument[log_encoding_option.size()] == '=') {
-      std::string_view name = argument.substr(log_encoding_option.size() + 1);
+    if (argument.starts_with(log_encoding_assignment)) {
+      std::string_view name = argument.substr(log_encoding_assignment.size());
       if (!take_log_encoding(name, line)) return usage_error(unknown_encoding_message(name));
       ++index;
       continue;
