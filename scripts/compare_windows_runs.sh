@@ -11,6 +11,11 @@
 # POSIX, code page 437 under wine's C locale, where piped input is read as
 # UTF-8 on both).  The editor is the stand-in for a missing vz, $VISUAL, a
 # command of each side's interpreter that adds the same line with CR LF.
+#
+# A log is a fixture of tests/golden/logs, or a path from the project's top
+# when it holds a "/"; LOG:CHARSET is that cp932 log converted by iconv to
+# CHARSET (glibc's names: UTF-8, EUC-JP-MS, ISO-2022-JP), which both builds
+# must read back as the cp932 log it came from.
 set -eu
 project_dir=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 posix_program="${TOBI482_BUILD_DIR:-$project_dir/build}/tobi482"
@@ -30,13 +35,28 @@ failures=0
 posix_editor="sh -c 'printf \"edited\\\\r\\\\n\" >> \"\$1\"' editor"
 windows_editor="cmd /c echo edited>>"
 
-# run_side DIR ENCODING LOG INPUT: one run of one build in DIR.
+# put_log LOG FILE: the log, converted when LOG says so, as FILE.
+put_log() {
+  source=${1%%:*}
+  case "$source" in
+    */*) source="$project_dir/$source" ;;
+    *) source="$logs/$source" ;;
+  esac
+  case "$1" in
+    *:*) iconv -f CP932 -t "${1#*:}" "$source" > "$2" ;;
+    *) cp "$source" "$2" ;;
+  esac
+}
+
+# run_side DIR ENCODING LOG INPUT [OPTION]: one run of one build in DIR, with
+# OPTION (one word) before the log.
 run_side() {
-  side_dir=$1 encoding=$2 log=$3 input=$4
+  side_dir=$1 encoding=$2 log=$3 input=$4 option=${5:-}
   mkdir -p "$side_dir/run" "$side_dir/tmp"
-  [ -z "$log" ] || cp "$logs/$log" "$side_dir/run/NIF0904.LOG"
-  set -- 
-  [ -z "$log" ] || set -- NIF0904.LOG
+  [ -z "$log" ] || put_log "$log" "$side_dir/run/NIF0904.LOG"
+  set --
+  [ -z "$option" ] || set -- "$option"
+  [ -z "$log" ] || set -- "$@" NIF0904.LOG
   status=0
   case "$side_dir" in
     */posix)
@@ -55,12 +75,13 @@ run_side() {
   echo "$status" > "$side_dir/status"
 }
 
-# compare NAME ENCODING LOG INPUT (a printf format: \000\104 is F10)
+# compare NAME ENCODING LOG INPUT [OPTION] (INPUT a printf format: \000\104
+# is F10)
 compare() {
-  name=$1 encoding=$2 log=$3 input=$4
+  name=$1 encoding=$2 log=$3 input=$4 option=${5:-}
   case_dir="$work_dir/$name"
-  run_side "$case_dir/posix" "$encoding" "$log" "$input"
-  run_side "$case_dir/windows" "$encoding" "$log" "$input"
+  run_side "$case_dir/posix" "$encoding" "$log" "$input" "$option"
+  run_side "$case_dir/windows" "$encoding" "$log" "$input" "$option"
   problems=""
   files_posix=$(cd "$case_dir/posix/run" && ls)
   files_windows=$(cd "$case_dir/windows/run" && ls)
@@ -98,13 +119,35 @@ compare crlf_log_to_the_end        cp932      crlf_eof.log        "x2x6      ${f
 compare utf8_typed_title           converted  page_sample.log     "x2x6${f10}0\n11\343\201\202\343\201\204\n1${esc}1x${after}"
 compare utf8_reply_through_copy    converted  page_sample.log     "x2x6${f10}12\n11abc\n1${f8}${esc}3x"
 
-# The options print the same lines, LF line ends included.
-for option in --help --version; do
-  "$posix_program" "$option" > "$work_dir/posix$option" 2>&1 || true
+# The same logs in the other encodings, told from the log and forced: a
+# memo, a reply registered on the page, the next page.
+reply_on_page="x2x6${f8}${f10}0\n11title1\n1 ${esc}1x${after}"
+reply_on_page_four="x2x6   ${f8}${f10}0\n11title1\n1 ${f8}${esc}1x${after}"
+sample=examples/NIF1226.LOG
+#       name                       encoding   log                        input                option
+compare utf8_log_detected          cp932      page_sample.log:UTF-8       "$reply_on_page"
+compare euc_jp_log_detected        cp932      page_sample.log:EUC-JP-MS   "$reply_on_page"
+compare iso_2022_jp_log_detected   cp932      page_sample.log:ISO-2022-JP "$reply_on_page"
+compare utf8_log_forced            cp932      page_sample.log:UTF-8       "$reply_on_page"     --log-encoding=utf-8
+compare euc_jp_log_forced          cp932      page_sample.log:EUC-JP-MS   "$reply_on_page"     --log-encoding=EUC-JP
+compare iso_2022_jp_log_forced     cp932      page_sample.log:ISO-2022-JP "$reply_on_page"     --log-encoding=iso-2022-jp
+compare cp932_log_forced           cp932      page_sample.log             "$reply_on_page"     --log-encoding=cp932
+compare sample_log_paged           cp932      "$sample"                   "$reply_on_page_four"
+compare sample_log_utf8            cp932      "$sample:UTF-8"             "$reply_on_page_four"
+compare sample_log_euc_jp          cp932      "$sample:EUC-JP-MS"         "$reply_on_page_four"
+compare sample_log_iso_2022_jp     cp932      "$sample:ISO-2022-JP"       "$reply_on_page_four"
+compare sample_log_euc_jp_forced   cp932      "$sample:EUC-JP-MS"         "$reply_on_page_four" --log-encoding=euc-jp
+compare utf8_log_on_utf8_console   converted  page_sample.log:UTF-8       "$reply_on_page"
+
+# The options print the same lines, LF line ends included, and so do the
+# usage errors (on standard error, which is taken along).
+for option in --help --version --bogus --log-encoding=latin1; do
+  posix_status=0 windows_status=0
+  "$posix_program" "$option" > "$work_dir/posix$option" 2>&1 || posix_status=$?
   env -i PATH=/usr/bin:/bin HOME="${HOME:-/root}" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
-    "$wine" "$windows_program" "$option" > "$work_dir/windows$option" 2>&1 || true
-  if cmp -s "$work_dir/posix$option" "$work_dir/windows$option"; then
-    echo "compare_windows_runs: $option: same output" >&2
+    "$wine" "$windows_program" "$option" > "$work_dir/windows$option" 2>&1 || windows_status=$?
+  if cmp -s "$work_dir/posix$option" "$work_dir/windows$option" && [ "$posix_status" -eq "$windows_status" ]; then
+    echo "compare_windows_runs: $option: same output, status $posix_status" >&2
   else
     echo "compare_windows_runs: $option differs" >&2
     failures=$((failures + 1))

@@ -2,8 +2,8 @@
 // NIFTY-Serve, and lets the user page through a capture log of an earlier
 // connection and prepare replies and mails from it.
 #include <cstdio>
-#include <cstring>
 
+#include "command_line.h"
 #include "host/standard_descriptors.h"
 #include "program_flow.h"
 
@@ -11,15 +11,34 @@ namespace {
 
 constexpr const char usage[] =
     "Usage: tobi482 [LOG [WORDS...]]\n"
+    "       tobi482 [--log-encoding=NAME] [--] LOG [WORDS...]\n"
+    "       tobi482 --help | --version\n"
     "\n"
     "Asks which mail and forums to read and writes NIFTY.MAC, the macro WTERM\n"
     "runs after logging in to NIFTY-Serve.  With LOG, a capture log of an\n"
     "earlier connection, it first shows that log page by page, with WORDS\n"
     "marked, so that replies and mails can be prepared from it.\n"
     "\n"
-    "Files written in the current directory: NIFTY.MAC (replaced at every\n"
-    "run), RES<n>.res (the reply files) and memo.doc.\n"
+    "The log may be cp932 (Shift-JIS), UTF-8, EUC-JP or ISO-2022-JP (JIS).\n"
+    "Its first 64 KB tell which, in this order: a UTF-8 byte order mark;\n"
+    "7-bit text with the escape sequences of ISO-2022-JP (ESC $ B, ESC $ @,\n"
+    "ESC ( J, ESC ( I); valid UTF-8 with multi-byte characters; valid EUC-JP\n"
+    "without the bytes 81h to A0h but 8Eh and 8Fh (which EUC-JP never holds\n"
+    "and cp932 kana and punctuation begin with); else cp932.  The option\n"
+    "--log-encoding forces one.  A character that cp932 lacks is shown as\n"
+    "the geta mark (cp932 81h ACh), a byte not valid in the log's encoding\n"
+    "as '?'.\n"
     "\n"
+    "Files written in the current directory: NIFTY.MAC (replaced at every\n"
+    "run), RES<n>.res (the reply files) and memo.doc, always cp932 with\n"
+    "CR LF line ends, whatever the log's encoding.\n"
+    "\n"
+    "Options come before LOG:\n"
+    "  --log-encoding=NAME, --log-encoding NAME\n"
+    "             read LOG as NAME: auto (tell it from the log, the default),\n"
+    "             cp932, utf-8, euc-jp or iso-2022-jp, in any case\n"
+    "  --         end of the options: the next argument is LOG, even when it\n"
+    "             begins with '-'\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -31,13 +50,21 @@ int main(int argc, char** argv) {
   // Before anything is opened, so that no file takes the number of a closed
   // standard stream.
   if (!open_closed_standard_descriptors()) return 1;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(usage, stdout);
-    return 0;
+  CommandLine command_line = parse_command_line(argc, argv);
+  switch (command_line.action) {
+    case CommandLine::Action::help:
+      std::fputs(usage, stdout);
+      return 0;
+    case CommandLine::Action::version:
+      std::puts("tobi482 ver.no." TOBI482_VERSION " (1995.12.26)");
+      return 0;
+    case CommandLine::Action::usage_error:
+      // Nothing is opened or written: NIFTY.MAC stays as it was.
+      std::fprintf(stderr, "tobi482: %s\n", command_line.error.c_str());
+      std::fputs(usage, stderr);
+      return 2;
+    case CommandLine::Action::run:
+      break;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("tobi482 ver.no." TOBI482_VERSION " (1995.12.26)");
-    return 0;
-  }
-  run_program(argc, argv);
+  run_program(command_line.argument_count(), command_line.arguments.data(), command_line.log_encoding);
 }

@@ -27,7 +27,7 @@ void delete_leftover_reply_file() {
 
 }  // namespace
 
-void run_program(int argument_count, char** arguments) {
+void run_program(int argument_count, char** arguments, LogEncodingChoice log_encoding) {
   ConsoleCodeset codeset = codeset_from_locale();
   console_output_setup(codeset);
   keyboard_setup(codeset);
@@ -42,7 +42,7 @@ void run_program(int argument_count, char** arguments) {
   open_macro_file();
   write_start_section();
   if (argument_count > 1) {
-    run_log_viewer(argument_count, arguments);
+    run_log_viewer(argument_count, arguments, log_encoding);
   }
   if (state.res_file_pending == 1) delete_leftover_reply_file();
   clear_screen();

@@ -1,5 +1,9 @@
 // The fixed sequence of one run, from the intro screen to the closing box.
 #pragma once
 
+#include "host/log_encoding.h"
+
+// The arguments are the program's name, then the log and the search words
+// (the options already taken off); `log_encoding` is how the log is read.
 // Never returns: the run ends through end_program.
-[[noreturn]] void run_program(int argument_count, char** arguments);
+[[noreturn]] void run_program(int argument_count, char** arguments, LogEncodingChoice log_encoding);

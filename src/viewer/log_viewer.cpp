@@ -44,9 +44,9 @@ std::string argument_as_cp932(const char* argument, ConsoleCodeset codeset) {
 // it: cut to its field, its control bytes in caret notation as the log's
 // own, so that no escape sequence of the name reaches the terminal.  The
 // file opened is the one the user named, whatever its length.
-void open_log(ViewerState& viewer, const char* path, ConsoleCodeset codeset) {
+void open_log(ViewerState& viewer, const char* path, LogEncodingChoice log_encoding, ConsoleCodeset codeset) {
   viewer.log_file_name.assign(shown_log_text(argument_as_cp932(path, codeset), decltype(viewer.log_file_name)::max_length));
-  if (!viewer.log.open(path)) fail_log_open(viewer.log_file_name.c_str());
+  if (!viewer.log.open(path, log_encoding)) fail_log_open(viewer.log_file_name.c_str());
 }
 
 void show_start_screen(const ViewerState& viewer) {
@@ -75,10 +75,10 @@ void show_start_screen(const ViewerState& viewer) {
 
 }  // namespace
 
-void start_log_viewer(ViewerState& viewer, int argument_count, char** arguments) {
+void start_log_viewer(ViewerState& viewer, int argument_count, char** arguments, LogEncodingChoice log_encoding) {
   ConsoleCodeset codeset = console_output_codeset();
   state.res_file_pending = 1;
-  open_log(viewer, arguments[1], codeset);
+  open_log(viewer, arguments[1], log_encoding, codeset);
   viewer.current_page = 0;
   for (int index = 2; index < argument_count; ++index) {
     viewer.search_words.push_back(argument_as_cp932(arguments[index], codeset));
@@ -93,8 +93,8 @@ void start_log_viewer(ViewerState& viewer, int argument_count, char** arguments)
   set_color(0);
 }
 
-void run_log_viewer(int argument_count, char** arguments) {
+void run_log_viewer(int argument_count, char** arguments, LogEncodingChoice log_encoding) {
   ViewerState viewer;
-  start_log_viewer(viewer, argument_count, arguments);
+  start_log_viewer(viewer, argument_count, arguments, log_encoding);
   run_viewer_commands(viewer);
 }

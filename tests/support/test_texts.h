@@ -2,9 +2,15 @@
 // sources and the cp932 of the program, the golden files, DOS line ends.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+// `text` converted by iconv(3) from the encoding `from` to `to` (names as
+// glibc's iconv takes them), the shift state closed at the end; nothing
+// when iconv cannot convert some byte of it.
+std::optional<std::string> iconv_converted(std::string_view text, const char* to, const char* from);
 // Test texts are written in UTF-8; the program speaks cp932.
 std::string cp932(const std::string& utf8);
 std::string utf8(const std::string& cp932_text);
