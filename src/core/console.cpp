@@ -76,9 +76,6 @@ void print_right_aligned(std::string_view text, int width) {
   print_text(text);
 }
 
-// There is no keyboard BIOS to ask for an input mode on this platform.
-void set_input_mode(unsigned char) {}
-
 namespace {
 
 EndOfInputHandler end_of_input_handler = nullptr;

@@ -34,7 +34,6 @@ void clear_to_end_of_row();
 void cursor_hide();
 void cursor_show();
 void console_mode_reset();
-void set_input_mode(unsigned char mode);
 
 // Console output put together first and written in one piece: the same bytes
 // as the calls of the same names one after another, for output written by

@@ -35,7 +35,6 @@ struct ProgramState {
   FixedText<80> reply_title{" "};
   std::int16_t res_file_pending = 0;
   std::int16_t page_count = 0;
-  unsigned char last_key = ' ';
 
   std::array<std::int32_t, page_table_size> page_offsets{};
   std::array<LocationText, page_table_size> page_locations = initial_locations();

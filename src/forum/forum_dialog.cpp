@@ -59,7 +59,6 @@ bool ask_forum_read(int forum_number) {
   show_title_line();
   show_version_line();
   cursor_show();
-  set_input_mode(2);
   move_cursor(3, 0);
   set_color(37);
   print_text("■ これより[Nifty.mac]に ﾌｫ-ﾗﾑ 読みだし機能を組込みます。 \n");
@@ -69,7 +68,7 @@ bool ask_forum_read(int forum_number) {
   print_format("■ READ フォーラム NO.[ %d ] ■\n", forum_number);
   move_cursor(20, 10);
   print_text("[enter]だす。\n");
-  state.last_key = static_cast<unsigned char>(read_key());
+  read_key();
   move_cursor(20, 10);
   print_blanks(18);
   print_text("\n");

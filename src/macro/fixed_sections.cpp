@@ -88,7 +88,7 @@ void wait_for_enter() {
   move_cursor(20, 0);
   set_color(0);
   print_text("   [enter]してね。");
-  state.last_key = static_cast<unsigned char>(read_key());
+  read_key();
 }
 
 }  // namespace
@@ -114,7 +114,6 @@ void write_start_section() {
   print_text("  ■ [3] ほんなこたぁ、いいから終了(MSDOS)する。\n");
   move_cursor(12, 0);
   print_text("           [1]yes [2]no  [3]END  ?");
-  set_input_mode(1);
   int key = read_key();
   move_cursor(12, 0);
   print_blanks(34);
@@ -151,5 +150,3 @@ int ask_auto_off() {
   print_text("    [1]yes [2]no ?");
   return read_key();
 }
-
-void write_logoff_section() { write_template(logoff_template); }

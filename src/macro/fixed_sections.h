@@ -9,6 +9,6 @@ extern const MacroTemplate logoff_template;
 
 // The mail question and the start section; the answer "3" ends the program.
 void write_start_section();
-// The log-off question; returns the key typed ("2" means no).
+// The log-off question; returns the key typed ("2" means no: then the
+// log-off section, logoff_template, is left out).
 int ask_auto_off();
-void write_logoff_section();

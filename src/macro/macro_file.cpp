@@ -41,10 +41,10 @@ void MacroFile::write_out(std::string_view bytes) {
   if (!write_all(descriptor_, bytes).complete) {
     // A full disk or a size limit: take back the piece of the line that
     // got through, so the file keeps only whole lines.
+    // Should the truncation fail too, nothing more can be done: the failure
+    // is reported either way.
     failed_ = true;
-    if (!file_truncate(descriptor_, whole_lines_size_)) {
-      // Nothing more can be done; the failure is already reported.
-    }
+    file_truncate(descriptor_, whole_lines_size_);
     return;
   }
   whole_lines_size_ += static_cast<long long>(bytes.size());

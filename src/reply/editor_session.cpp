@@ -127,7 +127,7 @@ void pause_with_notice(std::int16_t row = 22) {
   move_cursor(row, 0);
   set_color(0);
   print_text("   [enter]してね。");
-  state.last_key = static_cast<unsigned char>(read_key());
+  read_key();
 }
 
 void notice_replaced_characters(std::size_t count) {

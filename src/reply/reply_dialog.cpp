@@ -60,7 +60,6 @@ ReplyDialogState edit_menu(ReplyDialog& dialog) {
   move_cursor(15, 0);
   set_color(31);
   print_text("   [1]res [3]memo [0]stop  [E]dit ?");
-  set_input_mode(1);
   int key = read_menu_key({edit_menu_kana, sizeof edit_menu_kana});
   move_cursor(15, 0);
   print_blanks(35);
@@ -279,7 +278,6 @@ void ask_reply_number() {
   state.reply_to_number = suggested_reply_number;
   print_format("■ tobi482 ■ 新規は[0ｾﾞﾛ] ｺﾒﾝﾄは[%d数字] MAILは[0ｾﾞﾛ]を入力->", state.reply_to_number);
   set_color(0);
-  set_input_mode(1);
   read_number(state.reply_to_number, 5);
   set_color(0);
 }
