@@ -19,7 +19,6 @@ void run_program(int argument_count, char** arguments) {
   console_output_setup(codeset);
   keyboard_setup(codeset);
   terminal_setup();
-  set_end_of_input_handler(end_at_end_of_input);
 
   state.res_file_pending = 0;
   console_mode_reset();

@@ -9,11 +9,11 @@
 
 namespace {
 
-void (*registered_closer)() = nullptr;
-
-// The capture log is only read, so the end of the process closes it.
-void close_streams() {
-  if (registered_closer) registered_closer();
+// The files the run writes: the macro file keeps its whole lines, the reply
+// file and the memo what was written.  The capture log is only read, so the
+// end of the process closes it.
+void close_files() {
+  state.macro_file.close();
   for (std::FILE** stream : {&state.res_file, &state.memo_file}) {
     if (*stream) {
       std::fclose(*stream);
@@ -24,10 +24,8 @@ void close_streams() {
 
 }  // namespace
 
-void at_program_end(void (*closer)()) { registered_closer = closer; }
-
 void end_program(int status, std::string_view reason) {
-  close_streams();
+  close_files();
   terminal_restore();
   if (!reason.empty()) write_error_line(reason);
   std::exit(status);

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "core/fixed_text.h"
+#include "host/dos_text_file.h"
 
 class LogReader;   // viewer/log_reader.h
-class MacroFile;   // macro/macro_file.h
 
 constexpr int page_table_size = 502;   // pages 1 to 500, plus entries 0 and 501
 constexpr int page_limit = 500;
@@ -39,7 +39,7 @@ struct ProgramState {
   std::array<std::int32_t, page_table_size> page_offsets{};
   std::array<LocationText, page_table_size> page_locations = initial_locations();
 
-  MacroFile* macro_file = nullptr;
+  DosTextFile macro_file;  // NIFTY.MAC, open from the start section to the end of the run
   LogReader* log_file = nullptr;
   std::FILE* res_file = nullptr;
   std::FILE* memo_file = nullptr;

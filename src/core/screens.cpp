@@ -119,10 +119,3 @@ void end_at_user_stop() {
   set_color(0);
   end_program(1);
 }
-
-void end_at_end_of_input() {
-  set_color(0);
-  cursor_show();
-  print_text("\n");
-  end_program(1, "tobi482: キー入力が終わったので、ここで終了します。");
-}
