@@ -26,7 +26,8 @@ void run_program(int argument_count, char** arguments) {
   cursor_hide();
   show_intro_screen();
   open_macro_file();
-  write_start_section();
+  const MailHandling mail_handling = ask_mail_handling_or_stop();
+  write_start_section(mail_handling);
   if (argument_count > 1) {
     run_log_viewer(argument_count, arguments);
   }

@@ -202,7 +202,7 @@ bool ask_block(ForumBlock block) {
 }
 
 std::int16_t ask_room_count() {
-  const std::int16_t default_count = ForumLibraryTable::default_room_count(state.forum_go_name.view());
+  const std::int16_t default_count = forum_library_entry(state.forum_go_name.view()).room_count;
   std::int16_t room_count = default_count;
   set_color(36);
   move_cursor(5, right_half);

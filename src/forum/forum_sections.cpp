@@ -119,7 +119,7 @@ struct RoomStep {
 void run_room_step(RoomStep& step) {
   const std::int16_t room_count = ask_room_count();
   for (std::int16_t room = 1; room <= room_count; ++room) {
-    if (ForumLibraryTable::room_left_out(state.forum_go_name.view(), room)) continue;
+    if (room_left_out(state.forum_go_name.view(), room)) continue;
     bool chosen = ask_room(room, step.next_slot);
     step.next_slot = other_slot(step.next_slot);
     if (!chosen) continue;

@@ -67,15 +67,15 @@ ReplyDialogState edit_menu(ReplyDialog& dialog) {
   switch (key) {
     case '1':
       dialog.editing_memo = false;
-      return ReplyDialogState::RunEditor;
+      return ReplyDialogState::run_editor;
     case '3':
       dialog.editing_memo = true;
-      return ReplyDialogState::RunEditor;
+      return ReplyDialogState::run_editor;
     case 'e':
     case 'E':
-      return ReplyDialogState::EditorNameEntry;
+      return ReplyDialogState::editor_name_entry;
     default:
-      return ReplyDialogState::Finished;
+      return ReplyDialogState::finished;
   }
 }
 
@@ -87,7 +87,7 @@ ReplyDialogState editor_name_entry(ReplyDialog& dialog) {
   set_color(33);
   print_text("  　　 ---? >");
   read_word(dialog.editor_name);
-  return ReplyDialogState::EditMenu;
+  return ReplyDialogState::edit_menu;
 }
 
 ReplyDialogState run_editor_step(const ReplyDialog& dialog) {
@@ -99,7 +99,7 @@ ReplyDialogState run_editor_step(const ReplyDialog& dialog) {
   set_color(36);
   print_text("  エディター起動します。\n");
   run_editor(dialog.editor_name.view(), file_name);
-  return dialog.editing_memo ? ReplyDialogState::Finished : ReplyDialogState::AfterEditMenu;
+  return dialog.editing_memo ? ReplyDialogState::finished : ReplyDialogState::after_edit_menu;
 }
 
 ReplyDialogState after_edit_menu() {
@@ -120,11 +120,11 @@ ReplyDialogState after_edit_menu() {
   print_blanks(34);
   switch (key) {
     case '1':
-      return reply_target_is_mail() ? ReplyDialogState::MailForm : ReplyDialogState::TitleStep;
+      return reply_target_is_mail() ? ReplyDialogState::mail_form : ReplyDialogState::title_step;
     case '2':  // the reply file again: only it leads here
-      return ReplyDialogState::RunEditor;
+      return ReplyDialogState::run_editor;
     default:
-      return ReplyDialogState::Finished;
+      return ReplyDialogState::finished;
   }
 }
 
@@ -151,7 +151,7 @@ ReplyDialogState title_step() {
   if (state.reply_to_number == 0) ask_title(20, "4", "resだよん");
   show_title_on_panel();
   show_reply_summary();
-  return ReplyDialogState::ConfirmMenu;
+  return ReplyDialogState::confirm_menu;
 }
 
 ReplyDialogState forum_form() {
@@ -170,7 +170,7 @@ ReplyDialogState forum_form() {
   set_color(36);
   print_log_value("■GO   [ ", state.reply_forum.c_str(), " ]\n");
   set_color(0);
-  if (reply_target_is_mail()) return ReplyDialogState::MailForm;
+  if (reply_target_is_mail()) return ReplyDialogState::mail_form;
 
   move_cursor(12, 0);
   set_color(36);
@@ -194,7 +194,7 @@ ReplyDialogState forum_form() {
   set_color(36);
   print_format("■RES  [ %d ]\n", state.reply_to_number);
   set_color(0);
-  return ReplyDialogState::TitleStep;
+  return ReplyDialogState::title_step;
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ ReplyDialogState mail_form() {
   show_title_on_panel();
 
   show_reply_summary();
-  return ReplyDialogState::ConfirmMenu;
+  return ReplyDialogState::confirm_menu;
 }
 
 void register_reply() {
@@ -258,14 +258,14 @@ ReplyDialogState confirm_menu() {
   switch (key) {
     case '1':
       register_reply();
-      return ReplyDialogState::Finished;
+      return ReplyDialogState::finished;
     case '2':
       if (reply_target_is_mail()) state.reply_forum.assign(default_forum);
-      return ReplyDialogState::ForumForm;
+      return ReplyDialogState::forum_form;
     case '3':
-      return reply_target_is_mail() ? ReplyDialogState::MailForm : ReplyDialogState::ForumForm;
+      return reply_target_is_mail() ? ReplyDialogState::mail_form : ReplyDialogState::forum_form;
     default:
-      return ReplyDialogState::Finished;
+      return ReplyDialogState::finished;
   }
 }
 
@@ -325,18 +325,18 @@ void show_reply_summary() {
 
 void run_reply_dialog() {
   ReplyDialog dialog;
-  ReplyDialogState step = ReplyDialogState::EditMenu;
-  while (step != ReplyDialogState::Finished) {
+  ReplyDialogState step = ReplyDialogState::edit_menu;
+  while (step != ReplyDialogState::finished) {
     switch (step) {
-      case ReplyDialogState::EditMenu: step = edit_menu(dialog); break;
-      case ReplyDialogState::EditorNameEntry: step = editor_name_entry(dialog); break;
-      case ReplyDialogState::RunEditor: step = run_editor_step(dialog); break;
-      case ReplyDialogState::AfterEditMenu: step = after_edit_menu(); break;
-      case ReplyDialogState::TitleStep: step = title_step(); break;
-      case ReplyDialogState::ForumForm: step = forum_form(); break;
-      case ReplyDialogState::MailForm: step = mail_form(); break;
-      case ReplyDialogState::ConfirmMenu: step = confirm_menu(); break;
-      case ReplyDialogState::Finished: break;
+      case ReplyDialogState::edit_menu: step = edit_menu(dialog); break;
+      case ReplyDialogState::editor_name_entry: step = editor_name_entry(dialog); break;
+      case ReplyDialogState::run_editor: step = run_editor_step(dialog); break;
+      case ReplyDialogState::after_edit_menu: step = after_edit_menu(); break;
+      case ReplyDialogState::title_step: step = title_step(); break;
+      case ReplyDialogState::forum_form: step = forum_form(); break;
+      case ReplyDialogState::mail_form: step = mail_form(); break;
+      case ReplyDialogState::confirm_menu: step = confirm_menu(); break;
+      case ReplyDialogState::finished: break;
     }
   }
 }

@@ -5,17 +5,17 @@
 
 #include <string_view>
 
-// The steps of the dialog.  RunEditor edits the reply file or memo.doc.
+// The steps of the dialog.  run_editor edits the reply file or memo.doc.
 enum class ReplyDialogState {
-  EditMenu,
-  EditorNameEntry,
-  RunEditor,
-  AfterEditMenu,
-  TitleStep,
-  ForumForm,
-  MailForm,
-  ConfirmMenu,
-  Finished,
+  edit_menu,
+  editor_name_entry,
+  run_editor,
+  after_edit_menu,
+  title_step,
+  forum_form,
+  mail_form,
+  confirm_menu,
+  finished,
 };
 
 // The question for the message number on the status row, before a reply.
@@ -23,7 +23,7 @@ void ask_reply_number();
 // Repaints the screen with the target panel on the right; a mail target has
 // no conference or message number, so both become 0.
 void show_reply_summary();
-// Runs the dialog from EditMenu to its end.  A registration appends the
+// Runs the dialog from edit_menu to its end.  A registration appends the
 // section and raises `up_sequence`; every other end writes nothing.
 void run_reply_dialog();
 // The recipient question of a mail at row 8, column 5, with `prompt_end`
