@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <string>
 
+#include "support/cp932_text.h"
+#include "support/expected_screens.h"
 #include "support/program_run.h"
 #include "support/run_scripts.h"
-#include "support/screen_texts.h"
-#include "support/test_texts.h"
 
 namespace {
 
-namespace st = screen_texts;
+namespace st = expected_screens;
 
 const std::string old_macro = "an older macro\r\n";
 

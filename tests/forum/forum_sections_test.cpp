@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/cp932_text.h"
 #include "support/program_run.h"
-#include "support/test_texts.h"
 
 namespace {
 

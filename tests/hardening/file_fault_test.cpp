@@ -16,17 +16,17 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "support/byte_texts.h"
+#include "support/byte_diagnostics.h"
+#include "support/cp932_text.h"
+#include "support/expected_screens.h"
 #include "support/program_run.h"
 #include "support/quiet_run.h"
 #include "support/run_scripts.h"
-#include "support/screen_texts.h"
-#include "support/test_texts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace st = screen_texts;
+namespace st = expected_screens;
 
 // Intro key, mail kept, [enter]; then "6" (to the top) draws the first page.
 const std::string to_first_page = "x2x6";

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "support/cp932_text.h"
+#include "support/expected_screens.h"
 #include "support/program_run.h"
 #include "support/run_scripts.h"
-#include "support/screen_texts.h"
-#include "support/test_texts.h"
 
 namespace {
 
-namespace st = screen_texts;
+namespace st = expected_screens;
 
 std::vector<std::string> dos_text_lines(const std::string& text) {
   std::vector<std::string> lines;

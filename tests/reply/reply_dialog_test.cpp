@@ -12,10 +12,10 @@
 #include "macro/macro_file.h"
 #include "reply/reply_dialog.h"
 #include "support/child_run.h"
+#include "support/cp932_text.h"
+#include "support/expected_up_sections.h"
 #include "support/screen_golden.h"
 #include "support/temporary_directory.h"
-#include "support/test_texts.h"
-#include "support/up_section_text.h"
 
 namespace fs = std::filesystem;
 

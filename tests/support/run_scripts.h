@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 
 // The answers to the forum questions for a run that reads no forum: a key
 // and "no" for forum number 1, a key and "no" for forum number 2, "no" to

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "support/cp932_text.h"
 #include "support/program_run.h"
 #include "support/run_scripts.h"
-#include "support/test_texts.h"
 #include "support/viewer_fixture.h"
 
 namespace {
