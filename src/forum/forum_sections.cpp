@@ -108,80 +108,80 @@ void write_room_block(std::int16_t room, MacroLineBuffer& held_line) {
   });
 }
 
-struct RoomStep {
-  RoomSlot next_slot = RoomSlot::lower;
-  bool rooms_chosen = false;
-  MacroLineBuffer held_line;  // written once more in place of the room block's first line
-};
+// Lines `first` to `last` of the forum template, in the forum's form.
+void write_forum_lines(int first, int last, char digit) {
+  MacroTemplate lines =
+      forum_template.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1));
+  walk_template(lines, [&](int offset, MacroLineBuffer& buffer) {
+    put_forum_into_line(first + offset, digit, buffer);
+    return LineAction::write;
+  });
+}
 
 // The library rooms: a block for every room chosen, or the way back to the
-// top menu when none was.
-void run_room_step(RoomStep& step) {
+// top menu when none was.  Returns whether a room was chosen; `held_line`
+// keeps the last line written.
+bool write_rooms(MacroLineBuffer& held_line) {
+  bool rooms_chosen = false;
+  RoomSlot next_slot = RoomSlot::lower;
   const std::int16_t room_count = ask_room_count();
   for (std::int16_t room = 1; room <= room_count; ++room) {
     if (room_left_out(state.forum_go_name.view(), room)) continue;
-    bool chosen = ask_room(room, step.next_slot);
-    step.next_slot = other_slot(step.next_slot);
+    bool chosen = ask_room(room, next_slot);
+    next_slot = other_slot(next_slot);
     if (!chosen) continue;
-    step.rooms_chosen = true;
-    write_room_block(room, step.held_line);
+    rooms_chosen = true;
+    write_room_block(room, held_line);
   }
-  if (step.rooms_chosen) return;
+  if (rooms_chosen) return true;
   for (std::size_t i = 0; i + 1 < std::size(no_room_lines); ++i) write_macro_line(no_room_lines[i]);
-  step.held_line.assign(no_room_lines[std::size(no_room_lines) - 1]);
+  held_line.assign(no_room_lines[std::size(no_room_lines) - 1]);
+  return false;
+}
+
+// The library block; returns whether a room was chosen.
+bool write_library_block(char digit) {
+  write_forum_lines(library_anchor, room_block_first - 1, digit);
+  MacroLineBuffer held_line;
+  const bool rooms_chosen = write_rooms(held_line);
+  // The last line of the rooms once more, in the place of the room block's
+  // first line: after chosen rooms the END banner of the last room, without
+  // a room the fallback's last line.
+  write_macro_line(held_line.view());
+  // Without a chosen room the fallback went back to the top menu: the
+  // library's closing lines stay out.
+  if (rooms_chosen) write_forum_lines(room_block_last + 1, charges_anchor - 1, digit);
+  return rooms_chosen;
+}
+
+// A forum that is read: its entry block, then each block the user chooses.
+// Returns whether a library room was chosen.
+bool write_forum_blocks(char digit) {
+  write_forum_lines(forum_anchor, conference_anchor - 1, digit);
+  if (ask_block(ForumBlock::conference)) write_forum_lines(conference_anchor, board_anchor - 1, digit);
+  if (ask_block(ForumBlock::board)) write_forum_lines(board_anchor, library_anchor - 1, digit);
+  if (!ask_block(ForumBlock::library)) return false;
+  return write_library_block(digit);
+}
+
+// Forum number 2's end: the charges block when chosen, then the trailer
+// line.  The block's opening comment follows the library's closing lines,
+// so it stays out with them when no library room was chosen.
+void write_charges_and_trailer(char digit, bool rooms_chosen) {
+  if (ask_block(ForumBlock::charges)) {
+    write_forum_lines(rooms_chosen ? charges_anchor : charges_anchor + 1, charges_last_line, digit);
+  }
+  write_forum_lines(trailer_line, trailer_line, digit);
 }
 
 void write_forum_section(int forum_number) {
   const char digit = forum_digit(forum_number);
-  bool answer = false;       // of the question asked last
-  bool ended = false;
-  bool to_charges = false;   // forum number 2 not read: only charges and trailer
-  RoomStep room_step;
-
-  walk_template(forum_template, [&](int line, MacroLineBuffer& buffer) {
-    if (ended) return LineAction::skip;
-    if (to_charges && line < charges_anchor) return LineAction::skip;
-
-    if (line == forum_anchor) {
-      answer = ask_forum_read(forum_number);
-      if (answer && ask_forum_name() == NameEntry::stop) {
-        ended = true;
-        return LineAction::skip;
-      }
-    }
-    if (line == conference_anchor) answer = ask_block(ForumBlock::conference);
-    if (line == board_anchor) answer = ask_block(ForumBlock::board);
-    if (line == library_anchor) answer = ask_block(ForumBlock::library);
-    if (forum_number == 1 && line >= charges_anchor) {
-      ended = true;
-      return LineAction::skip;
-    }
-    if (line == charges_anchor) answer = ask_block(ForumBlock::charges);
-    if (line == forum_anchor && !answer) {
-      if (forum_number == 1) {
-        ended = true;
-      } else {
-        to_charges = true;
-      }
-      return LineAction::skip;
-    }
-
-    if (!answer && line >= conference_anchor && line <= charges_last_line) return LineAction::skip;
-    if (answer && line > room_block_first && line <= room_block_last) return LineAction::skip;
-    if (answer && line == room_block_first) run_room_step(room_step);
-    // Without a chosen room the fallback went back to the top menu: the
-    // library's closing lines, and the comment that follows them, stay out.
-    if (line >= room_block_last && line <= charges_anchor && !room_step.rooms_chosen) return LineAction::skip;
-
-    if (line == room_block_first) {
-      // The last line of the room step once more: after chosen rooms the
-      // END banner of the last room, without a room the fallback's last line.
-      buffer.assign(room_step.held_line.view());
-    } else {
-      put_forum_into_line(line, digit, buffer);
-    }
-    return LineAction::write;
-  });
+  const bool forum_read = ask_forum_read(forum_number);
+  // A stop at the name ends the forum part: not even the trailer follows.
+  if (forum_read && ask_forum_name() == NameEntry::stop) return;
+  bool rooms_chosen = false;
+  if (forum_read) rooms_chosen = write_forum_blocks(digit);
+  if (forum_number == 2) write_charges_and_trailer(digit, rooms_chosen);
 }
 
 }  // namespace
