@@ -36,8 +36,6 @@ const std::string register_a_reply = "x0" "0\n" "1" "1" "title\n" "1";
 
 constexpr char log_name[] = "NIF0904.LOG";
 
-std::string start_section() { return golden_macro_text("start_section.txt"); }
-
 const std::string macro_error_text = " ★MACRO FILE [ NIFTY.MAC  ] が発生しなかった\n";
 const std::string log_error_text = "  ★LOG-file[ NIF0904.LOG ]がありませんでした。\n";
 std::string make_error_text(const std::string& name) { return "  ★MAKE-file[ " + name + " ]ができそこないました。\n"; }

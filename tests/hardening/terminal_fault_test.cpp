@@ -31,8 +31,6 @@ std::vector<std::string> terminal_environment() {
   return environment;
 }
 
-std::string start_section() { return golden_macro_text("start_section.txt"); }
-
 enum class Stage { intro, mail_question, viewer, reply_dialog, forum_questions, logoff_question };
 
 struct SignalStageCase {

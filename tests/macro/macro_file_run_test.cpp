@@ -28,16 +28,6 @@ std::vector<std::string> dos_text_lines(const std::string& text) {
   return lines;
 }
 
-std::string start_section(bool delete_mail) {
-  std::vector<std::string> lines = dos_text_lines(golden_macro_text("start_section.txt"));
-  EXPECT_EQ(lines.size(), 59u);
-  EXPECT_EQ(lines[42], "         SEND(\"E\\R\")\r\n");
-  if (delete_mail) lines[42] = "         SEND(\"1\\R\")\r\n";
-  std::string text;
-  for (const std::string& line : lines) text += line;
-  return text;
-}
-
 std::string logoff_section() { return golden_macro_text("logoff_section.txt"); }
 
 std::string macro_file(bool delete_mail, bool with_logoff) {
