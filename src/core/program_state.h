@@ -22,7 +22,6 @@ struct ProgramState {
   FixedText<20> macro_file_name{"NIFTY.MAC "};
   FixedText<20> log_file_name{"NIF0000.LOG"};
   FixedText<20> res_file_name{"RES.RES"};
-  FixedText<40> command_buffer;
   LocationText location_text{" "};
   FixedText<40> forum_go_name;
   FixedText<40> label_prefix;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/program_state.h"
 #include "core/screen_text.h"
 #include "host/child_process.h"
 #include "host/console_encoding.h"
@@ -19,12 +18,13 @@ namespace {
 constexpr std::string_view default_editor_name = "vz";
 
 // The command line that edits `path`.  With the file itself and an editor
-// that is there, it is the command line of `command_buffer` unchanged.
+// that is there, it is the editor name, a blank and the file name as they
+// were typed and made, unquoted, as the DOS command line had them.
 std::string editor_command_line(std::string_view editor_name, const std::string& path, bool is_the_file) {
   if (editor_name == default_editor_name && !program_on_path(std::string(default_editor_name))) {
     return stand_in_editor() + " " + command_line_quoted(path);
   }
-  if (is_the_file) return std::string(state.command_buffer.view());
+  if (is_the_file) return std::string(editor_name) + " " + path;
   return std::string(editor_name) + " " + command_line_quoted(path);
 }
 

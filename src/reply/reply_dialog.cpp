@@ -92,9 +92,6 @@ ReplyDialogState editor_name_entry(ReplyDialog& dialog) {
 
 ReplyDialogState run_editor_step(const ReplyDialog& dialog) {
   std::string_view file_name = dialog.editing_memo ? memo_file_name : state.res_file_name.view();
-  state.command_buffer.assign(dialog.editor_name.view());
-  state.command_buffer.append(" ");
-  state.command_buffer.append(file_name);
   move_cursor(18, 0);
   set_color(36);
   print_text("  エディター起動します。\n");
