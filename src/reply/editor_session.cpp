@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/decimal_text.h"
 #include "core/screen_text.h"
 #include "host/child_process.h"
 #include "host/console_encoding.h"
@@ -133,7 +134,8 @@ void pause_with_notice(std::int16_t row = 22) {
 void notice_replaced_characters(std::size_t count) {
   move_cursor(20, 0);
   set_color(33);
-  print_format("  ★ シフトJISにない文字 %zu 個を〓にしました。\n", count);
+  const DecimalText count_text = decimal(static_cast<long long>(count));
+  print_format("  ★ シフトJISにない文字 %s 個を〓にしました。\n", count_text.c_str());
   pause_with_notice();
 }
 
