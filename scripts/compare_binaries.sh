@@ -27,8 +27,10 @@ editor="sh -c 'printf \"edited\\\\r\\\\n\" >> \"\$1\"' editor"
 
 # run_side PROGRAM DIR LOCALE SETUP INPUT [ARGUMENTS...]: one run in DIR/run.
 # SETUP prepares the directory: "-" nothing, "log:FILE" copies FILE of the
-# golden logs as NIF0904.LOG, "dir:NAME" makes NAME a directory (a file that
-# cannot be created or opened).
+# golden logs as NIF0904.LOG, "wide" writes a NIF0904.LOG of 60 lines of 200
+# bytes, "dir:NAME" makes NAME a directory (a file that cannot be created or
+# opened).  With $size_limit set, files may not grow
+# beyond that many blocks of 512 bytes (a full disk), SIGXFSZ ignored.
 run_side() {
   program=$1 side_dir=$2 locale=$3 setup=$4 input=$5
   shift 5
@@ -36,11 +38,14 @@ run_side() {
   case "$setup" in
     log:*) cp "$logs/${setup#log:}" "$side_dir/run/NIF0904.LOG" ;;
     dir:*) mkdir "$side_dir/run/${setup#dir:}" ;;
+    wide) awk 'BEGIN { for (i = 0; i < 60; ++i) { s = "line " i " "; while (length(s) < 198) s = s "x"; printf "%s\r\n", s } }' \
+            > "$side_dir/run/NIF0904.LOG" ;;
   esac
-  status=0
-  (cd "$side_dir/run" && printf "$input" | env -i PATH=/usr/bin:/bin TERM=dumb LANG="$locale" \
-    TMPDIR="$side_dir/tmp" VISUAL="$editor" "$program" "$@" >../out 2>../err) || status=$?
-  echo "$status" > "$side_dir/status"
+  # Standard output goes to a pipe; the limit is the program's alone.
+  (cd "$side_dir/run" && printf "$input" |
+    sh -c 'trap "" XFSZ; ulimit -f "$1"; shift; status=0; "$@" || status=$?; echo "$status" > ../status' \
+      limit "${size_limit:-unlimited}" env -i PATH=/usr/bin:/bin TERM=dumb LANG="$locale" \
+      TMPDIR="$side_dir/tmp" VISUAL="$editor" "$program" "$@" 2>../err | cat > ../out)
   rm -rf "$side_dir/tmp"
 }
 
@@ -160,6 +165,16 @@ compare_prefixes prefixes_reply    log:page_sample.log  "x2x6 0
 hi
 1E1x1x1FGALEL
 1112x1x1" NIF0904.LOG
+
+# A full disk: in the start section, in a forum section, in the reply file,
+# in the memo's second save, in the editor's copy.
+for size_limit in 1 2 4 5 6 7 9 12; do
+  compare "full_disk_$size_limit.plain"  -                     'x1xx1FGALEL\n11113\n121x1FGALAM\n11102\n11x1x1'
+  compare "full_disk_$size_limit.memo"   log:seventy_lines.log "x2x6$f8$f8$f8$f8$f8$f8$f8$f8$f8$f8$f8$f8$f8$f8${esc}1x${after}" NIF0904.LOG
+  compare "full_disk_$size_limit.wide"   wide                  "x2x6$f8 $f8 $f8${f10}12\n11abc\n1${esc}1x${after}" NIF0904.LOG
+  compare "full_disk_$size_limit.reply"  log:page_sample.log   "x2x6${f10}12\n11abc\n1${f8}${esc}1x${after}" NIF0904.LOG
+done
+unset size_limit
 
 echo "compare_binaries: $runs runs, $failures differ" >&2
 [ "$failures" -eq 0 ]
