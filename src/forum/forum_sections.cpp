@@ -1,6 +1,5 @@
 #include "forum/forum_sections.h"
 
-#include <iterator>
 #include <string_view>
 
 #include "core/decimal_text.h"
@@ -50,8 +49,8 @@ constexpr LabelLine label_lines[] = {
     {63, "", '5', ":\n"},
 };
 
-// Written in place of the library rooms when none was chosen: back to the
-// top menu.  The last line is held back for the room block's first line.
+// Written in place of the library rooms and the library's closing lines
+// when no room was chosen: back to the top menu.
 constexpr std::string_view no_room_lines[] = {
     "     PRINTCR(\"■　なーも LIBを見なかった ■　\")\n",
     "SEND(\"TT\\R\")\n",
@@ -87,23 +86,30 @@ void put_forum_into_line(int line, char digit, MacroLineBuffer& buffer) {
   }
 }
 
-// The per-room block for room m, written at once; `held_line` keeps its
-// last line.
-void write_room_block(std::int16_t room, MacroLineBuffer& held_line) {
+enum class RoomBanner { start, end };
+
+// The line that opens or closes the block of a room.
+MacroLineBuffer room_banner(std::int16_t room, RoomBanner banner) {
+  MacroLineBuffer line("     PRINTCR(\"■■■ LIB[");
+  line.append(decimal(room).view());
+  line.append(banner == RoomBanner::start ? "]START ■■\")\n" : "] END ■■\")\n");
+  return line;
+}
+
+// The per-room block for a room.
+void write_room_block(std::int16_t room) {
   MacroTemplate block = forum_template.subspan(room_block_first, room_block_last - room_block_first + 1);
-  const DecimalText number = decimal(room);
-  walk_template(block, [&](int offset, MacroLineBuffer& buffer) {
+  walk_template(block, [room](int offset, MacroLineBuffer& buffer) {
     int line = room_block_first + offset;
-    if (line == room_block_first || line == room_block_last) {
-      buffer.assign("     PRINTCR(\"■■■ LIB[");
-      buffer.append(number.view());
-      buffer.append(line == room_block_first ? "]START ■■\")\n" : "] END ■■\")\n");
+    if (line == room_block_first) {
+      buffer = room_banner(room, RoomBanner::start);
+    } else if (line == room_block_last) {
+      buffer = room_banner(room, RoomBanner::end);
     } else if (line == room_send_line) {
       buffer.assign("       SEND(\"");
-      buffer.append(number.view());
+      buffer.append(decimal(room).view());
       buffer.append("\\R\")\n");
     }
-    if (line == room_block_last) held_line.assign(buffer.view());
     return LineAction::write;
   });
 }
@@ -118,11 +124,10 @@ void write_forum_lines(int first, int last, char digit) {
   });
 }
 
-// The library rooms: a block for every room chosen, or the way back to the
-// top menu when none was.  Returns whether a room was chosen; `held_line`
-// keeps the last line written.
-bool write_rooms(MacroLineBuffer& held_line) {
-  bool rooms_chosen = false;
+// The room questions, each room's block written as soon as it is chosen.
+// Returns the last room chosen, 0 when none was.
+std::int16_t write_chosen_rooms() {
+  std::int16_t last_chosen = 0;
   RoomSlot next_slot = RoomSlot::lower;
   const std::int16_t room_count = ask_room_count();
   for (std::int16_t room = 1; room <= room_count; ++room) {
@@ -130,28 +135,25 @@ bool write_rooms(MacroLineBuffer& held_line) {
     bool chosen = ask_room(room, next_slot);
     next_slot = other_slot(next_slot);
     if (!chosen) continue;
-    rooms_chosen = true;
-    write_room_block(room, held_line);
+    write_room_block(room);
+    last_chosen = room;
   }
-  if (rooms_chosen) return true;
-  for (std::size_t i = 0; i + 1 < std::size(no_room_lines); ++i) write_macro_line(no_room_lines[i]);
-  held_line.assign(no_room_lines[std::size(no_room_lines) - 1]);
-  return false;
+  return last_chosen;
 }
 
 // The library block; returns whether a room was chosen.
 bool write_library_block(char digit) {
   write_forum_lines(library_anchor, room_block_first - 1, digit);
-  MacroLineBuffer held_line;
-  const bool rooms_chosen = write_rooms(held_line);
-  // The last line of the rooms once more, in the place of the room block's
-  // first line: after chosen rooms the END banner of the last room, without
-  // a room the fallback's last line.
-  write_macro_line(held_line.view());
-  // Without a chosen room the fallback went back to the top menu: the
-  // library's closing lines stay out.
-  if (rooms_chosen) write_forum_lines(room_block_last + 1, charges_anchor - 1, digit);
-  return rooms_chosen;
+  const std::int16_t last_chosen = write_chosen_rooms();
+  if (last_chosen == 0) {
+    for (std::string_view line : no_room_lines) write_macro_line(line);
+    return false;
+  }
+  // The END banner of the last room once more, then the library's closing
+  // lines.
+  write_macro_line(room_banner(last_chosen, RoomBanner::end).view());
+  write_forum_lines(room_block_last + 1, charges_anchor - 1, digit);
+  return true;
 }
 
 // A forum that is read: its entry block, then each block the user chooses.
