@@ -14,25 +14,11 @@
 #include "macro/macro_file.h"
 #include "viewer/log_viewer.h"
 
-namespace {
-
-// The viewer's last reply file was never registered; it goes.  The file is
-// removed directly, and a missing file is no error.
-void delete_leftover_reply_file() {
-  state.command_buffer.assign("del ");
-  state.command_buffer.append(state.res_file_name.view());
-  state.command_buffer.append(">NUL");
-  file_remove(state.res_file_name.c_str());  // its outcome is ignored, as the delete command's was
-}
-
-}  // namespace
-
 void run_program(int argument_count, char** arguments, LogEncodingChoice log_encoding) {
   ConsoleCodeset codeset = codeset_from_locale();
   console_output_setup(codeset);
   keyboard_setup(codeset);
   terminal_setup();
-  set_end_of_input_handler(end_at_end_of_input);
 
   state.res_file_pending = 0;
   console_mode_reset();
@@ -40,11 +26,14 @@ void run_program(int argument_count, char** arguments, LogEncodingChoice log_enc
   cursor_hide();
   show_intro_screen();
   open_macro_file();
-  write_start_section();
+  const MailHandling mail_handling = ask_mail_handling_or_stop();
+  write_start_section(mail_handling);
   if (argument_count > 1) {
     run_log_viewer(argument_count, arguments, log_encoding);
   }
-  if (state.res_file_pending == 1) delete_leftover_reply_file();
+  // The viewer's last reply file was never registered; it goes.  A missing
+  // file is no error.
+  if (state.res_file_pending == 1) file_remove(state.res_file_name.c_str());
   clear_screen();
   write_forum_sections();
   clear_screen();
@@ -52,7 +41,7 @@ void run_program(int argument_count, char** arguments, LogEncodingChoice log_enc
   show_version_line();
   int key = ask_auto_off();
   write_macro_line("ENDSET:\n");
-  if (key != '2') write_logoff_section();
+  if (key != '2') write_template(logoff_template);
   close_macro_file();
   clear_screen();
   show_closing_box();

@@ -10,7 +10,7 @@
 
 #include "support/program_run.h"
 #include "support/run_scripts.h"
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 #include "support/viewer_fixture.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <string>
 
+#include "support/cp932_text.h"
+#include "support/expected_screens.h"
 #include "support/program_run.h"
 #include "support/run_scripts.h"
-#include "support/screen_texts.h"
-#include "support/test_texts.h"
 
 namespace {
 
-namespace st = screen_texts;
+namespace st = expected_screens;
 
 const std::string old_macro = "an older macro\r\n";
 
@@ -61,22 +61,13 @@ struct EndOfInputCase {
 
 void PrintTo(const EndOfInputCase& c, std::ostream* os) { *os << c.name; }
 
-std::string start_section_deleting_mail() {
-  std::string text = golden_macro_text("start_section.txt");
-  const std::string keep = "         SEND(\"E\\R\")\r\n";
-  std::size_t line_42 = 0;
-  for (int line = 0; line < 42; ++line) line_42 = text.find("\r\n", line_42) + 2;
-  EXPECT_EQ(text.compare(line_42, keep.size(), keep), 0);
-  return text.replace(line_42, keep.size(), "         SEND(\"1\\R\")\r\n");
-}
-
 std::vector<EndOfInputCase> end_of_input_cases() {
   return {
       {"at_the_intro", "", true, ""},
       {"at_the_mail_question", "x", false, ""},
       {"at_press_enter", "x1", false, ""},
       {"at_press_enter_after_stop", "x3", false, ""},
-      {"at_the_logoff_question", "x1x" + no_forums_script, false, start_section_deleting_mail() + no_forums_section},
+      {"at_the_logoff_question", "x1x" + no_forums_script, false, start_section(true) + no_forums_section},
   };
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "core/program_end.h"
 #include "host/console_output.h"
 #include "host/keyboard.h"
 
@@ -76,23 +76,21 @@ void print_right_aligned(std::string_view text, int width) {
   print_text(text);
 }
 
-// There is no keyboard BIOS to ask for an input mode on this platform.
-void set_input_mode(unsigned char) {}
-
 namespace {
 
-EndOfInputHandler end_of_input_handler = nullptr;
+// Nobody is left to answer: the program ends on a clean line and says why.
+[[noreturn]] void end_at_end_of_input() {
+  set_color(0);
+  cursor_show();
+  print_text("\n");
+  end_program(1, "tobi482: キー入力が終わったので、ここで終了します。");
+}
 
 }  // namespace
 
-void set_end_of_input_handler(EndOfInputHandler handler) { end_of_input_handler = handler; }
-
 int read_key() {
   int key = keyboard_read_key();
-  if (key < 0) {
-    if (end_of_input_handler) end_of_input_handler();
-    std::exit(1);  // a handler does not return; without one there is still nobody to answer
-  }
+  if (key < 0) end_at_end_of_input();
   return key;
 }
 

@@ -34,7 +34,6 @@ void clear_to_end_of_row();
 void cursor_hide();
 void cursor_show();
 void console_mode_reset();
-void set_input_mode(unsigned char mode);
 
 // Console output put together first and written in one piece: the same bytes
 // as the calls of the same names one after another, for output written by
@@ -75,11 +74,9 @@ class ConsoleBatch {
 
 // One key, without echo and without Enter: a byte 0 to 255.  A key that
 // sends two bytes on a PC keyboard (0, then a scan code) gives them on two
-// calls.  At the end of the input the handler set here ends the program
-// (without one, it ends with status 1 at once).
+// calls.  At the end of the input the program ends: normal colours, the
+// cursor shown, a line end, then status 1 and a line on standard error.
 int read_key();
-using EndOfInputHandler = void (*)();
-void set_end_of_input_handler(EndOfInputHandler handler);
 
 // Typed answers (see typed_answers.cpp for the exact rules).
 template <std::size_t Capacity>

@@ -7,7 +7,3 @@
 // Ends the run with `status`; a non-empty `reason` goes to standard error
 // once the terminal is given back.
 [[noreturn]] void end_program(int status, std::string_view reason = {});
-// The file that must be closed on every way out registers its closer here
-// (the macro file, which keeps only whole lines).  One closer at a time;
-// nullptr removes it.
-void at_program_end(void (*closer)());

@@ -7,13 +7,11 @@
 #include <cstdint>
 
 #include "core/fixed_text.h"
-
-class MacroFile;   // macro/macro_file.h
+#include "host/dos_text_file.h"
 
 struct ProgramState {
   FixedText<20> macro_file_name{"NIFTY.MAC "};
   FixedText<20> res_file_name{"RES.RES"};
-  FixedText<40> command_buffer;
   FixedText<40> forum_go_name;
   FixedText<40> label_prefix;
   FixedText<40> mail_to_id{"QZX48105"};
@@ -23,9 +21,8 @@ struct ProgramState {
   FixedText<40> reply_forum;
   FixedText<80> reply_title{" "};
   std::int16_t res_file_pending = 0;
-  unsigned char last_key = ' ';
 
-  MacroFile* macro_file = nullptr;
+  DosTextFile macro_file;  // NIFTY.MAC, open from the start section to the end of the run
 };
 
 extern ProgramState state;

@@ -41,7 +41,7 @@ constexpr IntroRow intro_rows[] = {
 
 // The common end of every error screen: a key, then status 1.
 [[noreturn]] void wait_and_end() {
-  state.last_key = static_cast<unsigned char>(read_key());
+  read_key();
   set_color(0);
   cursor_show();
   clear_screen();
@@ -71,7 +71,7 @@ void show_intro_screen() {
   }
   show_version_line();
   show_title_line();
-  state.last_key = static_cast<unsigned char>(read_key());
+  read_key();
 }
 
 void fail_macro_create() {
@@ -118,11 +118,4 @@ void end_at_user_stop() {
   cursor_show();
   set_color(0);
   end_program(1);
-}
-
-void end_at_end_of_input() {
-  set_color(0);
-  cursor_show();
-  print_text("\n");
-  end_program(1, "tobi482: キー入力が終わったので、ここで終了します。");
 }

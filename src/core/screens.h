@@ -1,5 +1,5 @@
 // The fixed screens of the program flow: the intro screen, the four error
-// screens and the two other endings with status 1.
+// screens and the user's stop, which ends with status 1.
 #pragma once
 
 void show_intro_screen();
@@ -10,6 +10,3 @@ void show_intro_screen();
 // The user chose to stop (at the mail question or the viewer's exit menu):
 // a clear screen, the cursor shown, normal colours, status 1.
 [[noreturn]] void end_at_user_stop();
-// The keyboard input ended while a key was awaited: nobody is left to
-// answer, so the program ends on a clean line and says why.
-[[noreturn]] void end_at_end_of_input();

@@ -4,6 +4,7 @@
 
 #include "core/banners.h"
 #include "core/console.h"
+#include "core/decimal_text.h"
 #include "core/program_state.h"
 #include "core/text_case.h"
 #include "forum/forum_library_table.h"
@@ -59,24 +60,23 @@ bool ask_forum_read(int forum_number) {
   show_title_line();
   show_version_line();
   cursor_show();
-  set_input_mode(2);
   move_cursor(3, 0);
   set_color(37);
   print_text("■ これより[Nifty.mac]に ﾌｫ-ﾗﾑ 読みだし機能を組込みます。 \n");
   print_text("\n");
   move_cursor(5, 0);
   set_color(36);
-  print_format("■ READ フォーラム NO.[ %d ] ■\n", forum_number);
+  print_format("■ READ フォーラム NO.[ %s ] ■\n", decimal(forum_number).c_str());
   move_cursor(20, 10);
   print_text("[enter]だす。\n");
-  state.last_key = static_cast<unsigned char>(read_key());
+  read_key();
   move_cursor(20, 10);
   print_blanks(18);
   print_text("\n");
 
   move_cursor(7, 0);
   set_color(0);
-  print_format("◇ no.%d ﾌｫｰﾗﾑ read ？ \n", forum_number);
+  print_format("◇ no.%s ﾌｫｰﾗﾑ read ？ \n", decimal(forum_number).c_str());
   print_text("         [1]yes [2]no ?");
   int key = read_key();
   move_cursor(8, 0);
@@ -203,22 +203,23 @@ bool ask_block(ForumBlock block) {
 }
 
 std::int16_t ask_room_count() {
-  const std::int16_t default_count = ForumLibraryTable::default_room_count(state.forum_go_name.view());
+  const std::int16_t default_count = forum_library_entry(state.forum_go_name.view()).room_count;
   std::int16_t room_count = default_count;
   set_color(36);
   move_cursor(5, right_half);
   print_text("★ﾗｲﾌﾞﾗﾘ区分の部屋数？\n");
   set_color(37);
   move_cursor(7, right_half);
-  print_format("  分類が%d個あれば%dを入れる。\n", default_count, default_count);
+  const DecimalText default_text = decimal(default_count);
+  print_format("  分類が%s個あれば%sを入れる。\n", default_text.c_str(), default_text.c_str());
   set_color(37);
   move_cursor(8, right_half);
-  print_format("          [1]～[%d]?", default_count);
+  print_format("          [1]～[%s]?", default_text.c_str());
   read_number(room_count, 2);
   if (room_count == 0 || room_count > max_library_rooms) room_count = 1;
   set_color(33);
   move_cursor(9, right_half);
-  print_format(" ﾗｲﾌﾞﾗﾘ区分の部屋数は[%d]。    ", room_count);
+  print_format(" ﾗｲﾌﾞﾗﾘ区分の部屋数は[%s]。    ", decimal(room_count).c_str());
   set_color(33);
   move_cursor(8, right_half);
   print_blanks(31);
@@ -229,7 +230,7 @@ bool ask_room(int room, RoomSlot slot) {
   const RoomSlotPlace& place = place_of(slot);
   set_color(36);
   move_cursor(place.question_row, right_half);
-  print_format("◆ ﾗｲﾌﾞﾗﾘ no.[ %d ]ﾀｲﾄﾙread？", room);
+  print_format("◆ ﾗｲﾌﾞﾗﾘ no.[ %s ]ﾀｲﾄﾙread？", decimal(room).c_str());
   set_color(36);
   move_cursor(place.prompt_row, right_half);
   print_text("          [1]yes  [2]no ?");

@@ -37,14 +37,14 @@ bool is_boardless_forum(std::string_view forum_name) {
   return false;
 }
 
-ForumLibraryEntry ForumLibraryTable::find(std::string_view forum_name) {
+ForumLibraryEntry forum_library_entry(std::string_view forum_name) {
   for (const ForumLibraryEntry& entry : forum_library_entries) {
     if (entry.forum_name == forum_name) return entry;
   }
   return unlisted_forum;
 }
 
-bool ForumLibraryTable::room_left_out(std::string_view forum_name, int room) {
+bool room_left_out(std::string_view forum_name, int room) {
   if (room < 1 || room > max_library_rooms) return false;
-  return (find(forum_name).rooms_left_out >> room) & 1u;
+  return (forum_library_entry(forum_name).rooms_left_out >> room) & 1u;
 }

@@ -18,10 +18,8 @@ struct ForumLibraryEntry {
   std::uint32_t rooms_left_out;  // bit m set: room m is never offered
 };
 
-struct ForumLibraryTable {
-  // The entry for a forum; a forum that is not listed has 20 rooms and
-  // offers them all.
-  static ForumLibraryEntry find(std::string_view forum_name);
-  static std::int16_t default_room_count(std::string_view forum_name) { return find(forum_name).room_count; }
-  static bool room_left_out(std::string_view forum_name, int room);
-};
+// The entry for a forum; a forum that is not listed has 20 rooms and offers
+// them all.
+ForumLibraryEntry forum_library_entry(std::string_view forum_name);
+// True when room `room` of the forum is never offered.
+bool room_left_out(std::string_view forum_name, int room);

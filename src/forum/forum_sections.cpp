@@ -1,6 +1,5 @@
 #include "forum/forum_sections.h"
 
-#include <iterator>
 #include <string_view>
 
 #include "core/decimal_text.h"
@@ -50,8 +49,8 @@ constexpr LabelLine label_lines[] = {
     {63, "", '5', ":\n"},
 };
 
-// Written in place of the library rooms when none was chosen: back to the
-// top menu.  The last line is held back for the room block's first line.
+// Written in place of the library rooms and the library's closing lines
+// when no room was chosen: back to the top menu.
 constexpr std::string_view no_room_lines[] = {
     "     PRINTCR(\"■　なーも LIBを見なかった ■　\")\n",
     "SEND(\"TT\\R\")\n",
@@ -87,101 +86,104 @@ void put_forum_into_line(int line, char digit, MacroLineBuffer& buffer) {
   }
 }
 
-// The per-room block for room m, written at once; `held_line` keeps its
-// last line.
-void write_room_block(std::int16_t room, MacroLineBuffer& held_line) {
+enum class RoomBanner { start, end };
+
+// The line that opens or closes the block of a room.
+MacroLineBuffer room_banner(std::int16_t room, RoomBanner banner) {
+  MacroLineBuffer line("     PRINTCR(\"■■■ LIB[");
+  line.append(decimal(room).view());
+  line.append(banner == RoomBanner::start ? "]START ■■\")\n" : "] END ■■\")\n");
+  return line;
+}
+
+// The per-room block for a room.
+void write_room_block(std::int16_t room) {
   MacroTemplate block = forum_template.subspan(room_block_first, room_block_last - room_block_first + 1);
-  const DecimalText number = decimal(room);
-  walk_template(block, [&](int offset, MacroLineBuffer& buffer) {
+  walk_template(block, [room](int offset, MacroLineBuffer& buffer) {
     int line = room_block_first + offset;
-    if (line == room_block_first || line == room_block_last) {
-      buffer.assign("     PRINTCR(\"■■■ LIB[");
-      buffer.append(number.view());
-      buffer.append(line == room_block_first ? "]START ■■\")\n" : "] END ■■\")\n");
+    if (line == room_block_first) {
+      buffer = room_banner(room, RoomBanner::start);
+    } else if (line == room_block_last) {
+      buffer = room_banner(room, RoomBanner::end);
     } else if (line == room_send_line) {
       buffer.assign("       SEND(\"");
-      buffer.append(number.view());
+      buffer.append(decimal(room).view());
       buffer.append("\\R\")\n");
     }
-    if (line == room_block_last) held_line.assign(buffer.view());
     return LineAction::write;
   });
 }
 
-struct RoomStep {
-  RoomSlot next_slot = RoomSlot::lower;
-  bool rooms_chosen = false;
-  MacroLineBuffer held_line;  // written once more in place of the room block's first line
-};
+// Lines `first` to `last` of the forum template, in the forum's form.
+void write_forum_lines(int first, int last, char digit) {
+  MacroTemplate lines =
+      forum_template.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1));
+  walk_template(lines, [&](int offset, MacroLineBuffer& buffer) {
+    put_forum_into_line(first + offset, digit, buffer);
+    return LineAction::write;
+  });
+}
 
-// The library rooms: a block for every room chosen, or the way back to the
-// top menu when none was.
-void run_room_step(RoomStep& step) {
+// The room questions, each room's block written as soon as it is chosen.
+// Returns the last room chosen, 0 when none was.
+std::int16_t write_chosen_rooms() {
+  std::int16_t last_chosen = 0;
+  RoomSlot next_slot = RoomSlot::lower;
   const std::int16_t room_count = ask_room_count();
   for (std::int16_t room = 1; room <= room_count; ++room) {
-    if (ForumLibraryTable::room_left_out(state.forum_go_name.view(), room)) continue;
-    bool chosen = ask_room(room, step.next_slot);
-    step.next_slot = other_slot(step.next_slot);
+    if (room_left_out(state.forum_go_name.view(), room)) continue;
+    bool chosen = ask_room(room, next_slot);
+    next_slot = other_slot(next_slot);
     if (!chosen) continue;
-    step.rooms_chosen = true;
-    write_room_block(room, step.held_line);
+    write_room_block(room);
+    last_chosen = room;
   }
-  if (step.rooms_chosen) return;
-  for (std::size_t i = 0; i + 1 < std::size(no_room_lines); ++i) write_macro_line(no_room_lines[i]);
-  step.held_line.assign(no_room_lines[std::size(no_room_lines) - 1]);
+  return last_chosen;
+}
+
+// The library block; returns whether a room was chosen.
+bool write_library_block(char digit) {
+  write_forum_lines(library_anchor, room_block_first - 1, digit);
+  const std::int16_t last_chosen = write_chosen_rooms();
+  if (last_chosen == 0) {
+    for (std::string_view line : no_room_lines) write_macro_line(line);
+    return false;
+  }
+  // The END banner of the last room once more, then the library's closing
+  // lines.
+  write_macro_line(room_banner(last_chosen, RoomBanner::end).view());
+  write_forum_lines(room_block_last + 1, charges_anchor - 1, digit);
+  return true;
+}
+
+// A forum that is read: its entry block, then each block the user chooses.
+// Returns whether a library room was chosen.
+bool write_forum_blocks(char digit) {
+  write_forum_lines(forum_anchor, conference_anchor - 1, digit);
+  if (ask_block(ForumBlock::conference)) write_forum_lines(conference_anchor, board_anchor - 1, digit);
+  if (ask_block(ForumBlock::board)) write_forum_lines(board_anchor, library_anchor - 1, digit);
+  if (!ask_block(ForumBlock::library)) return false;
+  return write_library_block(digit);
+}
+
+// Forum number 2's end: the charges block when chosen, then the trailer
+// line.  The block's opening comment follows the library's closing lines,
+// so it stays out with them when no library room was chosen.
+void write_charges_and_trailer(char digit, bool rooms_chosen) {
+  if (ask_block(ForumBlock::charges)) {
+    write_forum_lines(rooms_chosen ? charges_anchor : charges_anchor + 1, charges_last_line, digit);
+  }
+  write_forum_lines(trailer_line, trailer_line, digit);
 }
 
 void write_forum_section(int forum_number) {
   const char digit = forum_digit(forum_number);
-  bool answer = false;       // of the question asked last
-  bool ended = false;
-  bool to_charges = false;   // forum number 2 not read: only charges and trailer
-  RoomStep room_step;
-
-  walk_template(forum_template, [&](int line, MacroLineBuffer& buffer) {
-    if (ended) return LineAction::skip;
-    if (to_charges && line < charges_anchor) return LineAction::skip;
-
-    if (line == forum_anchor) {
-      answer = ask_forum_read(forum_number);
-      if (answer && ask_forum_name() == NameEntry::stop) {
-        ended = true;
-        return LineAction::skip;
-      }
-    }
-    if (line == conference_anchor) answer = ask_block(ForumBlock::conference);
-    if (line == board_anchor) answer = ask_block(ForumBlock::board);
-    if (line == library_anchor) answer = ask_block(ForumBlock::library);
-    if (forum_number == 1 && line >= charges_anchor) {
-      ended = true;
-      return LineAction::skip;
-    }
-    if (line == charges_anchor) answer = ask_block(ForumBlock::charges);
-    if (line == forum_anchor && !answer) {
-      if (forum_number == 1) {
-        ended = true;
-      } else {
-        to_charges = true;
-      }
-      return LineAction::skip;
-    }
-
-    if (!answer && line >= conference_anchor && line <= charges_last_line) return LineAction::skip;
-    if (answer && line > room_block_first && line <= room_block_last) return LineAction::skip;
-    if (answer && line == room_block_first) run_room_step(room_step);
-    // Without a chosen room the fallback went back to the top menu: the
-    // library's closing lines, and the comment that follows them, stay out.
-    if (line >= room_block_last && line <= charges_anchor && !room_step.rooms_chosen) return LineAction::skip;
-
-    if (line == room_block_first) {
-      // The last line of the room step once more: after chosen rooms the
-      // END banner of the last room, without a room the fallback's last line.
-      buffer.assign(room_step.held_line.view());
-    } else {
-      put_forum_into_line(line, digit, buffer);
-    }
-    return LineAction::write;
-  });
+  const bool forum_read = ask_forum_read(forum_number);
+  // A stop at the name ends the forum part: not even the trailer follows.
+  if (forum_read && ask_forum_name() == NameEntry::stop) return;
+  bool rooms_chosen = false;
+  if (forum_read) rooms_chosen = write_forum_blocks(digit);
+  if (forum_number == 2) write_charges_and_trailer(digit, rooms_chosen);
 }
 
 }  // namespace

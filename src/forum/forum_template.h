@@ -17,3 +17,4 @@ constexpr int room_send_line = 95;        // the line that enters the room
 constexpr int room_block_last = 113;
 constexpr int charges_anchor = 121;       // charges block, lines 121 to 143
 constexpr int charges_last_line = 143;
+constexpr int trailer_line = 144;         // ends the forum part of the macro

@@ -103,7 +103,7 @@ void output_flush() {
   }
 }
 
-void output_repaint() { painter.invalidate(); }
+void output_forget_terminal_contents() { painter.invalidate(); }
 
 bool output_is_terminal() { return stdout_is_terminal; }
 

@@ -21,7 +21,7 @@ void output_bytes(std::string_view cp932);
 void output_flush();
 // On a terminal: its contents are unknown (a child process had it), so the
 // next flush sends the whole screen again.
-void output_repaint();
+void output_forget_terminal_contents();
 // True when standard output is a terminal.
 bool output_is_terminal();
 // One line of text on standard error, converted like the console output.

@@ -88,7 +88,7 @@ void wait_for_enter() {
   move_cursor(20, 0);
   set_color(0);
   print_text("   [enter]してね。");
-  state.last_key = static_cast<unsigned char>(read_key());
+  read_key();
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ void wait_for_enter() {
 const MacroTemplate start_template{start_template_lines};
 const MacroTemplate logoff_template{logoff_template_lines};
 
-void write_start_section() {
+MailHandling ask_mail_handling_or_stop() {
   clear_screen();
   show_title_line();
   show_version_line();
@@ -114,15 +114,14 @@ void write_start_section() {
   print_text("  ■ [3] ほんなこたぁ、いいから終了(MSDOS)する。\n");
   move_cursor(12, 0);
   print_text("           [1]yes [2]no  [3]END  ?");
-  set_input_mode(1);
   int key = read_key();
   move_cursor(12, 0);
   print_blanks(34);
   move_cursor(16, 0);
   set_color(33);
-  bool delete_mail = false;
+  MailHandling mail_handling = MailHandling::keep;
   if (key == '1') {
-    delete_mail = true;
+    mail_handling = MailHandling::delete_after_reading;
     print_text("  ■ MAILは読んだら、消してしまうんだぁ～～～\n");
   } else if (key == '3') {
     print_text("  ■ お上からの圧力に負けて、緊急停止いたします。（笑）\n");
@@ -132,7 +131,11 @@ void write_start_section() {
     print_text("  ■ MAILは読んでも消さずにまた見るんだぁ～～～\n");
   }
   wait_for_enter();
+  return mail_handling;
+}
 
+void write_start_section(MailHandling mail_handling) {
+  const bool delete_mail = mail_handling == MailHandling::delete_after_reading;
   walk_template(start_template, [delete_mail](int index, MacroLineBuffer& line) {
     if (index == mail_answer_line && delete_mail) line.assign(delete_mail_line);
     return LineAction::write;
@@ -151,5 +154,3 @@ int ask_auto_off() {
   print_text("    [1]yes [2]no ?");
   return read_key();
 }
-
-void write_logoff_section() { write_template(logoff_template); }

@@ -7,8 +7,13 @@
 extern const MacroTemplate start_template;
 extern const MacroTemplate logoff_template;
 
-// The mail question and the start section; the answer "3" ends the program.
-void write_start_section();
-// The log-off question; returns the key typed ("2" means no).
+// What becomes of a mail once the macro has read it.
+enum class MailHandling { delete_after_reading, keep };
+
+// The mail question; the answer "3" stops the program here.
+MailHandling ask_mail_handling_or_stop();
+// The start section, with the answer to the mail's "after reading" menu.
+void write_start_section(MailHandling mail_handling);
+// The log-off question; returns the key typed ("2" means no: then the
+// log-off section, logoff_template, is left out).
 int ask_auto_off();
-void write_logoff_section();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/program_state.h"
+#include "core/decimal_text.h"
 #include "core/screen_text.h"
 #include "host/child_process.h"
 #include "host/console_encoding.h"
@@ -19,12 +19,13 @@ namespace {
 constexpr std::string_view default_editor_name = "vz";
 
 // The command line that edits `path`.  With the file itself and an editor
-// that is there, it is the command line of `command_buffer` unchanged.
+// that is there, it is the editor name, a blank and the file name as they
+// were typed and made, unquoted, as the DOS command line had them.
 std::string editor_command_line(std::string_view editor_name, const std::string& path, bool is_the_file) {
   if (editor_name == default_editor_name && !program_on_path(std::string(default_editor_name))) {
     return stand_in_editor() + " " + command_line_quoted(path);
   }
-  if (is_the_file) return std::string(state.command_buffer.view());
+  if (is_the_file) return std::string(editor_name) + " " + path;
   return std::string(editor_name) + " " + command_line_quoted(path);
 }
 
@@ -127,13 +128,14 @@ void pause_with_notice(std::int16_t row = 22) {
   move_cursor(row, 0);
   set_color(0);
   print_text("   [enter]してね。");
-  state.last_key = static_cast<unsigned char>(read_key());
+  read_key();
 }
 
 void notice_replaced_characters(std::size_t count) {
   move_cursor(20, 0);
   set_color(33);
-  print_format("  ★ シフトJISにない文字 %zu 個を〓にしました。\n", count);
+  const DecimalText count_text = decimal(static_cast<long long>(count));
+  print_format("  ★ シフトJISにない文字 %s 個を〓にしました。\n", count_text.c_str());
   pause_with_notice();
 }
 

@@ -1,6 +1,5 @@
-// The editor of the reply dialog.  `command_buffer` holds the command line
-// (the editor name, a blank, the file name); it runs through /bin/sh and the
-// dialog waits for it.  When the name is "vz" and no vz is installed, the
+// The editor of the reply dialog.  The command line (the editor name, a
+// blank, the file name) runs through /bin/sh and the dialog waits for it.  When the name is "vz" and no vz is installed, the
 // user's own editor ($VISUAL, else $EDITOR, else vi) is run instead.
 //
 // On a UTF-8 terminal the editor is given a UTF-8 copy of the file and what

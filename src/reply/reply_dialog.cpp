@@ -62,7 +62,6 @@ ReplyDialogState edit_menu(ReplyDialog& dialog) {
   move_cursor(15, 0);
   set_color(31);
   print_text("   [1]res [3]memo [0]stop  [E]dit ?");
-  set_input_mode(1);
   int key = read_menu_key({edit_menu_kana, sizeof edit_menu_kana});
   move_cursor(15, 0);
   print_blanks(35);
@@ -70,15 +69,15 @@ ReplyDialogState edit_menu(ReplyDialog& dialog) {
   switch (key) {
     case '1':
       dialog.editing_memo = false;
-      return ReplyDialogState::RunEditor;
+      return ReplyDialogState::run_editor;
     case '3':
       dialog.editing_memo = true;
-      return ReplyDialogState::RunEditor;
+      return ReplyDialogState::run_editor;
     case 'e':
     case 'E':
-      return ReplyDialogState::EditorNameEntry;
+      return ReplyDialogState::editor_name_entry;
     default:
-      return ReplyDialogState::Finished;
+      return ReplyDialogState::finished;
   }
 }
 
@@ -90,19 +89,16 @@ ReplyDialogState editor_name_entry(ReplyDialog& dialog) {
   set_color(33);
   print_text("  　　 ---? >");
   read_word(dialog.editor_name);
-  return ReplyDialogState::EditMenu;
+  return ReplyDialogState::edit_menu;
 }
 
 ReplyDialogState run_editor_step(const ReplyDialog& dialog) {
   std::string_view file_name = dialog.editing_memo ? memo_file_name : state.res_file_name.view();
-  state.command_buffer.assign(dialog.editor_name.view());
-  state.command_buffer.append(" ");
-  state.command_buffer.append(file_name);
   move_cursor(18, 0);
   set_color(36);
   print_text("  エディター起動します。\n");
   run_editor(dialog.editor_name.view(), file_name);
-  return dialog.editing_memo ? ReplyDialogState::Finished : ReplyDialogState::AfterEditMenu;
+  return dialog.editing_memo ? ReplyDialogState::finished : ReplyDialogState::after_edit_menu;
 }
 
 ReplyDialogState after_edit_menu(ReplyDialog& dialog) {
@@ -124,11 +120,11 @@ ReplyDialogState after_edit_menu(ReplyDialog& dialog) {
   print_blanks(34);
   switch (key) {
     case '1':
-      return reply_target_is_mail() ? ReplyDialogState::MailForm : ReplyDialogState::TitleStep;
+      return reply_target_is_mail() ? ReplyDialogState::mail_form : ReplyDialogState::title_step;
     case '2':  // the reply file again: only it leads here
-      return ReplyDialogState::RunEditor;
+      return ReplyDialogState::run_editor;
     default:
-      return ReplyDialogState::Finished;
+      return ReplyDialogState::finished;
   }
 }
 
@@ -156,7 +152,7 @@ ReplyDialogState title_step(ReplyDialog& dialog) {
   show_title_on_panel();
   zero_numbers_of_a_mail_target();
   show_reply_panel(dialog.page_location);
-  return ReplyDialogState::ConfirmMenu;
+  return ReplyDialogState::confirm_menu;
 }
 
 ReplyDialogState forum_form(ReplyDialog& dialog) {
@@ -176,7 +172,7 @@ ReplyDialogState forum_form(ReplyDialog& dialog) {
   set_color(36);
   print_log_value("■GO   [ ", state.reply_forum.c_str(), " ]\n");
   set_color(0);
-  if (reply_target_is_mail()) return ReplyDialogState::MailForm;
+  if (reply_target_is_mail()) return ReplyDialogState::mail_form;
 
   move_cursor(12, 0);
   set_color(36);
@@ -200,7 +196,7 @@ ReplyDialogState forum_form(ReplyDialog& dialog) {
   set_color(36);
   print_format("■RES  [ %d ]\n", state.reply_to_number);
   set_color(0);
-  return ReplyDialogState::TitleStep;
+  return ReplyDialogState::title_step;
 }
 
 }  // namespace
@@ -233,7 +229,7 @@ ReplyDialogState mail_form(ReplyDialog& dialog) {
 
   zero_numbers_of_a_mail_target();
   show_reply_panel(dialog.page_location);
-  return ReplyDialogState::ConfirmMenu;
+  return ReplyDialogState::confirm_menu;
 }
 
 void register_reply() {
@@ -266,14 +262,14 @@ ReplyDialogState confirm_menu() {
   switch (key) {
     case '1':
       register_reply();
-      return ReplyDialogState::Finished;
+      return ReplyDialogState::finished;
     case '2':
       if (reply_target_is_mail()) state.reply_forum.assign(default_forum);
-      return ReplyDialogState::ForumForm;
+      return ReplyDialogState::forum_form;
     case '3':
-      return reply_target_is_mail() ? ReplyDialogState::MailForm : ReplyDialogState::ForumForm;
+      return reply_target_is_mail() ? ReplyDialogState::mail_form : ReplyDialogState::forum_form;
     default:
-      return ReplyDialogState::Finished;
+      return ReplyDialogState::finished;
   }
 }
 
@@ -286,7 +282,6 @@ void ask_reply_number() {
   state.reply_to_number = suggested_reply_number;
   print_format("■ tobi482 ■ 新規は[0ｾﾞﾛ] ｺﾒﾝﾄは[%d数字] MAILは[0ｾﾞﾛ]を入力->", state.reply_to_number);
   set_color(0);
-  set_input_mode(1);
   read_number(state.reply_to_number, 5);
   set_color(0);
 }
@@ -335,18 +330,18 @@ void show_reply_panel(std::string_view page_location) {
 void run_reply_dialog(std::string_view page_location) {
   ReplyDialog dialog;
   dialog.page_location = page_location;
-  ReplyDialogState step = ReplyDialogState::EditMenu;
-  while (step != ReplyDialogState::Finished) {
+  ReplyDialogState step = ReplyDialogState::edit_menu;
+  while (step != ReplyDialogState::finished) {
     switch (step) {
-      case ReplyDialogState::EditMenu: step = edit_menu(dialog); break;
-      case ReplyDialogState::EditorNameEntry: step = editor_name_entry(dialog); break;
-      case ReplyDialogState::RunEditor: step = run_editor_step(dialog); break;
-      case ReplyDialogState::AfterEditMenu: step = after_edit_menu(dialog); break;
-      case ReplyDialogState::TitleStep: step = title_step(dialog); break;
-      case ReplyDialogState::ForumForm: step = forum_form(dialog); break;
-      case ReplyDialogState::MailForm: step = mail_form(dialog); break;
-      case ReplyDialogState::ConfirmMenu: step = confirm_menu(); break;
-      case ReplyDialogState::Finished: break;
+      case ReplyDialogState::edit_menu: step = edit_menu(dialog); break;
+      case ReplyDialogState::editor_name_entry: step = editor_name_entry(dialog); break;
+      case ReplyDialogState::run_editor: step = run_editor_step(dialog); break;
+      case ReplyDialogState::after_edit_menu: step = after_edit_menu(dialog); break;
+      case ReplyDialogState::title_step: step = title_step(dialog); break;
+      case ReplyDialogState::forum_form: step = forum_form(dialog); break;
+      case ReplyDialogState::mail_form: step = mail_form(dialog); break;
+      case ReplyDialogState::confirm_menu: step = confirm_menu(); break;
+      case ReplyDialogState::finished: break;
     }
   }
 }

@@ -5,17 +5,17 @@
 
 #include <string_view>
 
-// The steps of the dialog.  RunEditor edits the reply file or memo.doc.
+// The steps of the dialog.  run_editor edits the reply file or memo.doc.
 enum class ReplyDialogState {
-  EditMenu,
-  EditorNameEntry,
-  RunEditor,
-  AfterEditMenu,
-  TitleStep,
-  ForumForm,
-  MailForm,
-  ConfirmMenu,
-  Finished,
+  edit_menu,
+  editor_name_entry,
+  run_editor,
+  after_edit_menu,
+  title_step,
+  forum_form,
+  mail_form,
+  confirm_menu,
+  finished,
 };
 
 // The question for the message number on the status row, before a reply.
@@ -26,7 +26,7 @@ void zero_numbers_of_a_mail_target();
 // Repaints the screen with the target panel on the right and the page's
 // recorded location on row 4.
 void show_reply_panel(std::string_view page_location);
-// Runs the dialog from EditMenu to its end, for the page whose recorded
+// Runs the dialog from edit_menu to its end, for the page whose recorded
 // location is given.  A registration appends the section and raises
 // `up_sequence`; every other end writes nothing.
 void run_reply_dialog(std::string_view page_location);

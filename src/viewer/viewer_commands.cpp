@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/program_state.h"
 #include "core/screens.h"
+#include "host/child_process.h"
 #include "host/regular_file.h"
 #include "reply/reply_dialog.h"
 #include "viewer/location.h"
@@ -216,7 +217,7 @@ void shell(ViewerState& viewer) {
   set_color(36);
   print_text("  ★tobi482から、一時、dosに落ちます----[戻りはEXIT]\n");
   set_color(0);
-  run_user_shell();
+  run_interactive_shell();
   clear_screen();
   return_to_view(viewer);
   set_color(31);
@@ -267,7 +268,6 @@ ExitChoice exit_menu(ViewerState& viewer) {
   set_color(36);
   print_text("　     [1]Yes   [2]NO  [3]END(MSDOS)  ?      \n");
   set_color(33);
-  set_input_mode(1);
   int answer = read_key();
   set_color(36);
   print_text("　                                       \n");
@@ -276,7 +276,7 @@ ExitChoice exit_menu(ViewerState& viewer) {
     print_text(answer == '1' ? " ■　 あらら、今日は収穫なかったの？\n" : " ■　とっとと、終わらせていただきます。\n");
     move_cursor(20, 0);
     print_text("   [enter]してね。\n");
-    state.last_key = static_cast<unsigned char>(read_key());
+    read_key();
     if (answer == '3') end_at_user_stop();
     viewer.log.close();
     return ExitChoice::leave_viewer;

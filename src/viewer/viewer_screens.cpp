@@ -5,8 +5,6 @@
 
 #include "core/banners.h"
 #include "core/console.h"
-#include "core/program_state.h"
-#include "host/child_process.h"
 
 namespace {
 
@@ -70,7 +68,7 @@ void show_key_help() {
     print_text(row.text);
   }
   set_color(0);
-  state.last_key = static_cast<unsigned char>(read_key());
+  read_key();
   clear_screen();
 }
 
@@ -84,8 +82,6 @@ void show_announcement() {
   set_color(0);
   print_text(notice_text);
   set_color(0);
-  state.last_key = static_cast<unsigned char>(read_key());
+  read_key();
   clear_screen();
 }
-
-void run_user_shell() { run_interactive_shell(); }

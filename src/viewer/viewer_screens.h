@@ -4,5 +4,3 @@
 
 void show_key_help();
 void show_announcement();
-// The shell of the "*" key: the user's shell, left with exit.
-void run_user_shell();

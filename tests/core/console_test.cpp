@@ -11,14 +11,14 @@
 #include "macro/fixed_sections.h"
 #include "support/child_run.h"
 #include "support/console_capture.h"
-#include "support/screen_texts.h"
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
+#include "support/expected_screens.h"
 
 namespace {
 
-using screen_texts::closing_box;
-using screen_texts::title;
-using screen_texts::version;
+using expected_screens::closing_box;
+using expected_screens::title;
+using expected_screens::version;
 
 struct ConsoleCase {
   const char* name;
@@ -92,7 +92,7 @@ TEST(ConsoleOutput, EachScreenIsOneWrite) {
       cursor_hide();
       show_intro_screen();
       OutputCounters intro = output_counters();
-      write_start_section();  // no macro file is open: its lines go nowhere
+      write_start_section(ask_mail_handling_or_stop());  // no macro file is open: its lines go nowhere
       OutputCounters mail = output_counters();
       mail.bytes += 4;  // the closing set_color(0), still waiting in the buffer
       output_flush();

@@ -9,7 +9,7 @@
 #include "core/console.h"
 #include "host/keyboard.h"
 #include "support/child_run.h"
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 
 namespace {
 

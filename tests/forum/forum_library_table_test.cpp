@@ -49,10 +49,10 @@ TEST(ForumLibraryTable, RoomCountsRoomsLeftOutAndBoards) {
   };
   for (const KnownForum& forum : forums) {
     SCOPED_TRACE(forum.name);
-    EXPECT_EQ(ForumLibraryTable::default_room_count(forum.name), forum.room_count);
+    EXPECT_EQ(forum_library_entry(forum.name).room_count, forum.room_count);
     std::vector<int> offered;
     for (int room = 1; room <= 20; ++room) {
-      if (!ForumLibraryTable::room_left_out(forum.name, room)) offered.push_back(room);
+      if (!room_left_out(forum.name, room)) offered.push_back(room);
     }
     EXPECT_EQ(offered, forum.offered);
     EXPECT_EQ(is_boardless_forum(forum.name), !forum.has_board);

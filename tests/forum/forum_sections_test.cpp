@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/cp932_text.h"
 #include "support/program_run.h"
-#include "support/test_texts.h"
+#include "support/run_scripts.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ std::string expected_forum_sections(const ForumCase& c) {
 }
 
 std::string expected_macro_file(const ForumCase& c) {
-  return golden_macro_text("start_section.txt") + dos_lines(expected_forum_sections(c)) + "ENDSET:\r\n" +
+  return start_section() + dos_lines(expected_forum_sections(c)) + "ENDSET:\r\n" +
          golden_macro_text("logoff_section.txt");
 }
 
@@ -141,11 +142,6 @@ std::string forum_read(const std::string& answer) { return "x" + answer; }
 // A typed name and the confirmation key.
 std::string name(const std::string& typed, const std::string& confirmation = "1") { return typed + "\n" + confirmation; }
 std::string count(const std::string& typed) { return typed + "\n"; }
-std::string repeat(const std::string& key, int times) {
-  std::string keys;
-  for (int i = 0; i < times; ++i) keys += key;
-  return keys;
-}
 
 const std::string kana_one = "\xC7";  // ﾇ, the "1" key in kana mode
 const std::string kana_two = "\xCC";  // ﾌ, the "2" key in kana mode
@@ -157,7 +153,7 @@ std::vector<ForumCase> forum_cases() {
   return {
       {"both forums read in full, rooms chosen and declined",
        // FGALEL, 20 rooms: 16, 17 and 19 are never offered; 2, 5, 18, 20 chosen.
-       forum_read("1") + name("FGALEL") + "111" + count("20") + "2122" + "1" + repeat("2", 10) + "1" + "1" +
+       forum_read("1") + name("FGALEL") + "111" + count("20") + "2122" + "1" + repeated("2", 10) + "1" + "1" +
            // fibmnew, typed in lower case; 4 rooms: 1 and 3 chosen; charges yes.
            forum_read("1") + name("fibmnew") + "111" + count("4") + "121x" + "1",
        {Forum::read, "FGALEL", "GALEL", true, true, true, {2, 5, 18, 20}},
@@ -179,7 +175,7 @@ std::vector<ForumCase> forum_cases() {
       {"letters keep the default count; 15 rooms of a boardless forum",
        forum_read("1") + name("FIBMNEW") + "221" + count("ab") + "1212" +
            // FWINF: no board question; rooms 13 and 14 never offered.
-           forum_read("1") + name("FWINF") + "21" + count("15") + repeat("2", 11) + "1" + "1" + "2",
+           forum_read("1") + name("FWINF") + "21" + count("15") + repeated("2", 11) + "1" + "1" + "2",
        {Forum::read, "FIBMNEW", "IBMNEW", false, false, true, {1, 3}},
        {Forum::read, "FWINF", "WINF", false, false, true, {12, 15}},
        false},
@@ -277,7 +273,7 @@ TEST(ForumSections, StopAtTheSecondNameAsksNoCharges) {
   ProgramRun run;
   ChildResult result = run.run("x2x" + forum_read("2") + forum_read("1") + name("FGALEL", "3") + "2");
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt") + "ENDSET:\r\n");
+  EXPECT_EQ(run.read_file("NIFTY.MAC"), start_section() + "ENDSET:\r\n");
 }
 
 // The input ends in the middle of the forum questions: the program ends

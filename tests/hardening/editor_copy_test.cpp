@@ -11,11 +11,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "support/byte_texts.h"
-#include "support/quiet_run.h"
-#include "support/test_texts.h"
+#include "support/byte_diagnostics.h"
+#include "support/cp932_text.h"
 #include "support/program_run.h"
 #include "support/pty_screen.h"
+#include "support/quiet_run.h"
 #include "support/run_scripts.h"
 
 namespace {

@@ -16,17 +16,17 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "support/byte_texts.h"
+#include "support/byte_diagnostics.h"
+#include "support/cp932_text.h"
+#include "support/expected_screens.h"
 #include "support/program_run.h"
 #include "support/quiet_run.h"
 #include "support/run_scripts.h"
-#include "support/screen_texts.h"
-#include "support/test_texts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace st = screen_texts;
+namespace st = expected_screens;
 
 // Intro key, mail kept, [enter]; then "6" (to the top) draws the first page.
 const std::string to_first_page = "x2x6";
@@ -35,8 +35,6 @@ const std::string leave_and_finish = "\x1b" "1x" + no_forums_script + "1";
 const std::string register_a_reply = "x0" "0\n" "1" "1" "title\n" "1";
 
 constexpr char log_name[] = "NIF0904.LOG";
-
-std::string start_section() { return golden_macro_text("start_section.txt"); }
 
 const std::string macro_error_text = " ★MACRO FILE [ NIFTY.MAC  ] が発生しなかった\n";
 const std::string log_error_text = "  ★LOG-file[ NIF0904.LOG ]がありませんでした。\n";

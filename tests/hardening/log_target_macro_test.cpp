@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "support/byte_texts.h"
+#include "support/byte_diagnostics.h"
 #include "support/program_run.h"
 #include "support/quiet_run.h"
 #include "support/run_scripts.h"

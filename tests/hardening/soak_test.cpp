@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/byte_texts.h"
 #include "host/console_io.h"
+#include "support/byte_diagnostics.h"
 #include "support/program_run.h"
 #include "support/quiet_run.h"
 
@@ -273,7 +273,7 @@ struct ViewerCommandKeys {
   int weight;
 };
 
-enum Follow { nothing, one_key, page_number, reply, mail, exit_go_on };
+enum class Follow { nothing, one_key, page_number, reply, mail, exit_go_on };
 
 struct CommandChoice {
   ViewerCommandKeys keys;
@@ -281,20 +281,20 @@ struct CommandChoice {
 };
 
 const std::vector<CommandChoice> command_choices = {
-    {{" 3\x3d\x4d\x51", true, 20}, nothing},          // next page
-    {{"5\x3f\x49\x4b", false, 8}, nothing},           // previous page
-    {{"6\x40\x47", false, 3}, nothing},               // top
-    {{"\x08" "7\x41", true, 5}, page_number},         // jump
-    {{"\x50", false, 8}, nothing},                    // line down
-    {{"\x48", false, 5}, nothing},                    // line up
-    {{"\x0d" "1\x3b", true, 3}, one_key},             // help
-    {{"2\x3c", false, 2}, one_key},                   // notice
-    {{"8\x42\x52", false, 5}, nothing},               // memo save
-    {{"9\x43\x53", false, 2}, nothing},               // memo clear
-    {{"0\x44\x4f", false, 8}, reply},                 // reply registration
-    {{"\x09" "4\x3e", true, 5}, mail},                // mail registration
-    {{"\x00", false, 3}, one_key},                    // rest screen
-    {{"\x1b" "Ee", true, 3}, exit_go_on},             // exit menu, then back
+    {{" 3\x3d\x4d\x51", true, 20}, Follow::nothing},          // next page
+    {{"5\x3f\x49\x4b", false, 8}, Follow::nothing},           // previous page
+    {{"6\x40\x47", false, 3}, Follow::nothing},               // top
+    {{"\x08" "7\x41", true, 5}, Follow::page_number},         // jump
+    {{"\x50", false, 8}, Follow::nothing},                    // line down
+    {{"\x48", false, 5}, Follow::nothing},                    // line up
+    {{"\x0d" "1\x3b", true, 3}, Follow::one_key},             // help
+    {{"2\x3c", false, 2}, Follow::one_key},                   // notice
+    {{"8\x42\x52", false, 5}, Follow::nothing},               // memo save
+    {{"9\x43\x53", false, 2}, Follow::nothing},               // memo clear
+    {{"0\x44\x4f", false, 8}, Follow::reply},                 // reply registration
+    {{"\x09" "4\x3e", true, 5}, Follow::mail},                // mail registration
+    {{"\x00", false, 3}, Follow::one_key},                    // rest screen
+    {{"\x1b" "Ee", true, 3}, Follow::exit_go_on},             // exit menu, then back
 };
 
 const CommandChoice& pick_command(Rng& rng) {
@@ -326,22 +326,22 @@ bool emit_viewer(StreamBuilder& stream, Rng& rng) {
     if (bytes.empty()) bytes = std::string_view("\0", 1);
     emit_command_byte(stream, rng, bytes, choice.keys.has_direct_key, i == 0);
     switch (choice.follow) {
-      case nothing: break;
-      case one_key: stream.any_key(); break;
-      case page_number: stream.number_line({"1", "2", "0", "-3", "7", "30", "501", "99999"}); break;
-      case reply: {
+      case Follow::nothing: break;
+      case Follow::one_key: stream.any_key(); break;
+      case Follow::page_number: stream.number_line({"1", "2", "0", "-3", "7", "30", "501", "99999"}); break;
+      case Follow::reply: {
         std::string number = rng.pick(std::vector<std::string>{"0", "137", "12", "-5", "99999"});
         stream.number_line({number});
         emit_reply_dialog(stream, rng, false, number == "0");
         break;
       }
-      case mail: {
+      case Follow::mail: {
         std::string id = rng.pick(mail_ids);
         stream.line(id);
         if (id != "!") emit_reply_dialog(stream, rng, true, false);
         break;
       }
-      case exit_go_on: stream.answer("2x0"); break;
+      case Follow::exit_go_on: stream.answer("2x0"); break;
     }
   }
   // Leave the viewer: the exit menu, answered 1 (on) or 3 (the end).

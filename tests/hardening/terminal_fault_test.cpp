@@ -10,12 +10,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "support/byte_texts.h"
+#include "support/byte_diagnostics.h"
+#include "support/cp932_text.h"
 #include "support/pty_screen.h"
 #include "support/quiet_run.h"
 #include "support/run_scripts.h"
 #include "support/terminal_mode_checks.h"
-#include "support/test_texts.h"
 
 namespace {
 
@@ -30,8 +30,6 @@ std::vector<std::string> terminal_environment() {
   }
   return environment;
 }
-
-std::string start_section() { return golden_macro_text("start_section.txt"); }
 
 enum class Stage { intro, mail_question, viewer, reply_dialog, forum_questions, logoff_question };
 

@@ -15,7 +15,7 @@
 #ifndef _WIN32
 #include "support/iconv_reference.h"
 #endif
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/dos_screen.h"
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 
 namespace {
 

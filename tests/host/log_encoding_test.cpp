@@ -11,9 +11,9 @@
 
 #include "host/cp932.h"
 #include "host/log_encoding.h"
-#include "support/byte_texts.h"
+#include "support/byte_diagnostics.h"
 #include "support/iconv_text.h"
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 
 namespace {
 

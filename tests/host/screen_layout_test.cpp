@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "support/temporary_directory.h"
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
 #include "support/screen_golden.h"
+#include "support/temporary_directory.h"
 #include "support/test_terminal.h"
 
 namespace {

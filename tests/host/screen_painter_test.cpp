@@ -8,7 +8,7 @@
 
 #include "host/dos_screen.h"
 #include "host/screen_painter.h"
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 #include "support/test_terminal.h"
 
 namespace {

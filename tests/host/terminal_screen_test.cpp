@@ -7,15 +7,15 @@
 #include <csignal>
 #include <string>
 
+#include "support/cp932_text.h"
+#include "support/expected_screens.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
-#include "support/screen_texts.h"
 #include "support/terminal_mode_checks.h"
-#include "support/test_texts.h"
 
 namespace {
 
-namespace st = screen_texts;
+namespace st = expected_screens;
 
 std::string trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();

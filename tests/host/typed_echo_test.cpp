@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "support/cp932_text.h"
 #include "support/pty_screen.h"
-#include "support/test_texts.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "support/cp932_text.h"
+#include "support/expected_screens.h"
 #include "support/program_run.h"
 #include "support/run_scripts.h"
-#include "support/screen_texts.h"
-#include "support/test_texts.h"
 
 namespace {
 
-namespace st = screen_texts;
+namespace st = expected_screens;
 
 std::vector<std::string> dos_text_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -26,16 +26,6 @@ std::vector<std::string> dos_text_lines(const std::string& text) {
   }
   EXPECT_EQ(start, text.size()) << "text ends in half a line";
   return lines;
-}
-
-std::string start_section(bool delete_mail) {
-  std::vector<std::string> lines = dos_text_lines(golden_macro_text("start_section.txt"));
-  EXPECT_EQ(lines.size(), 59u);
-  EXPECT_EQ(lines[42], "         SEND(\"E\\R\")\r\n");
-  if (delete_mail) lines[42] = "         SEND(\"1\\R\")\r\n";
-  std::string text;
-  for (const std::string& line : lines) text += line;
-  return text;
 }
 
 std::string logoff_section() { return golden_macro_text("logoff_section.txt"); }

@@ -6,7 +6,6 @@
 #include <optional>
 #include <set>
 
-#include "core/program_state.h"
 #include "host/console_encoding.h"
 #include "host/console_output.h"
 #include "reply/editor_session.h"
@@ -18,14 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string utf8_literal(std::u8string_view text) { return std::string(text.begin(), text.end()); }
-
-// What the dialog does before it hands the command line over.
-void run_like_the_dialog(const std::string& editor_name, const std::string& file_name) {
-  state.command_buffer.assign(editor_name);
-  state.command_buffer.append(" ");
-  state.command_buffer.append(file_name);
-  run_editor(editor_name, file_name);
-}
 
 bool vz_installed_outside_the_test() {
   return fs::exists("/usr/bin/vz") || fs::exists("/bin/vz") || fs::exists("/usr/local/bin/vz");
@@ -61,7 +52,7 @@ TEST_P(EditorChoice, RunsTheNamedEditorOrTheUsersOwn) {
     setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
     if (c.visual) setenv("VISUAL", c.visual, 1); else unsetenv("VISUAL");
     if (c.editor) setenv("EDITOR", c.editor, 1); else unsetenv("EDITOR");
-    run_like_the_dialog(c.editor_name, "RES1.res");
+    run_editor(c.editor_name, "RES1.res");
     return std::string();
   }, directory.directory());
   ASSERT_EQ(child.exit_status, 0);
@@ -129,7 +120,7 @@ TEST_P(Utf8RoundTrip, GivesTheEditorUtf8AndStoresCp932) {
     setenv("EDITOR", ("'" + editor.string() + "'").c_str(), 1);
     console_output_setup(codeset_from_locale());
     if (console_output_codeset() != ConsoleCodeset::utf8) _exit(3);
-    run_like_the_dialog(c.editor_name, c.file_name);
+    run_editor(c.editor_name, c.file_name);
     return std::string();
   }, directory.directory());
   ASSERT_EQ(child.exit_status, 0);
@@ -229,7 +220,7 @@ TEST(EditorSession, OtherCodesetEditsTheFileItself) {
     unsetenv("LC_CTYPE");
     setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
     console_output_setup(codeset_from_locale());
-    run_like_the_dialog("myed", "RES1.res");
+    run_editor("myed", "RES1.res");
     return std::string();
   }, directory.directory());
   ASSERT_EQ(child.exit_status, 0);

@@ -12,10 +12,10 @@
 #include "macro/macro_file.h"
 #include "reply/reply_dialog.h"
 #include "support/child_run.h"
+#include "support/cp932_text.h"
+#include "support/expected_up_sections.h"
 #include "support/screen_golden.h"
 #include "support/temporary_directory.h"
-#include "support/test_texts.h"
-#include "support/up_section_text.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +46,6 @@ struct DialogCase {
   std::string keys;
   Target end;
   Written written;
-  std::string command_buffer;  // as the last editor run left it
   std::string editor_runs;     // one line per run: the editor and its argument
   std::vector<std::string> output_lacks = {};  // bytes never sent to the console
 };
@@ -59,7 +58,6 @@ struct ReplyFields {
   std::string reply_forum;
   std::string reply_title;
   std::string mail_to_id;
-  std::string command_buffer;
   int conference_number = 0;
   int reply_to_number = 0;
   int up_sequence = 0;
@@ -70,7 +68,6 @@ std::string reply_fields_report() {
   out << state.reply_forum.view() << '\n'
       << state.reply_title.view() << '\n'
       << state.mail_to_id.view() << '\n'
-      << state.command_buffer.view() << '\n'
       << state.conference_number << '\n'
       << state.reply_to_number << '\n'
       << state.up_sequence << '\n';
@@ -83,7 +80,6 @@ ReplyFields parse_reply_fields(const std::string& report) {
   std::getline(in, fields.reply_forum);
   std::getline(in, fields.reply_title);
   std::getline(in, fields.mail_to_id);
-  std::getline(in, fields.command_buffer);
   in >> fields.conference_number >> fields.reply_to_number >> fields.up_sequence;
   if (!in) throw std::runtime_error("the child reported no fields");
   return fields;
@@ -148,7 +144,6 @@ TEST_P(ReplyDialog, WalksItsStates) {
   EXPECT_EQ(fields.reply_to_number, c.end.reply_to);
   EXPECT_EQ(utf8(fields.reply_title), utf8(c.end.title));
   EXPECT_EQ(utf8(fields.mail_to_id), utf8(c.end.mail_to_id));
-  EXPECT_EQ(fields.command_buffer, c.command_buffer);
   EXPECT_EQ(fields.up_sequence, c.written == Written::nothing ? 1 : 2);
   EXPECT_EQ(directory.read("editor.log"), c.editor_runs);
 
@@ -174,59 +169,49 @@ Target with(Target t, auto change) {
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ReplyDialog,
     ::testing::Values(
-        DialogCase{"ReplyRegisteredWithPlainKeys", reply_target, false, "111", reply_target, Written::res_up,
-                   "vz RES1.res", "vz RES1.res\n"},
+        DialogCase{"ReplyRegisteredWithPlainKeys", reply_target, false, "111", reply_target, Written::res_up, "vz RES1.res\n"},
         DialogCase{"NewMessageWithKanaKeys", new_message, false, kana_1 + kana_1 + "題名だよ\n" + kana_1,
-                   with(new_message, [](Target& target) { target.title = "題名だよ"; }), Written::res_up, "vz RES1.res",
-                   "vz RES1.res\n"},
+                   with(new_message, [](Target& target) { target.title = "題名だよ"; }), Written::res_up, "vz RES1.res\n"},
         DialogCase{"TitleSkipsEmptyLinesAndStopsAtABlank", new_message, false, "11\n\ntwo words\n1",
-                   with(new_message, [](Target& target) { target.title = "two"; }), Written::res_up, "vz RES1.res",
-                   "vz RES1.res\n"},
-        DialogCase{"StopAtEditMenu", reply_target, false, "0", reply_target, Written::nothing, "", ""},
-        DialogCase{"KanaTwoIsNoChoiceAtEditMenu", reply_target, false, kana_2, reply_target, Written::nothing, "",
-                   ""},
-        DialogCase{"MemoEditReturnsAtOnce", reply_target, false, "3", reply_target, Written::nothing,
-                   "vz memo.doc", "vz memo.doc\n"},
-        DialogCase{"MemoEditWithKanaThree", reply_target, false, kana_3, reply_target, Written::nothing,
-                   "vz memo.doc", "vz memo.doc\n"},
+                   with(new_message, [](Target& target) { target.title = "two"; }), Written::res_up, "vz RES1.res\n"},
+        DialogCase{"StopAtEditMenu", reply_target, false, "0", reply_target, Written::nothing, ""},
+        DialogCase{"KanaTwoIsNoChoiceAtEditMenu", reply_target, false, kana_2, reply_target, Written::nothing, ""},
+        DialogCase{"MemoEditReturnsAtOnce", reply_target, false, "3", reply_target, Written::nothing, "vz memo.doc\n"},
+        DialogCase{"MemoEditWithKanaThree", reply_target, false, kana_3, reply_target, Written::nothing, "vz memo.doc\n"},
         DialogCase{"ChangedEditorNameIsShownAndUsed", reply_target, false, "Emyed\n10", reply_target,
-                   Written::nothing, "myed RES1.res", "myed RES1.res\n"},
+                   Written::nothing, "myed RES1.res\n"},
         DialogCase{"EditorNameWithKanaEAndLowerE", reply_target, false, kana_e + "myed\n" + "evz\n" + "13",
-                   reply_target, Written::nothing, "vz RES1.res", "vz RES1.res\n"},
+                   reply_target, Written::nothing, "vz RES1.res\n"},
         DialogCase{"EditAgainFromAfterEditMenu", reply_target, false, "12" + kana_2 + "11", reply_target,
-                   Written::res_up, "vz RES1.res", "vz RES1.res\nvz RES1.res\nvz RES1.res\n"},
-        DialogCase{"StopAfterEdit", reply_target, false, "10", reply_target, Written::nothing, "vz RES1.res",
-                   "vz RES1.res\n"},
+                   Written::res_up, "vz RES1.res\nvz RES1.res\nvz RES1.res\n"},
+        DialogCase{"StopAfterEdit", reply_target, false, "10", reply_target, Written::nothing, "vz RES1.res\n"},
         DialogCase{"KanaThreeIsNoChoiceAfterEdit", reply_target, false, "1" + kana_3, reply_target,
-                   Written::nothing, "vz RES1.res", "vz RES1.res\n"},
+                   Written::nothing, "vz RES1.res\n"},
         DialogCase{"MailTargetFromTheViewer", mail_target, false, "11qzx00001\n件名テスト\n1",
-                   Target{"MAIL", 0, 0, "件名テスト", "QZX00001"}, Written::mail_up, "vz RES1.res",
-                   "vz RES1.res\n"},
+                   Target{"MAIL", 0, 0, "件名テスト", "QZX00001"}, Written::mail_up, "vz RES1.res\n"},
         DialogCase{"MailTurnedIntoForumAndBackByTypingMail", mail_target, false, "11id1\nt1\n2mail\nabc\nt2\n1",
-                   Target{"MAIL", 0, 0, "t2", "ABC"}, Written::mail_up, "vz RES1.res", "vz RES1.res\n"},
+                   Target{"MAIL", 0, 0, "t2", "ABC"}, Written::mail_up, "vz RES1.res\n"},
         DialogCase{"ConfirmThreeOnAForumOpensTheForumForm", reply_target, false,
-                   "113fpcupro\n7\n0\nnew\n" + kana_1, Target{"FPCUPRO", 7, 0, "new", "(..)"}, Written::res_up,
-                   "vz RES1.res", "vz RES1.res\n"},
+                   "113fpcupro\n7\n0\nnew\n" + kana_1, Target{"FPCUPRO", 7, 0, "new", "(..)"}, Written::res_up, "vz RES1.res\n"},
         DialogCase{"NumbersOutsideSixteenBitsSaturate", reply_target, false,
                    "11" + kana_2 + "fgalel\n-123456\n99999\n1", Target{"FGALEL", -32768, 32767, " ", "(..)"},
-                   Written::res_up, "vz RES1.res", "vz RES1.res\n"},
+                   Written::res_up, "vz RES1.res\n"},
         DialogCase{"ConfirmThreeOnAMailOpensTheMailFormAgain", mail_target, false, "11a\nb\n" + kana_3 + "c\nd\n1",
-                   Target{"MAIL", 0, 0, "d", "C"}, Written::mail_up, "vz RES1.res", "vz RES1.res\n"},
+                   Target{"MAIL", 0, 0, "d", "C"}, Written::mail_up, "vz RES1.res\n"},
         DialogCase{"StopAtConfirmKeepsWhatTheFormsChanged", reply_target, false, "113fxyz\n4\n5\n0",
-                   Target{"FXYZ", 4, 5, " ", "(..)"}, Written::nothing, "vz RES1.res", "vz RES1.res\n"},
+                   Target{"FXYZ", 4, 5, " ", "(..)"}, Written::nothing, "vz RES1.res\n"},
         // A forum word taken from the capture log may hold control bytes:
         // they are shown, never sent to the terminal.
         DialogCase{"ControlBytesOfTheForumAreShownHarmlessly", Target{"F\x1b]0;x\x07", 2, 1682, " ", "QZX48105"},
-                   false, "113fxyz\n4\n5\n0", Target{"FXYZ", 4, 5, " ", "(..)"}, Written::nothing,
-                   "vz RES1.res", "vz RES1.res\n", {"\x1b]0;x"}},
+                   false, "113fxyz\n4\n5\n0", Target{"FXYZ", 4, 5, " ", "(..)"}, Written::nothing, "vz RES1.res\n", {"\x1b]0;x"}},
         DialogCase{"KanaEIsNoChoiceAtConfirm", reply_target, false, "11" + kana_e, reply_target,
-                   Written::nothing, "vz RES1.res", "vz RES1.res\n"},
+                   Written::nothing, "vz RES1.res\n"},
         DialogCase{"EmptyForumRegisteredUnchanged", Target{"", 0, 3, " ", "QZX48105"}, false, "111",
-                   Target{"", 0, 3, " ", "QZX48105"}, Written::res_up, "vz RES1.res", "vz RES1.res\n"},
+                   Target{"", 0, 3, " ", "QZX48105"}, Written::res_up, "vz RES1.res\n"},
         DialogCase{"ReplyNumberAskedFirst", reply_target, true, "0\n11title\n1",
-                   Target{"FGALEL", 2, 0, "title", "QZX48105"}, Written::res_up, "vz RES1.res", "vz RES1.res\n"},
+                   Target{"FGALEL", 2, 0, "title", "QZX48105"}, Written::res_up, "vz RES1.res\n"},
         DialogCase{"ReplyNumberThatIsNoNumberLeaves137", reply_target, true, "abc\n111",
-                   Target{"FGALEL", 2, 137, " ", "QZX48105"}, Written::res_up, "vz RES1.res", "vz RES1.res\n"}),
+                   Target{"FGALEL", 2, 137, " ", "QZX48105"}, Written::res_up, "vz RES1.res\n"}),
     [](const ::testing::TestParamInfo<DialogCase>& case_info) { return std::string(case_info.param.name); });
 
 // Two registrations in one viewer run: the second has the next number, its

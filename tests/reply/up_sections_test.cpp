@@ -5,10 +5,10 @@
 #include "macro/macro_file.h"
 #include "reply/up_sections.h"
 #include "support/child_run.h"
+#include "support/cp932_text.h"
+#include "support/expected_up_sections.h"
 #include "support/run_scripts.h"
 #include "support/temporary_directory.h"
-#include "support/test_texts.h"
-#include "support/up_section_text.h"
 
 namespace {
 

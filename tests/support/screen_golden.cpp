@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "host/dos_screen.h"
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 #include "support/pty_screen.h"
 #include "support/test_terminal.h"
 

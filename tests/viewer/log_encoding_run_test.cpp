@@ -20,7 +20,7 @@
 #include "support/quiet_run.h"
 #include "support/run_scripts.h"
 #include "support/screen_golden.h"
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 #include "support/viewer_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/cp932_text.h"
 #include "support/pty_screen.h"
-#include "support/test_texts.h"
 #include "support/viewer_fixture.h"
 
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "support/cp932_text.h"
 #include "support/program_run.h"
 #include "support/run_scripts.h"
-#include "support/test_texts.h"
 #include "support/viewer_fixture.h"
 
 namespace {
@@ -22,26 +22,41 @@ const std::string page_then_end = " \x1b" "3x";
 // After exit answer 1 and its key: no forums, log-off.
 const std::string after_viewer = no_forums_script + "1";
 
-TEST(ViewerRun, MissingLogEndsOnTheLogMissingScreen) {
+// A log argument that names no readable log: the log-missing screen, a key,
+// status 1, the macro file holding the start section and no reply file.
+struct NoLogCase {
+  const char* name;
+  std::string argument;
+  bool directory;     // a directory stands in the log's place
+  std::string shown;  // the name on the screen, cut to its field
+};
+
+void PrintTo(const NoLogCase& c, std::ostream* out) { *out << c.name; }
+
+const NoLogCase no_log_cases[] = {
+    {"missing", "NOSUCH.LOG", false, "NOSUCH.LOG"},
+    {"a_directory", "NIF0904.LOG", true, "NIF0904.LOG"},
+    {"long_missing_path", "logs/NIF0904_MISSING.LOG", false, "logs/NIF0904_MISSIN"},
+};
+
+class NoLog : public testing::TestWithParam<NoLogCase> {};
+
+TEST_P(NoLog, EndsOnTheLogMissingScreen) {
+  const NoLogCase& c = GetParam();
   ProgramRun run;
+  if (c.directory) std::filesystem::create_directory(run.directory() / c.argument);
   RunOptions options;
-  options.arguments = {"NOSUCH.LOG"};
+  options.arguments = {c.argument};
   ChildResult result = run.run(up_to_viewer + "k", options);
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.output.find("  ★LOG-file[ NOSUCH.LOG ]がありませんでした。\n"), std::string::npos);
-  EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt"));
+  EXPECT_EQ(result.errors, "");
+  EXPECT_NE(result.output.find("  ★LOG-file[ " + c.shown + " ]がありませんでした。\n"), std::string::npos);
+  EXPECT_EQ(run.read_file("NIFTY.MAC"), start_section());
   EXPECT_FALSE(run.has_file("RES1.res"));
 }
 
-TEST(ViewerRun, ADirectoryIsNoLog) {
-  ProgramRun run;
-  std::filesystem::create_directory(run.directory() / "NIF0904.LOG");
-  RunOptions options;
-  options.arguments = {"NIF0904.LOG"};
-  ChildResult result = run.run(up_to_viewer + "k", options);
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.output.find("  ★LOG-file[ NIF0904.LOG ]がありませんでした。\n"), std::string::npos);
-}
+INSTANTIATE_TEST_SUITE_P(ViewerRun, NoLog, testing::ValuesIn(no_log_cases),
+                         [](const testing::TestParamInfo<NoLogCase>& case_info) { return case_info.param.name; });
 
 TEST(ViewerRun, OpensALongPathAndShowsTheNameCutToItsField) {
   ProgramRun run;
@@ -55,12 +70,6 @@ TEST(ViewerRun, OpensALongPathAndShowsTheNameCutToItsField) {
   EXPECT_EQ(result.output.find("がありませんでした"), std::string::npos);
   EXPECT_NE(result.output.find("[ logs/NIF0904_CAPTUR - P1/1 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
   EXPECT_EQ(run.read_file("RES1.res"), dos_lines(">NIFTY-Serve     TOP\n>- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -\n>今日は。\n"));
-
-  // A long name that does not exist is named, cut, on the error screen.
-  options.arguments = {"logs/NIF0904_MISSING.LOG"};
-  result = run.run(up_to_viewer, options);
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.output.find("★LOG-file[ logs/NIF0904_MISSIN ]がありませんでした。"), std::string::npos);
 }
 
 TEST(ViewerRun, StartScreenListsTheSearchWordsAndIndexes) {
@@ -108,8 +117,8 @@ TEST(ViewerRun, LeavingTheViewerDeletesTheLastReplyFile) {
   EXPECT_NE(result.output.find("[ NIF0904.LOG - P2/2 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
   EXPECT_FALSE(run.has_file("RES1.res"));
   std::string macro = run.read_file("NIFTY.MAC");
-  std::string start_section = golden_macro_text("start_section.txt");
-  EXPECT_EQ(macro.substr(0, start_section.size()), start_section);
+  const std::string start = start_section();
+  EXPECT_EQ(macro.substr(0, start.size()), start);
 }
 
 TEST(ViewerRun, ReplyFileThatCannotBeCreatedEndsOnItsScreen) {
@@ -122,7 +131,7 @@ TEST(ViewerRun, ReplyFileThatCannotBeCreatedEndsOnItsScreen) {
   ChildResult result = run.run(up_to_viewer + " k", options);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_NE(result.output.find("  ★MAKE-file[ RES1.res ]ができそこないました。\n"), std::string::npos);
-  EXPECT_EQ(run.read_file("NIFTY.MAC"), golden_macro_text("start_section.txt"));
+  EXPECT_EQ(run.read_file("NIFTY.MAC"), start_section());
 }
 
 }  // namespace

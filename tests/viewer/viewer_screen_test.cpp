@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "support/cp932_text.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
-#include "support/test_texts.h"
 #include "support/viewer_fixture.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/cp932_text.h"
 #include "support/dos_text_model.h"
+#include "support/expected_up_sections.h"
 #include "support/program_run.h"
 #include "support/run_scripts.h"
-#include "support/test_texts.h"
-#include "support/up_section_text.h"
 #include "support/viewer_fixture.h"
 
 namespace fs = std::filesystem;

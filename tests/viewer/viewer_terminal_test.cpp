@@ -10,10 +10,10 @@
 #include <termios.h>
 #include <vector>
 
+#include "support/cp932_text.h"
 #include "support/pty_screen.h"
 #include "support/run_scripts.h"
 #include "support/terminal_mode_checks.h"
-#include "support/test_texts.h"
 #include "support/viewer_fixture.h"
 
 namespace {

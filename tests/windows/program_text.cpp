@@ -1,10 +1,10 @@
 // The test texts' conversions on Windows, through the system's code-page
-// conversion (the POSIX build's are in support/test_texts.cpp, by iconv).
+// conversion (the POSIX build's are in support/cp932_text.cpp, by iconv).
 #include <stdexcept>
 #include <string>
 #include <windows.h>
 
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 
 namespace {
 

@@ -49,7 +49,7 @@ int run_and_wait(const std::vector<std::string>& arguments) {
   }
   sigaction(SIGINT, &old_interrupt, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
-  output_repaint();  // the child drew on the terminal
+  output_forget_terminal_contents();  // the child drew on the terminal
   return status;
 }
 

@@ -37,7 +37,7 @@ int run_and_wait(const std::string& command_line) {
     CloseHandle(process.hProcess);
   }
   console_child_ended();
-  output_repaint();  // the child drew on the console
+  output_forget_terminal_contents();  // the child drew on the console
   return status;
 }
 

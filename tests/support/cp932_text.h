@@ -1,5 +1,5 @@
-// The texts tests compare with: conversions between the UTF-8 of the test
-// sources and the cp932 of the program, the golden files, DOS line ends.
+// Test texts in the program's bytes: cp932 made from the UTF-8 of the test
+// sources and back, the golden files as cp932, DOS line ends.
 #pragma once
 
 #include <optional>

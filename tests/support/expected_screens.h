@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace screen_texts {
+namespace expected_screens {
 
 constexpr char title[] = "   ■ mizuku の　Niftyぽろ (..) ■                    msdos  [QZX48105]     ";
 constexpr char version[] = "  [tobi482] mizuku.(..)                       ver.no.137      1995.12.26.  ";
@@ -134,4 +134,4 @@ inline std::string macro_error_screen() {
   return bytes + macro_error_message;
 }
 
-}  // namespace screen_texts
+}  // namespace expected_screens

@@ -1,8 +1,8 @@
-#include "support/up_section_text.h"
+#include "support/expected_up_sections.h"
 
 #include <stdexcept>
 
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 
 
 std::vector<std::string> res_up_lines(const ResUpTarget& t) {

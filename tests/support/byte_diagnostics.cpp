@@ -1,4 +1,4 @@
-#include "support/byte_texts.h"
+#include "support/byte_diagnostics.h"
 
 #include <cstdio>
 

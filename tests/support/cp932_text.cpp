@@ -1,4 +1,4 @@
-#include "support/test_texts.h"
+#include "support/cp932_text.h"
 
 #include <filesystem>
 #include <fstream>
