@@ -67,15 +67,30 @@ int read_decimal(std::string_view text) {
 
 }  // namespace
 
-std::span<const LogReader::Mark> location_marker_signs() {
+std::span<const LogReader::Mark> location_marker_signs(LogEncoding encoding) {
   // One pair from each marker, chosen to be rare in message text: "->" of
   // the connection prompt, "Y-" of the TOP menu, "BI" of the charges, ":"
-  // before 受 in the mail menu, 番号 of both lists, and "):" of a
+  // before 受 in the mail menu (受 itself in ISO-2022-JP, where an escape
+  // sequence stands between them), 番 of both lists, and "):" of a
   // conference header.
-  static constexpr LogReader::Mark signs[] = {
+  static constexpr LogReader::Mark cp932_signs[] = {
       {'-', '>'}, {'Y', '-'}, {'B', 'I'}, {':', 0x8E}, {ban_lead, ban_trail}, {')', ':'},
   };
-  return signs;
+  static constexpr LogReader::Mark utf8_signs[] = {  // 受 E5 8F 97, 番 E7 95 AA
+      {'-', '>'}, {'Y', '-'}, {'B', 'I'}, {':', 0xE5}, {0xE7, 0x95}, {')', ':'},
+  };
+  static constexpr LogReader::Mark euc_jp_signs[] = {  // 受 BC F5, 番 C8 D6
+      {'-', '>'}, {'Y', '-'}, {'B', 'I'}, {':', 0xBC}, {0xC8, 0xD6}, {')', ':'},
+  };
+  static constexpr LogReader::Mark iso2022jp_signs[] = {  // 受 3C 75, 番 48 56
+      {'-', '>'}, {'Y', '-'}, {'B', 'I'}, {'<', 'u'}, {'H', 'V'}, {')', ':'},
+  };
+  switch (encoding) {
+    case LogEncoding::utf8: return utf8_signs;
+    case LogEncoding::euc_jp: return euc_jp_signs;
+    case LogEncoding::iso2022jp: return iso2022jp_signs;
+    default: return cp932_signs;
+  }
 }
 
 LocationRule location_rule(std::string_view line) {

@@ -23,10 +23,11 @@ enum LocationRule {
   rule_conference_header = 6,
 };
 
-// Every marker of the rules holds at least one of these byte pairs, so a
-// read without any of them matches no rule: the index pass has the reader
-// look for them and leaves all other reads alone.
-std::span<const LogReader::Mark> location_marker_signs();
+// Every marker of the rules holds at least one of these byte pairs, as a
+// log in the given encoding holds them, so a read without any of them
+// matches no rule: the index pass has the reader look for them and leaves
+// all other reads alone.
+std::span<const LogReader::Mark> location_marker_signs(LogEncoding encoding = LogEncoding::cp932);
 // The first rule whose markers the line holds (byte-wise, anywhere).
 LocationRule location_rule(std::string_view line);
 // Sets the location text by the rule of the line; for the mail menu and a

@@ -11,7 +11,7 @@
 
 void index_log(ViewerState& viewer) {
   LogReader& log = viewer.log;
-  log.set_marks(location_marker_signs());
+  log.set_marks(location_marker_signs(log.encoding()));
   // What the pass shows goes out in one piece per page: the colours that
   // end a page and the counter of the next one.  The fixed parts are put
   // together once.

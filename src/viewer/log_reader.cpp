@@ -10,7 +10,7 @@
 
 #include "host/file_access.h"
 #include "host/regular_file.h"
-#include "viewer/decoded_log.h"
+#include "host/log_line_length.h"
 
 namespace {
 
@@ -28,7 +28,6 @@ LogReader::~LogReader() {
   delete[] block_;
   delete[] line_feeds_;
   delete[] mark_starts_;
-  delete decoded_;
 }
 
 bool LogReader::open(const char* path, LogEncodingChoice choice) {
@@ -44,15 +43,13 @@ bool LogReader::open(const char* path, LogEncodingChoice choice) {
   }
   encoding_ = choice.detect ? detect_encoding() : choice.forced;
   // close() above emptied the block; only the data's end is still to open.
+  data_end_ = position_limit;
   end_in_block_ = false;
   at_end_ = false;
-  if (encoding_ == LogEncoding::cp932) {
-    data_end_ = position_limit;
-  } else {
-    if (!decoded_) decoded_ = new DecodedLog;
-    decoded_->start(descriptor_, encoding_);
-    data_end_ = INT64_MAX;
-  }
+  next_state_ = {};
+  next_state_.at_file_start = true;
+  next_skip_ = 0;
+  last_decoded_ = false;
   return true;
 }
 
@@ -82,12 +79,6 @@ void LogReader::close() {
 
 void LogReader::fill(std::size_t wanted) {
   if (block_length_ - next_ >= wanted || end_in_block_) return;
-  if (decoding()) {
-    LogPosition from = decoded_->position_at(next_);
-    block_start_ += static_cast<std::int64_t>(next_);
-    decode_into_block(from);
-    return;
-  }
   std::size_t rest = block_length_ - next_;
   std::memmove(block_, block_ + next_, rest);
   block_start_ += static_cast<std::int64_t>(next_);
@@ -113,18 +104,9 @@ void LogReader::fill(std::size_t wanted) {
     block_length_ += static_cast<std::size_t>(got);
   }
   map_block();
-}
-
-void LogReader::decode_into_block(LogPosition from) {
-  next_ = 0;
-  last_start_ = last_end_ = 0;
-  bool reaches_end = false;
-  block_length_ = decoded_->decode_block(from, block_, block_size, reaches_end);
-  if (reaches_end) {
-    data_end_ = block_start_ + static_cast<std::int64_t>(block_length_);
-    end_in_block_ = true;
+  if (encoding_ == LogEncoding::iso2022jp) {
+    block_has_shifts_ = std::memchr(block_, 0x0E, block_length_) || std::memchr(block_, 0x0F, block_length_);
   }
-  map_block();
 }
 
 namespace {
@@ -429,10 +411,14 @@ int LogReader::take_mapped_reads_generic(int wanted, bool& marked) { return walk
 int LogReader::take_mapped_reads(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
 #endif
 
-std::string_view LogReader::last_read_raw(bool& cr_lf) const {
+std::string_view LogReader::last_read_raw(bool& cr_lf) {
   // A read ends in CR LF exactly when it is one whose CR LF becomes LF:
   // a read cut at 87 bytes ends before any line feed.
   std::string_view raw{block_ + last_start_, last_end_ - last_start_};
+  if (encoding_ != LogEncoding::cp932) {
+    raw = last_decoded_ ? std::string_view{decoded_, decoded_length_}
+                        : decode_range(last_start_, last_end_, last_state_, last_skip_);
+  }
   cr_lf = raw.ends_with("\r\n");
   return raw;
 }
@@ -452,21 +438,18 @@ std::string_view LogReader::delivered(std::string_view raw, bool cr_lf) {
 }
 
 LogPosition LogReader::position() {
-  if (decoding()) return decoded_->position_at(next_);
-  return {static_cast<std::int32_t>(block_start_ + static_cast<std::int64_t>(next_))};
+  auto offset = static_cast<std::int32_t>(block_start_ + static_cast<std::int64_t>(next_));
+  if (encoding_ == LogEncoding::cp932) return {offset};
+  return {offset, next_skip_, next_state_};
 }
 
 void LogReader::seek(LogPosition position) {
   at_end_ = descriptor_ < 0;
   last_start_ = last_end_ = 0;
-  if (decoding()) {
-    // The decoded form is counted afresh from the place sought.
-    block_start_ = 0;
-    data_end_ = INT64_MAX;
-    end_in_block_ = false;
-    decode_into_block(position);
-    return;
-  }
+  last_decoded_ = false;
+  next_skip_ = position.skip;
+  next_state_ = position.state;
+  next_state_.at_file_start = position.offset <= 0;
   std::int64_t target = std::max<std::int64_t>(position.offset, 0);
   if (target >= block_start_ && target <= block_start_ + static_cast<std::int64_t>(block_length_)) {
     next_ = static_cast<std::size_t>(target - block_start_);

@@ -12,6 +12,16 @@
 //   gives the same reads again.  The page table keeps them as signed 32-bit
 //   values, so the data ends where such an offset could no longer name it.
 //
+// A log held in UTF-8, EUC-JP or ISO-2022-JP is read as its cp932 form:
+// the same reads, each delivered in cp932.  The block then holds the file's
+// own bytes, mapped as those of a cp932 log (its line feeds and 1Ah are the
+// same bytes; the marks are given in the log's encoding); a line whose own
+// bytes fit into a read is one read in cp932 too, since no character is
+// longer in cp932 than in these encodings, and a longer line is measured
+// in cp932 and cut where the cp932 log would be cut.  Only the reads
+// delivered are converted.  Positions name the place in the file with the
+// decoder's state there.
+//
 // Every byte is carried, NUL included.  The file is read in large blocks,
 // and each block is mapped in one pass: one bit for each line feed, and
 // one for each byte where a byte or byte pair of interest to the caller (a
@@ -29,8 +39,6 @@
 
 #include "host/log_encoding.h"
 #include "host/log_position.h"
-
-class DecodedLog;  // viewer/decoded_log.h
 
 class LogReader {
  public:
@@ -93,13 +101,14 @@ class LogReader {
   void seek(LogPosition position);
   void rewind() { seek({}); }
 
-  // The marks to look for from now on (at most mark_limit; none to stop).
+  // The marks to look for from now on (at most mark_limit; none to stop),
+  // in the bytes of the log's encoding.
   void set_marks(std::span<const Mark> marks);
   // True when the bytes of the last read, as they lie in the file, hold a
   // mark.  A pair whose second byte lies just after the read may count too.
   bool last_read_marked() const { return marked_between(last_start_, last_end_); }
   // The last read as it lies in the file (see read_raw).
-  std::string_view last_read_raw(bool& cr_lf) const;
+  std::string_view last_read_raw(bool& cr_lf);
 
   // Up to `count` reads taken as read_raw takes them, stopping early after
   // the end of the data and after the first read that holds a mark (which
@@ -122,9 +131,15 @@ class LogReader {
  private:
   void fill(std::size_t wanted);
   LogEncoding detect_encoding() const;
-  bool decoding() const { return decoded_ && encoding_ != LogEncoding::cp932 && descriptor_ >= 0; }
-  // The block decoded anew from `from` (a log read through a decoder).
-  void decode_into_block(LogPosition from);
+  bool decoding() const { return encoding_ != LogEncoding::cp932 && descriptor_ >= 0; }
+  // The reads of a log in another encoding (see the top of this file).
+  ReadRun take_decoded_reads(int count);
+  std::string_view read_decoded(bool& cr_lf);
+  bool take_measured_read();
+  void pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const;
+  // The cp932 form of the bytes [from, to) of the block, from `state`,
+  // the first `skip` bytes left out, into decoded_.
+  std::string_view decode_range(std::size_t from, std::size_t to, LogDecoderState state, std::size_t skip);
   void map_block();
   inline std::size_t find_line_feed(std::size_t from, std::size_t limit) const;
   // Reads of a run taken on the whole words of the map alone (see
@@ -146,9 +161,15 @@ class LogReader {
 
   int descriptor_ = -1;
   LogEncoding encoding_ = LogEncoding::cp932;
-  // For a log in another encoding than cp932: the block holds its cp932
-  // form, and block_start_ and data_end_ count the bytes of that form.
-  DecodedLog* decoded_ = nullptr;
+  // Where the next read and the last one begin in a log read through a
+  // decoder: the decoder's state, and the cp932 bytes of a character cut
+  // by a read's limit that the earlier read took.
+  LogDecoderState next_state_{}, last_state_{};
+  std::uint8_t next_skip_ = 0, last_skip_ = 0;
+  bool block_has_shifts_ = false;  // an ISO-2022-JP block holds SO or SI
+  char decoded_[read_limit + 1 + log_decoder_max_output] = {};  // the cp932 form of the last read
+  std::size_t decoded_length_ = 0;
+  bool last_decoded_ = false;  // decoded_ holds the last read
   char* block_ = nullptr;          // block_size + block_padding bytes
   std::uint64_t* line_feeds_ = nullptr;  // one bit for each byte of the block
   std::uint64_t* mark_starts_ = nullptr; // the same for the first bytes of the marks
@@ -181,6 +202,7 @@ inline std::size_t LogReader::find_line_feed(std::size_t from, std::size_t limit
 }
 
 inline std::string_view LogReader::read_raw(bool& cr_lf) {
+  if (encoding_ != LogEncoding::cp932 && descriptor_ >= 0) return read_decoded(cr_lf);
   cr_lf = false;
   if (descriptor_ < 0) {
     at_end_ = true;
@@ -218,6 +240,7 @@ inline std::string_view LogReader::read_raw(bool& cr_lf) {
 }
 
 inline LogReader::ReadRun LogReader::take_reads(int count) {
+  if (encoding_ != LogEncoding::cp932) return take_decoded_reads(count);
   ReadRun run;
   while (run.taken < count) {
     if (descriptor_ >= 0 && next_ + read_limit + 1 <= block_length_) {

@@ -12,9 +12,14 @@
 #include <vector>
 
 #include "support/iconv_reference.h"
+#include "support/console_capture.h"
 #include "support/log_conversions.h"
+#include "support/viewer_fixture.h"
 #include "support/temporary_directory.h"
+#include "core/program_state.h"
+#include "viewer/log_index.h"
 #include "viewer/log_reader.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 
@@ -116,27 +121,44 @@ TEST(DecodedLog, ReadsAsTheCp932LogItCameFrom) {
   }
 }
 
-TEST(DecodedLog, TakesRunsOfReadsAsTheCp932Log) {
-  const std::string log = cp932_log(20000, 3);
-  const LogReader::Mark marks[] = {{'-', ' '}, {0x97, 0x98}};  // "- " and the lead of 利用
+// The index pass takes runs of reads on the map of the log's own bytes and
+// stops at the marks of the log's encoding: it gives the cp932 log's pages,
+// locations and reply target, and every page read again from its place
+// gives the same reads.
+TEST(DecodedLog, IsIndexedAsTheCp932Log) {
+  std::string log = cp932_log(20000, 3);
+  // Lines longer than a read in the log's own bytes that hold a marker.
+  for (int i = 0; i < 40; ++i) {
+    log += "今日は今日は今日は今日は今日は今日は　- FGALAPA  MES(" + std::to_string(i) + "):部屋  95/09/04 -\r\n";
+    log += "パソコン通信パソコン通信　電子メール（1:受信　2:送信\r\n" + std::string(30, 'x') + "\r\n";
+  }
+  log += cp932_log(3000, 4);
   TemporaryDirectory directory;
+  directory.write_file("cp932.log", log);
+  reset_program_state();
+  ViewerState expected;
+  open_test_log(expected, (directory.directory() / "cp932.log").string());
+  console_output_of([&] { index_log(expected); });
+  const std::string expected_forum(state.reply_forum.view());
+  const std::int16_t expected_conference = state.conference_number;
   for (const Conversion& conversion : conversions) {
     SCOPED_TRACE(conversion.name);
-    directory.write_file("cp932.log", log);
     directory.write_file("converted.log", conversion.convert(log));
-    LogReader cp932, decoded;
-    ASSERT_TRUE(cp932.open((directory.directory() / "cp932.log").c_str(), {false, LogEncoding::cp932}));
-    ASSERT_TRUE(decoded.open((directory.directory() / "converted.log").c_str(), {false, conversion.encoding}));
-    cp932.set_marks(marks);
-    decoded.set_marks(marks);
-    for (int runs = 0;; ++runs) {
-      LogReader::ReadRun expected = cp932.take_reads(21);
-      LogReader::ReadRun got = decoded.take_reads(21);
-      ASSERT_EQ(got.taken, expected.taken) << "run " << runs;
-      ASSERT_EQ(got.marked, expected.marked) << "run " << runs;
-      bool cr_lf_expected = false, cr_lf_got = false;
-      ASSERT_EQ(std::string(decoded.last_read_raw(cr_lf_got)), std::string(cp932.last_read_raw(cr_lf_expected)));
-      if (!expected.data || cp932.at_end()) break;
+    reset_program_state();
+    ViewerState viewer;
+    open_test_log(viewer, (directory.directory() / "converted.log").string());
+    ASSERT_EQ(viewer.log.encoding(), conversion.encoding);
+    console_output_of([&] { index_log(viewer); });
+    ASSERT_EQ(viewer.page_count, expected.page_count);
+    EXPECT_EQ(state.reply_forum.view(), expected_forum);
+    EXPECT_EQ(state.conference_number, expected_conference);
+    for (int page = 1; page <= expected.page_count; ++page) {
+      ASSERT_EQ(viewer.page_locations[page].view(), expected.page_locations[page].view()) << "page " << page;
+      expected.log.seek(expected.page_offsets[page]);
+      viewer.log.seek(viewer.page_offsets[page]);
+      for (int read = 0; read < reads_per_page; ++read) {
+        ASSERT_EQ(next_read(viewer.log), next_read(expected.log)) << "page " << page << ", read " << read;
+      }
     }
   }
 }

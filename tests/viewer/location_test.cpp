@@ -5,6 +5,8 @@
 
 #include "core/program_state.h"
 #include "support/console_capture.h"
+#include "support/iconv_reference.h"
+#include "support/log_conversions.h"
 #include "support/temporary_directory.h"
 #include "support/viewer_fixture.h"
 #include "viewer/location.h"
@@ -222,9 +224,9 @@ TEST(MarkerSigns, EveryLineWithARuleHoldsASign) {
       "Enter Connection-ID  -",
       "",
   };
-  auto holds_sign = [](std::string_view line) {
+  auto holds_sign = [](std::string_view line, LogEncoding encoding = LogEncoding::cp932) {
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-      for (const LogReader::Mark& sign : location_marker_signs()) {
+      for (const LogReader::Mark& sign : location_marker_signs(encoding)) {
         if (static_cast<unsigned char>(line[i]) == sign.first && static_cast<unsigned char>(line[i + 1]) == sign.second) {
           return true;
         }
@@ -244,6 +246,11 @@ TEST(MarkerSigns, EveryLineWithARuleHoldsASign) {
     EXPECT_EQ(location_rule(lines[i]), rules[i]) << lines[i];
     if (rules[i] != no_location) {
       EXPECT_TRUE(holds_sign(lines[i])) << lines[i];
+      // And in the bytes of the other encodings, where the index pass looks
+      // for them in a log held so.
+      EXPECT_TRUE(holds_sign(iconv_reference_to_utf8(lines[i]), LogEncoding::utf8)) << lines[i];
+      EXPECT_TRUE(holds_sign(cp932_to_euc(lines[i]), LogEncoding::euc_jp)) << lines[i];
+      EXPECT_TRUE(holds_sign(cp932_to_jis(lines[i]), LogEncoding::iso2022jp)) << lines[i];
     }
   }
 }

@@ -1,0 +1,204 @@
+#include "host/log_line_length.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "host/ascii_run.h"
+#include "host/log_decoder_tables.h"
+
+namespace {
+
+constexpr unsigned char escape = 0x1B, shift_out = 0x0E, shift_in = 0x0F;
+constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+
+bool has_single_byte_entry(const std::uint16_t* table, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (table[i] != 0 && table[i] < 0x100) return true;
+  }
+  return false;
+}
+
+// The code points of the Basic Multilingual Plane whose cp932 form is one
+// byte (the half-width kana, and the few look-alikes of ASCII), one bit
+// each: eight kilobytes, which stay in the cache.
+struct SingleByteCodePoints {
+  std::uint64_t bits[65536 / 64] = {};
+  bool holds(unsigned code_point) const { return (bits[code_point / 64] >> (code_point % 64)) & 1; }
+};
+
+const SingleByteCodePoints& single_byte_code_points() {
+  static const SingleByteCodePoints* points = [] {
+    auto* built = new SingleByteCodePoints;
+    const std::uint16_t* table = utf8_cp932_table();
+    for (unsigned code_point = 0x80; code_point < 65536; ++code_point) {
+      if (table[code_point] != 0 && table[code_point] < 0x100) built->bits[code_point / 64] |= std::uint64_t{1} << (code_point % 64);
+    }
+    return built;
+  }();
+  return *points;
+}
+
+constexpr bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Where `byte` stands last in the first `size` bytes of `data`; size when
+// it does not.
+std::size_t last_of(const unsigned char* data, std::size_t size, unsigned char byte) {
+#if defined(__GLIBC__)
+  const void* found = memrchr(data, byte, size);
+  return found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - data) : size;
+#else
+  for (std::size_t i = size; i > 0; --i) {
+    if (data[i - 1] == byte) return i - 1;
+  }
+  return size;
+#endif
+}
+
+// As the UTF-8 decoder steps: a character of two to four bytes gives one
+// or two cp932 bytes (〓 for one cp932 lacks), a byte that starts no
+// well-formed sequence one '?'.
+std::size_t utf8_length(std::string_view line, std::size_t limit) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t size = line.size();
+  const SingleByteCodePoints& single = single_byte_code_points();
+  std::size_t length = 0, i = 0;
+  while (i < size && length <= limit) {
+    unsigned char first = bytes[i];
+    if (first < 0x80) {
+      std::size_t end = ascii_run_end(bytes, i + 1, size);
+      length += end - i;
+      i = end;
+      continue;
+    }
+    std::size_t left = size - i;
+    if (first >= 0xE0 && first <= 0xEF) {
+      unsigned char low = first == 0xE0 ? 0xA0 : 0x80, high = first == 0xED ? 0x9F : 0xBF;
+      if (left >= 3 && bytes[i + 1] >= low && bytes[i + 1] <= high && is_continuation(bytes[i + 2])) {
+        unsigned code_point = (first & 0x0Fu) << 12 | (bytes[i + 1] & 0x3Fu) << 6 | (bytes[i + 2] & 0x3Fu);
+        length += single.holds(code_point) ? 1 : 2;
+        i += 3;
+        continue;
+      }
+    } else if (first >= 0xC2 && first <= 0xDF) {
+      if (left >= 2 && is_continuation(bytes[i + 1])) {
+        length += single.holds((first & 0x1Fu) << 6 | (bytes[i + 1] & 0x3Fu)) ? 1 : 2;
+        i += 2;
+        continue;
+      }
+    } else if (first >= 0xF0 && first <= 0xF4) {
+      unsigned char low = first == 0xF0 ? 0x90 : 0x80, high = first == 0xF4 ? 0x8F : 0xBF;
+      if (left >= 4 && bytes[i + 1] >= low && bytes[i + 1] <= high && is_continuation(bytes[i + 2]) &&
+          is_continuation(bytes[i + 3])) {
+        length += 2;
+        i += 4;
+        continue;
+      }
+    }
+    ++length;
+    ++i;
+  }
+  return length;
+}
+
+// Every byte gives one cp932 byte but the two of 8Eh and a half-width kana,
+// which give one, and the three of 8Fh and a JIS X 0212 pair, which give
+// two: 8Eh and 8Fh always begin a step, since no pair holds them.
+std::size_t euc_jp_length(std::string_view line) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t size = line.size();
+  std::size_t length = size;
+  for (std::size_t i = 0; i < size; ++i) {
+    if ((bytes[i] & 0xFE) != 0x8E) continue;
+    if (bytes[i] == 0x8E) {
+      if (i + 1 < size && bytes[i + 1] >= 0xA1 && bytes[i + 1] <= 0xDF) --length;
+    } else if (i + 2 < size && bytes[i + 1] >= 0xA1 && bytes[i + 1] <= 0xFE && bytes[i + 2] >= 0xA1 &&
+               bytes[i + 2] <= 0xFE) {
+      --length;
+    }
+  }
+  return length;
+}
+
+bool is_designation(const unsigned char* at, std::size_t left) {
+  if (left < 3 || at[0] != escape) return false;
+  return (at[1] == '$' && (at[2] == 'B' || at[2] == '@')) || (at[1] == '(' && (at[2] == 'B' || at[2] == 'J' || at[2] == 'I'));
+}
+
+// Every byte gives one cp932 byte (a JIS X 0208 pair two) but the three of
+// a designation and SO and SI, which give none, in any mode.
+std::size_t iso2022jp_length(std::string_view line) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t size = line.size();
+  std::size_t length = size;
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned char byte = bytes[i];
+    if (byte == shift_out || byte == shift_in) {
+      --length;
+    } else if (byte == escape && is_designation(bytes + i, size - i)) {
+      length -= 3;
+      i += 2;
+    }
+  }
+  return length;
+}
+
+// A decoder's steps counted one by one: for the tables that hold
+// single-byte characters where the counts above take two.
+std::size_t stepped_length(LogEncoding encoding, LogDecoderState state, std::string_view line, std::size_t limit) {
+  std::size_t length = 0, used = 0;
+  char output[log_decoder_max_output];
+  while (used < line.size() && length <= limit) {
+    LogDecodeStep step = decode_log_step(encoding, state, line.substr(used), true, output);
+    if (step.consumed == 0) break;
+    used += step.consumed;
+    length += step.produced;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::size_t cp932_length(LogEncoding encoding, const LogDecoderState& state, std::string_view line,
+                         std::size_t limit) {
+  switch (encoding) {
+    case LogEncoding::utf8:
+      if (state.at_file_start && line.starts_with(utf8_bom)) line.remove_prefix(utf8_bom.size());
+      return utf8_length(line, limit);
+    case LogEncoding::euc_jp: {
+      static const bool pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94) &&
+                                       !has_single_byte_entry(jis_x0212_table(), 94 * 94);
+      return pairs_of_two ? euc_jp_length(line) : stepped_length(encoding, state, line, limit);
+    }
+    case LogEncoding::iso2022jp: {
+      static const bool pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94);
+      return pairs_of_two ? iso2022jp_length(line) : stepped_length(encoding, state, line, limit);
+    }
+    default: return line.size();
+  }
+}
+
+LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, bool shifts) {
+  state.at_file_start = false;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  // The last designation, searched from the end.
+  for (std::size_t end = bytes.size(); end > 0;) {
+    std::size_t at = last_of(data, end, escape);
+    if (at == end) break;
+    if (is_designation(data + at, bytes.size() - at)) {
+      unsigned char kind = data[at + 2];
+      state.jis_mode = data[at + 1] == '$' ? LogDecoderState::kanji
+                       : kind == 'B'       ? LogDecoderState::ascii
+                       : kind == 'J'       ? LogDecoderState::roman
+                                           : LogDecoderState::kana;
+      break;
+    }
+    end = at;
+  }
+  if (shifts) {
+    std::size_t out = last_of(data, bytes.size(), shift_out), in = last_of(data, bytes.size(), shift_in);
+    if (out != bytes.size() || in != bytes.size()) {
+      state.shifted_out = in == bytes.size() || (out != bytes.size() && out > in);
+    }
+  }
+  return state;
+}

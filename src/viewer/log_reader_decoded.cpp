@@ -1,0 +1,240 @@
+// The reads of a log held in UTF-8, EUC-JP or ISO-2022-JP (see the top of
+// log_reader.h): the block holds the file's bytes; a read is taken on the
+// map when the line's own bytes fit into one, measured when its cp932 form
+// does, and converted step by step otherwise.
+#include <algorithm>
+#include <cstring>
+
+#include "host/log_line_length.h"
+#include "viewer/log_reader.h"
+
+namespace {
+
+// The bytes looked at from a read's start: far more than the longest
+// sequence of 88 cp932 bytes, a few escape sequences between them included.
+constexpr std::size_t read_window = 1024;
+
+}  // namespace
+
+void LogReader::pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const {
+  if (from >= to) return;
+  state.at_file_start = false;
+  if (encoding_ == LogEncoding::iso2022jp) state = jis_state_after(state, {block_ + from, to - from}, block_has_shifts_);
+}
+
+std::string_view LogReader::decode_range(std::size_t from, std::size_t to, LogDecoderState state, std::size_t skip) {
+  std::string_view bytes{block_ + from, to - from};
+  std::size_t used = 0, produced = 0;
+  if (skip > 0 && !bytes.empty()) {
+    // The rest of a character the read before took the first bytes of.
+    char character[log_decoder_max_output];
+    LogDecodeStep step = decode_log_step(encoding_, state, bytes, true, character);
+    used = step.consumed;
+    if (step.produced > skip) {
+      produced = step.produced - skip;
+      std::memcpy(decoded_, character + skip, produced);
+    }
+  }
+  LogDecodeStep rest = decode_log_block(encoding_, state, bytes.substr(used), true, decoded_ + produced,
+                                        sizeof decoded_ - produced);
+  decoded_length_ = produced + rest.produced;
+  last_decoded_ = true;
+  return {decoded_, decoded_length_};
+}
+
+bool LogReader::take_measured_read() {
+  if (descriptor_ < 0) return false;
+  fill(read_window);
+  std::size_t window = std::min(block_length_ - next_, read_window);
+  const void* line_feed = std::memchr(block_ + next_, '\n', window);
+  if (!line_feed) return false;
+  std::size_t end = static_cast<std::size_t>(static_cast<const char*>(line_feed) - block_) + 1;
+  std::string_view line{block_ + next_, end - next_};
+  // (Counted to one byte past a read, and the bytes taken before left out.)
+  std::size_t length = cp932_length(encoding_, next_state_, line, read_limit + 1 + next_skip_) - next_skip_;
+  bool cr_lf = line.size() >= 2 && line[line.size() - 2] == '\r';
+  // The cp932 log takes such a line whole: up to 87 bytes, or 88 that end
+  // in CR LF.
+  if (length > read_limit + (cr_lf ? 1 : 0)) return false;
+  last_start_ = next_;
+  last_end_ = end;
+  last_state_ = next_state_;
+  last_skip_ = next_skip_;
+  last_decoded_ = false;
+  pass_over(next_, end, next_state_);
+  next_skip_ = 0;
+  next_ = end;
+  return true;
+}
+
+std::string_view LogReader::read_decoded(bool& cr_lf) {
+  cr_lf = false;
+  last_decoded_ = true;
+  decoded_length_ = 0;
+  // Each step's place, to find where the read ends in the file.
+  struct Step {
+    std::size_t at;           // in the block
+    std::size_t produced;     // cp932 bytes of the read before it
+    std::size_t left_out;     // its first bytes, taken by the read before
+    LogDecoderState state;
+  };
+  Step steps[read_limit + 2];
+  std::size_t step_count = 0;
+  std::size_t produced = 0;
+  std::size_t position = 0;
+  LogDecoderState state{};
+  bool line_feed = false;
+  fill(read_window);
+  for (;;) {
+    position = next_;
+    state = next_state_;
+    std::size_t skip = next_skip_;
+    step_count = 0;
+    produced = 0;
+    line_feed = false;
+    bool more_needed = false;
+    // Enough cp932 bytes to tell the read: 88, or a line feed, or the end.
+    while (produced <= read_limit && !line_feed) {
+      char character[log_decoder_max_output];
+      LogDecoderState before = state;
+      LogDecodeStep step = decode_log_step(encoding_, state, {block_ + position, block_length_ - position},
+                                           end_in_block_, character);
+      if (step.consumed == 0) {
+        more_needed = !end_in_block_;
+        break;
+      }
+      std::size_t left_out = 0;
+      if (skip > 0 && step.produced > 0) {
+        left_out = std::min(skip, step.produced);
+        skip = 0;
+      }
+      if (step.produced > left_out) {
+        steps[step_count++] = {position, produced, left_out, before};
+        std::size_t count = step.produced - left_out;
+        std::memcpy(decoded_ + produced, character + left_out, count);
+        produced += count;
+        line_feed = character[step.produced - 1] == '\n';
+      } else if (produced == 0) {
+        // Nothing of the read yet: the place after escape sequences alone
+        // is as good a start.
+        next_ = position + step.consumed;
+        next_state_ = state;
+      }
+      position += step.consumed;
+    }
+    // A read that more bytes than the block holds would tell starts again
+    // with the block filled anew from it (a log of nothing but escape
+    // sequences for a whole block is read as far as the block reaches).
+    if (more_needed && next_ > 0) {
+      fill(std::min(block_size, block_length_ - next_ + read_window));
+      continue;
+    }
+    break;
+  }
+
+  // The read as the cp932 log's read would be.
+  std::size_t examined = std::min(produced, read_limit + 1);
+  const void* found = std::memchr(decoded_, '\n', examined);
+  std::size_t length;
+  if (found) {
+    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - decoded_);
+    if (at > 0 && decoded_[at - 1] == '\r') {
+      length = at + 1;
+      cr_lf = true;
+    } else if (at + 1 <= read_limit) {
+      length = at + 1;
+    } else {
+      length = read_limit;
+    }
+  } else if (produced >= read_limit) {
+    length = read_limit;
+  } else {
+    // Fewer than 87 bytes without a line feed: the data ends here.
+    length = produced;
+    at_end_ = true;
+  }
+
+  // Where it ends in the file: after the step that gave its last byte, or
+  // at the step whose character it cuts, with the bytes taken noted.
+  std::size_t start = next_;
+  std::size_t end_at = position;
+  LogDecoderState end_state = state;
+  std::uint8_t end_skip = 0;
+  for (std::size_t k = 0; k < step_count; ++k) {
+    std::size_t after = k + 1 < step_count ? steps[k + 1].produced : produced;
+    if (after < length) continue;
+    if (after == length) {
+      if (k + 1 < step_count) {
+        end_at = steps[k + 1].at;
+        end_state = steps[k + 1].state;
+      }
+    } else {
+      end_at = steps[k].at;
+      end_state = steps[k].state;
+      end_skip = static_cast<std::uint8_t>(steps[k].left_out + (length - steps[k].produced));
+    }
+    break;
+  }
+  if (length == 0) {
+    end_at = start;
+    end_state = next_state_;
+  }
+  last_start_ = start;
+  last_end_ = end_at;
+  next_ = end_at;
+  next_state_ = end_state;
+  next_skip_ = end_skip;
+  decoded_length_ = length;
+  return {decoded_, length};
+}
+
+LogReader::ReadRun LogReader::take_decoded_reads(int count) {
+  ReadRun run;
+  while (run.taken < count) {
+    if (descriptor_ >= 0 && next_ + read_limit + 1 <= block_length_) {
+      std::size_t run_start = next_;
+      bool marked = false;
+      int taken = take_mapped_reads(count - run.taken, marked);
+      if (taken > 0) {
+        // The reads passed over end at line feeds.
+        LogDecoderState state = next_state_;
+        if (marked) {
+          pass_over(run_start, last_start_, state);
+          last_state_ = state;
+          last_skip_ = last_start_ == run_start ? next_skip_ : 0;
+          pass_over(last_start_, next_, state);
+        } else {
+          pass_over(run_start, next_, state);
+        }
+        next_state_ = state;
+        next_skip_ = 0;
+        last_decoded_ = false;
+        run.taken += taken;
+        run.data = true;
+        if (marked) {
+          run.marked = true;
+          break;
+        }
+        continue;
+      }
+    }
+    // A line longer than a read in its own bytes, the block's end, the end
+    // of the data: measured, or read as the cp932 log reads it.
+    if (take_measured_read()) {
+      ++run.taken;
+      run.data = true;
+    } else {
+      bool cr_lf = false;
+      std::string_view raw = read_decoded(cr_lf);
+      ++run.taken;
+      if (raw.empty()) break;
+      run.data = true;
+    }
+    if (last_read_marked()) {
+      run.marked = true;
+      break;
+    }
+    if (at_end_) break;
+  }
+  return run;
+}
