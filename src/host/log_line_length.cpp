@@ -1,7 +1,11 @@
 #include "host/log_line_length.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/ascii_run.h"
 #include "host/log_decoder_tables.h"
@@ -54,10 +58,134 @@ std::size_t last_of(const unsigned char* data, std::size_t size, unsigned char b
 #endif
 }
 
+#if defined(__SSE2__)
+// The code points of three bytes whose cp932 form is one byte are U+203E
+// and the half-width kana, U+FF61 to U+FF9F, as the counting below takes
+// them; false when the platform's table has others.
+bool three_byte_singles_as_counted(const SingleByteCodePoints& single) {
+  for (unsigned code_point = 0x800; code_point < 65536; ++code_point) {
+    bool counted = code_point == 0x203E || (code_point >= 0xFF61 && code_point <= 0xFF9F);
+    if (single.holds(code_point) != counted) return false;
+  }
+  return true;
+}
+
+// The same count at 16 bytes a step, for a line of ASCII and characters of
+// three bytes with lead bytes E1h to ECh, EEh and EFh: each such lead
+// byte followed by two continuation bytes is a character, which takes one
+// byte less in cp932 (two less when it is single-byte there); every other
+// byte counts one (a continuation byte that continues nothing is a '?').
+// Nothing (SIZE_MAX) for a line with other lead bytes, which the stepwise
+// count takes.
+struct WordMasks {
+  std::uint64_t lead = 0, continuation = 0;
+  // For the single-byte characters: EF BD A1-BF, EF BE 80-9F, E2 80 BE.
+  std::uint64_t ef = 0, e2 = 0, bd = 0, be = 0, x80 = 0, from_a1 = 0, to_9f = 0;
+  bool other = false;  // a lead byte the count does not take
+};
+
+std::uint64_t bits_of(__m128i v) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))); }
+
+// The masks of 64 bytes; `bytes` may be read 64 bytes on.  Those for the
+// single-byte characters only where an EFh or E2h stands, in these bytes
+// or, when `after_lead`, in the two bytes before them.
+WordMasks word_masks(const unsigned char* bytes, bool after_lead) {
+  WordMasks masks;
+  const __m128i c0 = _mm_set1_epi8(static_cast<char>(0xC0)), x80 = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i f0 = _mm_set1_epi8(static_cast<char>(0xF0)), e0 = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i ed = _mm_set1_epi8(static_cast<char>(0xED)), ef = _mm_set1_epi8(static_cast<char>(0xEF));
+  const __m128i e2 = _mm_set1_epi8(static_cast<char>(0xE2));
+  std::uint64_t high = 0, special = 0, rare_leads = 0;
+  for (unsigned part = 0; part < 4; ++part) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    unsigned shift = 16 * part;
+    high |= bits_of(x) << shift;
+    masks.continuation |= bits_of(_mm_cmpeq_epi8(_mm_and_si128(x, c0), x80)) << shift;
+    masks.lead |= bits_of(_mm_cmpeq_epi8(_mm_and_si128(x, f0), e0)) << shift;
+    // E0h and EDh keep their second bytes to a part of the range.
+    special |= bits_of(_mm_or_si128(_mm_cmpeq_epi8(x, e0), _mm_cmpeq_epi8(x, ed))) << shift;
+    rare_leads |= bits_of(_mm_or_si128(_mm_cmpeq_epi8(x, ef), _mm_cmpeq_epi8(x, e2))) << shift;
+  }
+  // Lead bytes of two and four bytes, and the bytes no character starts.
+  masks.other = ((high & ~masks.continuation & ~masks.lead) | special) != 0;
+  if ((rare_leads == 0 && !after_lead) || masks.other) return masks;
+  auto equal = [](__m128i x, unsigned char value) { return bits_of(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(value)))); };
+  for (unsigned part = 0; part < 4; ++part) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    unsigned shift = 16 * part;
+    masks.ef |= equal(x, 0xEF) << shift;
+    masks.e2 |= equal(x, 0xE2) << shift;
+    masks.bd |= equal(x, 0xBD) << shift;
+    masks.be |= equal(x, 0xBE) << shift;
+    masks.x80 |= equal(x, 0x80) << shift;
+    masks.from_a1 |= bits_of(_mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(static_cast<char>(0xA1))), x)) << shift;
+    masks.to_9f |= bits_of(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(static_cast<char>(0x9F))), x)) << shift;
+  }
+  return masks;
+}
+
+// The bits of the byte `by` places further on, at each byte.
+constexpr std::uint64_t ahead(std::uint64_t here, std::uint64_t next, unsigned by) {
+  return here >> by | next << (64 - by);
+}
+
+template <int (*count_bits)(std::uint64_t)>
+std::size_t length_by_masks(std::string_view line) {
+  const auto* data = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t size = line.size();
+  // Whole words are read where they are; the last, with 64 bytes of zeros
+  // after it, from a copy.
+  alignas(16) unsigned char tail[128] = {};
+  std::size_t whole = size / 64 * 64;
+  std::memcpy(tail, data + whole, size - whole);
+  auto masks_at = [&](std::size_t at, bool after_lead) {
+    return at < whole ? word_masks(data + at, after_lead) : word_masks(tail + (at - whole), after_lead);
+  };
+  std::size_t length = size;
+  WordMasks here = masks_at(0, false);
+  for (std::size_t at = 0; at < size; at += 64) {
+    bool lead_at_end = ((here.ef | here.e2) >> 62) != 0;
+    WordMasks next = at + 64 < size ? masks_at(at + 64, lead_at_end) : WordMasks{};
+    if (here.other || next.other) return SIZE_MAX;
+    std::uint64_t characters = here.lead & ahead(here.continuation, next.continuation, 1) &
+                               ahead(here.continuation, next.continuation, 2);
+    std::uint64_t singles = characters & ((here.ef & ahead(here.bd, next.bd, 1) & ahead(here.from_a1, next.from_a1, 2)) |
+                                          (here.ef & ahead(here.be, next.be, 1) & ahead(here.to_9f, next.to_9f, 2)) |
+                                          (here.e2 & ahead(here.x80, next.x80, 1) & ahead(here.be, next.be, 2)));
+    length -= static_cast<std::size_t>(count_bits(characters) + count_bits(singles));
+    here = next;
+  }
+  return length;
+}
+
+int count_bits_plain(std::uint64_t bits) { return std::popcount(bits); }
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("popcnt"))) int count_bits_popcnt(std::uint64_t bits) { return __builtin_popcountll(bits); }
+__attribute__((target("popcnt"))) std::size_t length_by_masks_popcnt(std::string_view line) {
+  return length_by_masks<count_bits_popcnt>(line);
+}
+#endif
+
+std::size_t utf8_length_by_masks(std::string_view line) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool popcnt = __builtin_cpu_supports("popcnt");
+  if (popcnt) return length_by_masks_popcnt(line);
+#endif
+  return length_by_masks<count_bits_plain>(line);
+}
+#endif
+
 // As the UTF-8 decoder steps: a character of two to four bytes gives one
 // or two cp932 bytes (〓 for one cp932 lacks), a byte that starts no
 // well-formed sequence one '?'.
 std::size_t utf8_length(std::string_view line, std::size_t limit) {
+#if defined(__SSE2__)
+  static const bool by_masks = three_byte_singles_as_counted(single_byte_code_points());
+  if (by_masks) {
+    std::size_t length = utf8_length_by_masks(line);
+    if (length != SIZE_MAX) return length;
+  }
+#endif
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t size = line.size();
   const SingleByteCodePoints& single = single_byte_code_points();

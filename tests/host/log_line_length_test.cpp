@@ -1,0 +1,117 @@
+// The cp932 length of a line told from its own bytes, and the ISO-2022-JP
+// state after a stretch, against the decoder itself.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/log_line_length.h"
+
+namespace {
+
+std::size_t decoded_length(LogEncoding encoding, LogDecoderState state, const std::string& line) {
+  std::size_t length = 0, used = 0;
+  char output[log_decoder_max_output];
+  while (used < line.size()) {
+    LogDecodeStep step = decode_log_step(encoding, state, std::string_view(line).substr(used), true, output);
+    if (step.consumed == 0) break;
+    used += step.consumed;
+    length += step.produced;
+  }
+  return length;
+}
+
+LogDecoderState decoded_state(LogDecoderState state, const std::string& bytes) {
+  std::size_t used = 0;
+  char output[log_decoder_max_output];
+  while (used < bytes.size()) {
+    LogDecodeStep step = decode_log_step(LogEncoding::iso2022jp, state, std::string_view(bytes).substr(used), true, output);
+    if (step.consumed == 0) break;
+    used += step.consumed;
+  }
+  return state;
+}
+
+// Lines made of the pieces an encoding's logs hold, ill-formed ones and
+// the characters that cp932 holds in one byte included, each ended by a
+// line feed.
+std::vector<std::string> random_lines(const std::vector<std::string>& pieces, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> lines;
+  for (int count = 0; count < 4000; ++count) {
+    std::string line;
+    std::size_t length = random() % 200;
+    while (line.size() < length) line += pieces[random() % pieces.size()];
+    lines.push_back(line + (random() % 2 ? "\r\n" : "\n"));
+  }
+  return lines;
+}
+
+TEST(LineLength, IsWhatTheDecoderGives) {
+  const struct {
+    LogEncoding encoding;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {LogEncoding::utf8,
+       {"a", " ", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xEF\xBD\x9E" /* ～ */, "\xEF\xBD\xB1" /* ｱ */, "\xEF\xBE\x9F",
+        "\xEF\xBE\xA0", "\xEF\xBC\xA5" /* Ｅ */, "\xE2\x80\xBE" /* ‾ */, "\xE2\x91\xA0" /* ① */, "\xC2\xA5" /* ¥ */,
+        "\xC3\x97", "\xE0\xA0\x80", "\xE0\x80\x80", "\xED\x9F\xBF", "\xED\xA0\x80", "\xF0\x9F\x98\x80", "\x80",
+        "\xBF", "\xE3\x81", "\xE3", "\xC0\xAF", "\xFF", "\xF4\x90\x80\x80", "\xEF\xBB\xBF"}},
+      // Only what the counting by masks takes: ASCII, three-byte characters
+      // (single-byte ones in cp932 among them), stray continuation bytes
+      // and characters cut short.
+      {LogEncoding::utf8,
+       {"a", " ", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xEF\xBD\x9E", "\xEF\xBD\xB1", "\xEF\xBD\xA0", "\xEF\xBE\x9F",
+        "\xEF\xBE\xA0", "\xEF\xBC\xA5", "\xE2\x80\xBE", "\xE2\x80\xBD", "\xE2\x91\xA0", "\x80", "\xBF",
+        "\xE3\x81", "\xE3", "\xEF\xBD", "\xEF\xBB\xBF"}},
+      {LogEncoding::euc_jp,
+       {"a", " ", "\xA4\xA2", "\xB4\xC1", "\x8E\xB1", "\x8E\xE0", "\x8F\xA2\xAF", "\x8F\xA2", "\x8E", "\x8F",
+        "\xA4", "\x80", "\xFF", "\xF5\xA1"}},
+      {LogEncoding::iso2022jp,
+       {"a", " ", "\x1B$B", "\x1B$@", "\x1B(B", "\x1B(J", "\x1B(I", "\x0E", "\x0F", "$\"", "4A", "\x1B", "\x1B$",
+        "\x1B(", "\x1B[31m", "\x80", "~", "!"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(log_encoding_name(test.encoding));
+    for (const std::string& line : random_lines(test.pieces, 7)) {
+      for (bool at_start : {false, true}) {
+        LogDecoderState state{};
+        state.at_file_start = at_start;
+        std::size_t expected = decoded_length(test.encoding, state, line);
+        ASSERT_EQ(cp932_length(test.encoding, state, line, 1000), expected) << line;
+        // Counting may stop past a limit, but never before it.
+        std::size_t limited = cp932_length(test.encoding, state, line, 88);
+        if (expected > 88) {
+          ASSERT_GT(limited, 88u) << line;
+        } else {
+          ASSERT_EQ(limited, expected) << line;
+        }
+      }
+    }
+  }
+}
+
+TEST(JisStateAfter, IsTheDecodersStateAfterTheBytes) {
+  const std::vector<std::string> pieces{"a", "\x1B$B", "\x1B$@", "\x1B(B", "\x1B(J", "\x1B(I", "$\"",
+                                        "\x1B",  "\x1B$", "\x1B(", "\x1B[31m", "\x1B(X", "\n"};
+  const std::vector<std::string> shifts{"\x0E", "\x0F"};
+  std::mt19937 random(11);
+  for (int count = 0; count < 4000; ++count) {
+    bool with_shifts = count % 2 == 1;
+    std::string bytes;
+    std::size_t length = random() % 60;
+    while (bytes.size() < length) {
+      bytes += with_shifts && random() % 5 == 0 ? shifts[random() % 2] : pieces[random() % pieces.size()];
+    }
+    bytes += "\n";  // the stretch ends at a step's end
+    LogDecoderState start{};
+    start.jis_mode = static_cast<LogDecoderState::JisMode>(random() % 4);
+    start.shifted_out = random() % 2 == 0;
+    LogDecoderState expected = decoded_state(start, bytes);
+    LogDecoderState got = jis_state_after(start, bytes, with_shifts);
+    ASSERT_EQ(got, expected) << bytes;
+  }
+}
+
+}  // namespace
