@@ -254,15 +254,23 @@ bool is_designation(const unsigned char* at, std::size_t left) {
 
 // Every byte gives one cp932 byte (a JIS X 0208 pair two) but the three of
 // a designation and SO and SI, which give none, in any mode.
+std::size_t count_of(std::string_view line, char byte) {
+  std::size_t count = 0;
+  for (const char* at = line.data(), *end = at + line.size();
+       (at = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+    ++count;
+  }
+  return count;
+}
+
 std::size_t iso2022jp_length(std::string_view line) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  const std::size_t size = line.size();
-  std::size_t length = size;
-  for (std::size_t i = 0; i < size; ++i) {
-    unsigned char byte = bytes[i];
-    if (byte == shift_out || byte == shift_in) {
-      --length;
-    } else if (byte == escape && is_designation(bytes + i, size - i)) {
+  std::size_t length = line.size() - count_of(line, shift_out) - count_of(line, shift_in);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const void* found = std::memchr(bytes + i, escape, line.size() - i);
+    if (!found) break;
+    i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+    if (is_designation(bytes + i, line.size() - i)) {
       length -= 3;
       i += 2;
     }

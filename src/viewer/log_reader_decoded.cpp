@@ -93,6 +93,17 @@ std::string_view LogReader::read_decoded(bool& cr_lf) {
     produced = 0;
     line_feed = false;
     bool more_needed = false;
+    // The first bytes of a long line in one piece: the read ends further on.
+    if (skip == 0) {
+      LogDecoderState after = state;
+      LogDecodeStep bulk = decode_log_block(encoding_, after, {block_ + position, block_length_ - position},
+                                            end_in_block_, decoded_, read_limit - 8);
+      if (bulk.produced > 0 && !std::memchr(decoded_, '\n', bulk.produced)) {
+        produced = bulk.produced;
+        position += bulk.consumed;
+        state = after;
+      }
+    }
     // Enough cp932 bytes to tell the read: 88, or a line feed, or the end.
     while (produced <= read_limit && !line_feed) {
       char character[log_decoder_max_output];
