@@ -31,6 +31,7 @@ TerminalSize terminal_size;
 bool terminal_size_known = false;
 unsigned calls_since_clock_check = 0;
 double last_paint = 0;
+bool paint_wanted = false;  // output_shown_now found a paint due: the next output is painted
 std::string painted;  // what a paint sends
 
 // A size that cannot be read counts as 80x24, which shows every screen.
@@ -71,6 +72,14 @@ void paint() {
   write_out(standard_output, painted);
   last_paint = monotonic_seconds();
   calls_since_clock_check = 0;
+  paint_wanted = false;
+}
+
+// The clock is read only every so many calls.
+bool paint_due() {
+  if (++calls_since_clock_check < calls_between_clock_checks) return false;
+  calls_since_clock_check = 0;
+  return monotonic_seconds() - last_paint >= paint_interval;
 }
 
 }  // namespace
@@ -85,10 +94,7 @@ ConsoleCodeset console_output_codeset() { return output_codeset; }
 void output_bytes(std::string_view cp932) {
   if (stdout_is_terminal) {
     screen.feed(cp932);
-    if (++calls_since_clock_check >= calls_between_clock_checks) {
-      calls_since_clock_check = 0;
-      if (monotonic_seconds() - last_paint >= paint_interval) paint();
-    }
+    if (paint_wanted || paint_due()) paint();
     return;
   }
   pending.append(cp932);
@@ -101,6 +107,12 @@ void output_flush() {
   } else {
     write_pending(true);
   }
+}
+
+bool output_shown_now() {
+  if (!stdout_is_terminal) return true;
+  if (!paint_wanted) paint_wanted = paint_due();
+  return paint_wanted;
 }
 
 void output_repaint() { painter.invalidate(); }
