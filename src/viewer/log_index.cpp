@@ -24,6 +24,7 @@ constexpr int pages_per_batch = 64;
 // counter.  The fixed parts are put together once.
 struct PagePieces {
   ConsoleBatch limit_notice, counter_head, page_end;
+  ConsoleBatch piece;  // a page's, put together in the room of the last one
   bool end_owed = false;  // the colours that ended the last page are still to be written
 };
 
@@ -44,7 +45,7 @@ void put_pieces_together(PagePieces& pieces) {
 // that every piece written would leave.  A file or a pipe gets every piece.
 void show_pages(PagePieces& pieces, int pages, bool past_limit, bool last_has_lines, bool log_at_end) {
   if (output_shown_now() || log_at_end) {
-    ConsoleBatch piece;
+    ConsoleBatch& piece = pieces.piece;
     for (int page = 1; page <= pages; ++page) {
       if (pieces.end_owed) piece.text(pieces.page_end.view());
       if (past_limit) piece.text(pieces.limit_notice.view());
