@@ -49,5 +49,5 @@ class ScreenPainter {
   signed char background_ = -1;
   int cursor_visible_ = -1;  // -1: not known
   TerminalSize notice_size_{0, 0};  // the size the notice was shown for
-  std::string text_;  // one cell's text, converted
+  char text_[4];  // one cell's character in UTF-8
 };
