@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/console_cells.h"
 #include "host/console_io.h"
 #include "host/dos_screen.h"
 #include "host/screen_painter.h"
@@ -27,6 +28,7 @@ constexpr double paint_interval = 1.0 / 30;
 constexpr unsigned calls_between_clock_checks = 64;
 DosScreen screen;
 ScreenPainter painter;
+CellConsole cell_console;  // a console without escape sequences is painted from the cells
 TerminalSize terminal_size;
 bool terminal_size_known = false;
 unsigned calls_since_clock_check = 0;
@@ -66,10 +68,15 @@ void paint() {
     terminal_size = read_terminal_size();
     terminal_size_known = true;
     painter.invalidate();
+    cell_console.shown_valid = false;
   }
-  painted.clear();
-  painter.paint(screen, terminal_size, output_codeset, painted);
-  write_out(standard_output, painted);
+  if (output_painted_from_cells()) {
+    paint_cells(cell_console, screen, terminal_size, output_codeset);
+  } else {
+    painted.clear();
+    painter.paint(screen, terminal_size, output_codeset, painted);
+    write_out(standard_output, painted);
+  }
   last_paint = monotonic_seconds();
   calls_since_clock_check = 0;
   paint_wanted = false;
@@ -115,7 +122,10 @@ bool output_shown_now() {
   return paint_wanted;
 }
 
-void output_repaint() { painter.invalidate(); }
+void output_repaint() {
+  painter.invalidate();
+  cell_console.shown_valid = false;
+}
 
 bool output_is_terminal() { return stdout_is_terminal; }
 

@@ -3,7 +3,8 @@
 // converted to the locale's encoding on the way: exactly the bytes the
 // screens are drawn with.  Written to a terminal, it fills a model of the
 // DOS screen instead, and the terminal is sent what differs from what it
-// shows (see screen_painter.h).
+// shows (see screen_painter.h; a console without escape sequences gets it
+// through its own calls, see console_cells.h).
 #pragma once
 
 #include <string_view>

@@ -119,20 +119,24 @@ void ScreenPainter::paint_row(const DosScreen& screen, int row, ConsoleCodeset c
   }
 }
 
-void ScreenPainter::show_notice(TerminalSize size, ConsoleCodeset codeset, std::string& out) {
-  shown_valid_ = false;
-  if (size.rows == notice_size_.rows && size.columns == notice_size_.columns) return;
-  notice_size_ = size;
+std::string size_notice(TerminalSize size) {
   // "端末を %dx%d 以上にしてください（いまは %dx%d）" in cp932, written out
   // byte by byte so that this file's literals are ASCII for every compiler.
   static constexpr char format[] =
       "\x92\x5b\x96\x96\x82\xf0 %dx%d \x88\xc8\x8f\xe3\x82\xc9\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2"
       "\x81\x69\x82\xa2\x82\xdc\x82\xcd %dx%d\x81\x6a";
   char notice[128];
-  int length = std::snprintf(notice, sizeof notice, format, DosScreen::columns, minimum_rows, size.columns,
-                             size.rows);
+  int length = std::snprintf(notice, sizeof notice, format, DosScreen::columns, ScreenPainter::minimum_rows,
+                             size.columns, size.rows);
+  return {notice, static_cast<std::size_t>(length)};
+}
+
+void ScreenPainter::show_notice(TerminalSize size, ConsoleCodeset codeset, std::string& out) {
+  shown_valid_ = false;
+  if (size.rows == notice_size_.rows && size.columns == notice_size_.columns) return;
+  notice_size_ = size;
   out.append("\x1b[0m\x1b[2J\x1b[H");
-  std::string_view text(notice, static_cast<std::size_t>(length));
+  std::string text = size_notice(size);
   if (codeset == ConsoleCodeset::utf8) {
     cp932_to_utf8(text, out, true);
   } else {

@@ -19,6 +19,10 @@ struct TerminalSize {
   int columns = 80;
 };
 
+// What a terminal too small for the screens shows instead (cp932): the
+// size it must have and the size it has.
+std::string size_notice(TerminalSize size);
+
 class ScreenPainter {
  public:
   // The screens use rows 1 to 24: a terminal this large shows all of them.
