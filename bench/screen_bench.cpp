@@ -8,11 +8,14 @@
 //   page turn and the line scroll are drawn with the calls the viewer's
 //   commands make for them;
 // - the time from the start of the program in a pseudo-terminal under a
-//   UTF-8 locale until its first page of that log is on the terminal,
-//   against `grep -c -F` with the location markers over the same file, each
-//   the best of three runs taken in turns.
+//   UTF-8 locale until its first page is on the terminal, for that log, for
+//   200 MB of line feeds only (ten million pages, each of which the index
+//   pass counts on the screen) and for a single line of 50 MB, against
+//   `wc -l` over the same file and, for the realistic log, `grep -c -F` with
+//   the location markers; each the best of three runs, all taken in turns.
 //
-// Usage: screen_bench [megabytes of the log, default 200]
+// Usage: screen_bench [megabytes of the realistic log, default 200]
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -190,9 +193,9 @@ double time_to_first_page(const fs::path& log_path, const fs::path& directory, u
   return seconds;
 }
 
-// Its count is read from a pipe: with its output to /dev/null grep would
-// stop at the first match.
-double time_grep(const fs::path& log_path) {
+// A peer's time, its output read from a pipe: with its output to /dev/null
+// grep would stop at the first match.
+double time_peer(std::vector<std::string> arguments) {
   int out[2];
   if (pipe(out) != 0) std::exit(1);
   double start = monotonic_seconds();
@@ -202,12 +205,6 @@ double time_grep(const fs::path& log_path) {
     close(out[0]);
     close(out[1]);
     setenv("LC_ALL", "C", 1);
-    std::vector<std::string> arguments{"grep", "-c", "-F"};
-    for (const char* marker : bench_log::location_markers) {
-      arguments.push_back("-e");
-      arguments.push_back(marker);
-    }
-    arguments.push_back(log_path.string());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -221,6 +218,28 @@ double time_grep(const fs::path& log_path) {
   close(out[0]);
   waitpid(child, nullptr, 0);
   return monotonic_seconds() - start;
+}
+
+double time_grep(const fs::path& log_path) {
+  std::vector<std::string> arguments{"grep", "-c", "-F"};
+  for (const char* marker : bench_log::location_markers) {
+    arguments.push_back("-e");
+    arguments.push_back(marker);
+  }
+  arguments.push_back(log_path.string());
+  return time_peer(std::move(arguments));
+}
+
+double time_wc(const fs::path& log_path) { return time_peer({"wc", "-l", log_path.string()}); }
+
+void write_repeated(const fs::path& path, char byte, std::size_t size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) std::exit(1);
+  std::string block(1u << 20, byte);
+  for (std::size_t written = 0; written < size; written += block.size()) {
+    std::fwrite(block.data(), 1, std::min(block.size(), size - written), file);
+  }
+  std::fclose(file);
 }
 
 }  // namespace
@@ -237,23 +256,45 @@ int main(int argc, char** argv) {
 
   measure_console_to_pty(log_path, directory);
 
-  double ours = 1e9, grep = 1e9;
-  unsigned long long bytes = 0;
-  time_grep(log_path);  // page cache warm-up
+  // The first page of each log, best of three rounds, the logs and their
+  // peers in turn in each round.
+  fs::path line_feeds_path = directory / "LF.LOG";
+  write_repeated(line_feeds_path, '\n', std::size_t{200} << 20);
+  fs::path single_line_path = directory / "LINE.LOG";
+  write_repeated(single_line_path, 'a', std::size_t{50} << 20);
+  struct FirstPage {
+    const char* name;
+    fs::path path;
+    double ours = 1e9, wc = 1e9;
+    unsigned long long bytes = 0;
+  };
+  FirstPage logs[] = {{"realistic", log_path}, {"line feeds 200 MB", line_feeds_path},
+                      {"one line of 50 MB", single_line_path}};
+  double grep = 1e9;
+  for (FirstPage& log : logs) time_wc(log.path);  // page cache warm-up
   for (int round = 0; round < 3; ++round) {
-    double seconds = time_to_first_page(log_path, directory, bytes);
-    if (seconds < 0) {
-      std::printf("the first page did not appear\n");
-      return 1;
+    for (FirstPage& log : logs) {
+      double seconds = time_to_first_page(log.path, directory, log.bytes);
+      if (seconds < 0) {
+        std::printf("the first page of the %s log did not appear\n", log.name);
+        return 1;
+      }
+      log.ours = std::min(log.ours, seconds);
+      log.wc = std::min(log.wc, time_wc(log.path));
     }
-    if (seconds < ours) ours = seconds;
-    double grep_seconds = time_grep(log_path);
-    if (grep_seconds < grep) grep = grep_seconds;
+    grep = std::min(grep, time_grep(log_path));
   }
-  std::printf("first page in a pseudo-terminal (C.UTF-8): %.3f s, %llu bytes before it\n", ours, bytes);
-  std::printf("grep -c -F with %zu markers (LC_ALL=C): %.3f s\n",
+  std::printf("first page in a pseudo-terminal (C.UTF-8) against wc -l (LC_ALL=C), best of 3:\n");
+  std::printf("  %-18s %9s %9s %9s %14s %12s\n", "log", "first s", "wc -l s", "page/wc", "page/realistic",
+              "bytes before");
+  for (const FirstPage& log : logs) {
+    std::printf("  %-18s %9.3f %9.3f %9.1f %14.2f %12llu\n", log.name, log.ours, log.wc, log.ours / log.wc,
+                log.ours / logs[0].ours, log.bytes);
+  }
+  std::printf("grep -c -F with %zu markers (LC_ALL=C) on the realistic log: %.3f s\n",
               sizeof bench_log::location_markers / sizeof bench_log::location_markers[0], grep);
-  std::printf("first page / grep = %.3f (target at most 1.0)\n", ours / grep);
+  std::printf("realistic first page / grep = %.3f (target at most 1.0)\n", logs[0].ours / grep);
+  std::printf("line feeds: first page / realistic at most 2, / wc -l at most 15\n");
 
   std::error_code ignored;
   fs::remove_all(directory, ignored);

@@ -50,8 +50,8 @@ ConsoleBatch& ConsoleBatch::move_cursor(std::int16_t row, std::int16_t column) {
 ConsoleBatch& ConsoleBatch::set_color(std::int16_t code) { return text("\x1b[").number(code).text("m"); }
 
 void ConsoleBatch::print() {
-  output_bytes(view());
-  length_ = 0;
+  output_bytes(bytes_);
+  bytes_.clear();
 }
 
 void move_cursor(std::int16_t row, std::int16_t column) { ConsoleBatch().move_cursor(row, column).print(); }

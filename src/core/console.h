@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/fixed_text.h"
@@ -38,14 +38,12 @@ void console_mode_reset();
 // Console output put together first and written in one piece: the same bytes
 // as the calls of the same names one after another, for output written by
 // the thousand (the index pass writes a counter for every page of the log).
-// What does not fit is dropped, so a batch holds short pieces only.
+// It holds whatever is put in it; printing empties it and keeps its room
+// for the next piece.
 class ConsoleBatch {
  public:
   ConsoleBatch& text(std::string_view text) {
-    std::size_t room = sizeof bytes_ - length_;
-    std::size_t kept = text.size() < room ? text.size() : room;
-    std::memcpy(bytes_ + length_, text.data(), kept);
-    length_ += kept;
+    bytes_.append(text);
     return *this;
   }
   // Plain decimal, a minus sign before a negative number.
@@ -65,11 +63,10 @@ class ConsoleBatch {
   ConsoleBatch& set_color(std::int16_t code);
   // Writes what was put together and empties the batch.
   void print();
-  std::string_view view() const { return {bytes_, length_}; }
+  std::string_view view() const { return bytes_; }
 
  private:
-  char bytes_[256];
-  std::size_t length_ = 0;
+  std::string bytes_;
 };
 
 // One key, without echo and without Enter: a byte 0 to 255.  A key that

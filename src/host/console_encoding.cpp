@@ -6,7 +6,8 @@
 
 #include "host/ascii_run.h"
 #include "host/character_conversion.h"
-#include "host/cp932.h"
+#include "host/cp932_characters.h"
+#include "host/utf8_encoding.h"
 
 namespace {
 
@@ -47,66 +48,9 @@ int utf8_sequence_length(std::string_view input) {
 
 namespace {
 
-// cp932 to UTF-8 goes through a table, built from the platform's conversion
-// (iconv on POSIX) the first time it is needed: for every byte from 80h that
-// stands alone and every lead byte followed by any byte, what the conversion
-// makes of that character by itself.  A long index pass writes millions of
-// double-byte characters, and one conversion call for each cost most of its
-// time.
-struct Utf8Code {
-  char bytes[7];
-  std::uint8_t length;  // 0: no character (U+FFFD for the first byte); too_long: see below
-};
-static_assert(sizeof(Utf8Code) == 8);
-// A conversion longer than an entry holds (none is known) is asked of
-// the platform again whenever it is met, so that the table never changes a result.
-constexpr std::uint8_t too_long = 0xFF;
-constexpr std::uint8_t no_row = 0xFF;
-
-struct Utf8Table {
-  Utf8Code single[128];     // bytes 80-FF that are no lead byte
-  std::uint8_t row_of[256];  // the row of a lead byte in `pairs`, or no_row
-  // For a lead byte and the byte after it; a byte that cannot be a trail
-  // byte has no character, as one that the conversion refuses.
-  Utf8Code pairs[60][256];
-};
-
-Utf8Code table_entry(std::string_view character) {
-  Utf8Code code{};
-  std::string converted;
-  if (!convert_cp932_character(character, converted)) return code;
-  if (converted.size() > sizeof code.bytes) {
-    code.length = too_long;
-    return code;
-  }
-  code.length = static_cast<std::uint8_t>(converted.size());
-  std::memcpy(code.bytes, converted.data(), converted.size());
-  return code;
-}
-
-const Utf8Table& utf8_table() {
-  static const Utf8Table* table = [] {
-    auto* built = new Utf8Table{};
-    std::memset(built->row_of, no_row, sizeof built->row_of);
-    std::uint8_t rows = 0;
-    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-      if (!is_cp932_lead_byte(static_cast<unsigned char>(byte))) {
-        char character = static_cast<char>(byte);
-        built->single[byte - 0x80] = table_entry({&character, 1});
-        continue;
-      }
-      std::uint8_t row = rows++;
-      built->row_of[byte] = row;
-      for (unsigned trail = 0; trail <= 0xFF; ++trail) {
-        if (!is_cp932_trail_byte(static_cast<unsigned char>(trail))) continue;
-        char character[2] = {static_cast<char>(byte), static_cast<char>(trail)};
-        built->pairs[row][trail] = table_entry({character, 2});
-      }
-    }
-    return built;
-  }();
-  return *table;
-}
+// cp932 to UTF-8 takes the characters from the table of cp932_characters.h:
+// a long index pass writes millions of double-byte characters, and one
+// conversion call for each cost most of its time.
 
 // The last runs of double-byte characters converted, with their UTF-8:
 // the same texts come again and again (the index pass writes its two limit
@@ -152,7 +96,7 @@ std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool fina
   constexpr std::size_t step_room = 16;
   const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
   const std::size_t size = input.size();
-  const Utf8Table* table = nullptr;
+  const Cp932Characters* table = nullptr;
   std::size_t position = 0;
   while (position < size) {
     if (sizeof buffer - used < step_room) {
@@ -170,7 +114,7 @@ std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool fina
       position = run;
       continue;
     }
-    if (!table) table = &utf8_table();
+    if (!table) table = &cp932_characters();
     if (const RecentRun* seen = recent_run_at({input.data() + position, size - position})) {
       if (sizeof buffer - used < sizeof seen->utf8) {
         output.append(buffer, used);
@@ -187,9 +131,11 @@ std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool fina
     for (std::size_t room = (sizeof buffer - used - step_room) / 3; room > 0 && position + 1 < size; --room) {
       std::uint8_t row = table->row_of[bytes[position]];
       if (row == no_row) break;
-      const Utf8Code& pair = table->pairs[row][bytes[position + 1]];
-      if (pair.length != 3) break;
-      std::memcpy(buffer + used, &pair, sizeof pair);  // the length after the bytes is written over next
+      Cp932Entry entry = table->pairs[row][bytes[position + 1]];
+      if (entry - 0x800 >= 0x10000 - 0x800) break;  // none, more than one, or not of three bytes
+      buffer[used] = static_cast<char>(0xE0 | (entry >> 12));
+      buffer[used + 1] = static_cast<char>(0x80 | ((entry >> 6) & 0x3F));
+      buffer[used + 2] = static_cast<char>(0x80 | (entry & 0x3F));
       used += 3;
       position += 2;
     }
@@ -197,37 +143,31 @@ std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool fina
       remember_run({input.data() + run_start, position - run_start}, {buffer + run_output, used - run_output});
       continue;
     }
-    const Utf8Code* code;
+    Cp932Entry entry;
     std::size_t width;
     if (std::uint8_t row = table->row_of[byte]; row == no_row) {
-      code = &table->single[byte - 0x80];
+      entry = table->single[byte - 0x80];
       width = 1;
     } else if (position + 1 < size) {
-      code = &table->pairs[row][bytes[position + 1]];
+      entry = table->pairs[row][bytes[position + 1]];
       width = 2;
     } else if (!final) {
       break;  // the trail byte may come with the next piece
     } else {
-      code = nullptr;  // a cut double-byte character at the very end
+      entry = no_character;  // a cut double-byte character at the very end
       width = 0;
     }
-    if (code != nullptr && code->length == 3) [[likely]] {
-      // Most characters; a length known ahead keeps the steps apart.
-      std::memcpy(buffer + used, code, sizeof *code);
-      used += 3;
-      position += width;
-    } else if (code == nullptr || code->length == 0) {
+    if (entry == no_character) {
       std::memcpy(buffer + used, replacement_utf8.data(), replacement_utf8.size());
       used += replacement_utf8.size();
       position += 1;
-    } else if (code->length == too_long) {
+    } else if (entry & more_characters) {
       output.append(buffer, used);
       used = 0;
       convert_cp932_character(input.substr(position, width), output);
       position += width;
     } else {
-      std::memcpy(buffer + used, code, sizeof *code);  // the length after the bytes is written over next
-      used += code->length;
+      used += encode_utf8(code_point_of(entry), buffer + used);
       position += width;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/console_cells.h"
 #include "host/console_io.h"
 #include "host/dos_screen.h"
 #include "host/screen_painter.h"
@@ -27,10 +28,12 @@ constexpr double paint_interval = 1.0 / 30;
 constexpr unsigned calls_between_clock_checks = 64;
 DosScreen screen;
 ScreenPainter painter;
+CellConsole cell_console;  // a console without escape sequences is painted from the cells
 TerminalSize terminal_size;
 bool terminal_size_known = false;
 unsigned calls_since_clock_check = 0;
 double last_paint = 0;
+bool paint_wanted = false;  // output_shown_now found a paint due: the next output is painted
 std::string painted;  // what a paint sends
 
 // A size that cannot be read counts as 80x24, which shows every screen.
@@ -65,12 +68,25 @@ void paint() {
     terminal_size = read_terminal_size();
     terminal_size_known = true;
     painter.invalidate();
+    cell_console.shown_valid = false;
   }
-  painted.clear();
-  painter.paint(screen, terminal_size, output_codeset, painted);
-  write_out(standard_output, painted);
+  if (output_painted_from_cells()) {
+    paint_cells(cell_console, screen, terminal_size, output_codeset);
+  } else {
+    painted.clear();
+    painter.paint(screen, terminal_size, output_codeset, painted);
+    write_out(standard_output, painted);
+  }
   last_paint = monotonic_seconds();
   calls_since_clock_check = 0;
+  paint_wanted = false;
+}
+
+// The clock is read only every so many calls.
+bool paint_due() {
+  if (++calls_since_clock_check < calls_between_clock_checks) return false;
+  calls_since_clock_check = 0;
+  return monotonic_seconds() - last_paint >= paint_interval;
 }
 
 }  // namespace
@@ -85,10 +101,7 @@ ConsoleCodeset console_output_codeset() { return output_codeset; }
 void output_bytes(std::string_view cp932) {
   if (stdout_is_terminal) {
     screen.feed(cp932);
-    if (++calls_since_clock_check >= calls_between_clock_checks) {
-      calls_since_clock_check = 0;
-      if (monotonic_seconds() - last_paint >= paint_interval) paint();
-    }
+    if (paint_wanted || paint_due()) paint();
     return;
   }
   pending.append(cp932);
@@ -103,7 +116,16 @@ void output_flush() {
   }
 }
 
-void output_forget_terminal_contents() { painter.invalidate(); }
+bool output_shown_now() {
+  if (!stdout_is_terminal) return true;
+  if (!paint_wanted) paint_wanted = paint_due();
+  return paint_wanted;
+}
+
+void output_forget_terminal_contents() {
+  painter.invalidate();
+  cell_console.shown_valid = false;
+}
 
 bool output_is_terminal() { return stdout_is_terminal; }
 

@@ -3,7 +3,8 @@
 // converted to the locale's encoding on the way: exactly the bytes the
 // screens are drawn with.  Written to a terminal, it fills a model of the
 // DOS screen instead, and the terminal is sent what differs from what it
-// shows (see screen_painter.h).
+// shows (see screen_painter.h; a console without escape sequences gets it
+// through its own calls, see console_cells.h).
 #pragma once
 
 #include <string_view>
@@ -19,6 +20,12 @@ void output_bytes(std::string_view cp932);
 // before a child process runs and at the end of the program.
 // On a terminal, also brings it up to date after a resize or a stop.
 void output_flush();
+// Whether output written now is seen as it is written: always in a file or
+// a pipe, which get every byte; on a terminal, which is painted at most 30
+// times a second, only when a paint is due, and then the next output is
+// painted at once.  Output that later output wholly draws over (the index
+// pass's page counter) may be left out while this is false.
+bool output_shown_now();
 // On a terminal: its contents are unknown (a child process had it), so the
 // next flush sends the whole screen again.
 void output_forget_terminal_contents();

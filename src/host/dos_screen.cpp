@@ -35,7 +35,6 @@ void DosScreen::reset() {
   wrap_pending_ = false;
   cursor_visible_ = true;
   foreground_ = background_ = -1;
-  saved_row_ = saved_column_ = 1;
   state_ = State::text;
 }
 
@@ -239,85 +238,56 @@ void DosScreen::sequence_byte(unsigned char byte) {
   // intermediate bytes (20h to 2Fh) are passed over
 }
 
+// Only what the console primitives write is carried out: the cursor's
+// place, clearing the screen, erasing the rest of the row, colours and the
+// DOS console's own private sequence for the cursor's visibility.  Any other
+// sequence (the log's text reaches the screen with its control bytes made
+// harmless, so none comes from there) draws nothing.
 void DosScreen::run_sequence(unsigned char final_byte) {
   int first = parameter_count_ > 0 ? parameters_[0] : 0;
   int second = parameter_count_ > 1 ? parameters_[1] : 0;
   auto clamp = [](int value, int limit) { return value < 1 ? 1 : value > limit ? limit : value; };
   if (private_marker_ != 0) {
-    bool set = final_byte == 'h';
-    if (final_byte != 'h' && final_byte != 'l') return;
-    if (private_marker_ == '>' && first == 5) cursor_visible_ = !set;
-    if (private_marker_ == '?' && first == 25) cursor_visible_ = set;
+    if (private_marker_ == '>' && first == 5 && (final_byte == 'h' || final_byte == 'l')) {
+      cursor_visible_ = final_byte == 'l';  // 5h hides it
+    }
     return;
   }
-  int count = first < 1 ? 1 : first;
   switch (final_byte) {
     case 'H':
-    case 'f':
       row_ = clamp(first, rows);
       column_ = clamp(second, columns);
       wrap_pending_ = false;
       break;
-    case 'A': row_ = clamp(row_ - count, rows); wrap_pending_ = false; break;
-    case 'B': row_ = clamp(row_ + count, rows); wrap_pending_ = false; break;
-    case 'C': column_ = clamp(column_ + count, columns); wrap_pending_ = false; break;
-    case 'D': column_ = clamp(column_ - count, columns); wrap_pending_ = false; break;
     case 'J':
-      if (first == 2) {
-        for (int row = 1; row <= rows; ++row) erase(row, 1, columns);
-        row_ = column_ = 1;  // as the DOS console did
-        wrap_pending_ = false;
-      } else if (first == 1) {
-        for (int row = 1; row < row_; ++row) erase(row, 1, columns);
-        erase(row_, 1, column_);
-      } else {
-        erase(row_, column_, columns);
-        for (int row = row_ + 1; row <= rows; ++row) erase(row, 1, columns);
-      }
+      if (first != 2) break;
+      for (int row = 1; row <= rows; ++row) erase(row, 1, columns);
+      row_ = column_ = 1;  // as the DOS console did
+      wrap_pending_ = false;
       break;
     case 'K':
-      if (wrap_pending_ && first == 0) {
+      if (first != 0) break;
+      if (wrap_pending_) {
         // The DOS cursor already stood on the next row.
         if (row_ < rows) erase(row_ + 1, 1, columns);
-      } else if (first == 2) {
-        erase(row_, 1, columns);
-      } else if (first == 1) {
-        erase(row_, 1, column_);
       } else {
         erase(row_, column_, columns);
       }
       break;
     case 'm': select_graphic_rendition(); break;
-    case 's':
-      saved_row_ = row_;
-      saved_column_ = column_;
-      break;
-    case 'u':
-      row_ = saved_row_;
-      column_ = saved_column_;
-      wrap_pending_ = false;
-      break;
-    default: break;  // not drawn by this program
+    default: break;  // not written by this program
   }
 }
 
 void DosScreen::select_graphic_rendition() {
-  if (parameter_count_ == 0) {
-    foreground_ = background_ = -1;
-    return;
-  }
   for (int i = 0; i < parameter_count_; ++i) {
     int code = parameters_[i];
     if (code == 0) {
       foreground_ = background_ = -1;
     } else if (code >= 30 && code <= 37) {
       foreground_ = static_cast<signed char>(code - 30);
-    } else if (code == 39) {
-      foreground_ = -1;
     } else if (code >= 40 && code <= 47) {
       background_ = static_cast<signed char>(code - 40);
-    } else if (code == 49) {
-      background_ = -1;
     }
   }
 }

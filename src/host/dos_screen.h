@@ -1,8 +1,9 @@
 // The DOS console's screen as the program draws it: 80 columns by 25 rows of
 // cells, the cursor and its visibility, filled by interpreting the cp932 byte
 // stream the console primitives write (text, line feeds and the escape
-// sequences for cursor position, colour, erasing and the cursor's
-// visibility).  It follows the DOS console's rules, whatever a terminal of
+// sequences they use: cursor position, clearing the screen, erasing the
+// rest of the row, colours, and the cursor's visibility in the DOS
+// console's private sequence); other sequences draw nothing.  It follows the DOS console's rules, whatever a terminal of
 // today would do: a double-byte character takes two cells, text past the
 // last column wraps (a double-byte character that would start in the last
 // column goes whole to the next row), text past the last row scrolls the
@@ -83,8 +84,6 @@ class DosScreen {
   bool cursor_visible_ = true;
   signed char foreground_ = -1;
   signed char background_ = -1;
-  int saved_row_ = 1;
-  int saved_column_ = 1;
 
   State state_ = State::text;
   char lead_ = 0;

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "host/cp932_characters.h"
 #include "host/east_asian_width.h"
+#include "host/utf8_encoding.h"
 
 namespace {
 
@@ -11,28 +13,6 @@ namespace {
 constexpr int longest_resent_gap = 4;
 
 void append_number(std::string& out, int value) { out.append(std::to_string(value)); }
-
-// The first character of UTF-8 text, and how many characters it holds.
-char32_t first_character(std::string_view utf8, int& count, std::size_t& first_length) {
-  count = 0;
-  first_length = 0;
-  char32_t first = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    auto byte = static_cast<unsigned char>(utf8[i]);
-    std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    if (i + length > utf8.size()) length = utf8.size() - i;
-    if (count == 0) {
-      first_length = length;
-      first = length == 1 ? byte : static_cast<char32_t>(byte & (0x3F >> (length - 1)));
-      for (std::size_t k = 1; k < length; ++k) {
-        first = (first << 6) | static_cast<char32_t>(static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-      }
-    }
-    ++count;
-    i += length;
-  }
-  return first;
-}
 
 }  // namespace
 
@@ -81,24 +61,20 @@ bool ScreenPainter::changed(const DosScreen& screen, int row, int column) const 
 }
 
 // One cell (both halves of a double-byte character).  A double-byte
-// character not known to be wide on every terminal is uncertain.
+// character not known to be wide on every terminal is uncertain; so is one
+// the conversion refuses (shown as U+FFFD) or makes more than one character
+// of (shown as its first).
 void ScreenPainter::paint_cell(const DosCell& cell, int row, int column, ConsoleCodeset codeset, std::string& out) {
   std::string_view bytes(cell.bytes, cell.width);
   bool uncertain = false;
-  if (cell.width == 2) {
-    text_.clear();
-    cp932_to_utf8(bytes, text_, true);
-    int characters = 0;
-    std::size_t first_length = 0;
-    char32_t character = first_character(text_, characters, first_length);
-    uncertain = characters != 1 || !is_always_wide(character);
-    if (codeset == ConsoleCodeset::utf8) bytes = std::string_view(text_).substr(0, first_length);
-  } else if (!is_single_byte_character(static_cast<unsigned char>(cell.bytes[0]))) {
+  bool single = cell.width == 1;
+  if (single && !is_single_byte_character(static_cast<unsigned char>(cell.bytes[0]))) {
     bytes = "?";
-  } else if (codeset == ConsoleCodeset::utf8 && static_cast<unsigned char>(cell.bytes[0]) >= 0x80) {
-    text_.clear();
-    cp932_to_utf8(bytes, text_, true);
-    bytes = text_;
+  } else if (!single || (codeset == ConsoleCodeset::utf8 && static_cast<unsigned char>(cell.bytes[0]) >= 0x80)) {
+    Cp932Entry entry = cp932_character(bytes);
+    char32_t character = entry == no_character ? U'\uFFFD' : code_point_of(entry);
+    if (!single) uncertain = entry == no_character || (entry & more_characters) || !is_always_wide(character);
+    if (codeset == ConsoleCodeset::utf8) bytes = {text_, encode_utf8(character, text_)};
   }
   if (cursor_row_ != row || cursor_column_ != column) move_to(row, column, out);
   set_colours(cell, out);
@@ -143,20 +119,24 @@ void ScreenPainter::paint_row(const DosScreen& screen, int row, ConsoleCodeset c
   }
 }
 
-void ScreenPainter::show_notice(TerminalSize size, ConsoleCodeset codeset, std::string& out) {
-  shown_valid_ = false;
-  if (size.rows == notice_size_.rows && size.columns == notice_size_.columns) return;
-  notice_size_ = size;
+std::string size_notice(TerminalSize size) {
   // "端末を %dx%d 以上にしてください（いまは %dx%d）" in cp932, written out
   // byte by byte so that this file's literals are ASCII for every compiler.
   static constexpr char format[] =
       "\x92\x5b\x96\x96\x82\xf0 %dx%d \x88\xc8\x8f\xe3\x82\xc9\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2"
       "\x81\x69\x82\xa2\x82\xdc\x82\xcd %dx%d\x81\x6a";
   char notice[128];
-  int length = std::snprintf(notice, sizeof notice, format, DosScreen::columns, minimum_rows, size.columns,
-                             size.rows);
+  int length = std::snprintf(notice, sizeof notice, format, DosScreen::columns, ScreenPainter::minimum_rows,
+                             size.columns, size.rows);
+  return {notice, static_cast<std::size_t>(length)};
+}
+
+void ScreenPainter::show_notice(TerminalSize size, ConsoleCodeset codeset, std::string& out) {
+  shown_valid_ = false;
+  if (size.rows == notice_size_.rows && size.columns == notice_size_.columns) return;
+  notice_size_ = size;
   out.append("\x1b[0m\x1b[2J\x1b[H");
-  std::string_view text(notice, static_cast<std::size_t>(length));
+  std::string text = size_notice(size);
   if (codeset == ConsoleCodeset::utf8) {
     cp932_to_utf8(text, out, true);
   } else {

@@ -19,6 +19,10 @@ struct TerminalSize {
   int columns = 80;
 };
 
+// What a terminal too small for the screens shows instead (cp932): the
+// size it must have and the size it has.
+std::string size_notice(TerminalSize size);
+
 class ScreenPainter {
  public:
   // The screens use rows 1 to 24: a terminal this large shows all of them.
@@ -49,5 +53,5 @@ class ScreenPainter {
   signed char background_ = -1;
   int cursor_visible_ = -1;  // -1: not known
   TerminalSize notice_size_{0, 0};  // the size the notice was shown for
-  std::string text_;  // one cell's text, converted
+  char text_[4];  // one cell's character in UTF-8
 };

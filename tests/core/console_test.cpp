@@ -44,6 +44,14 @@ const ConsoleCase console_cases[] = {
     {"print_blanks_longer_than_a_row", [] { print_blanks(170); }, std::string(170, ' ')},
     {"print_format_right_aligned", [] { print_format("%79s", "ab"); }, std::string(77, ' ') + "ab"},
     {"print_format_long_result", [] { print_format("<%s>", long_text.c_str()); }, "<" + long_text + ">"},
+    // A batch holds whatever is put in it, and is empty after printing.
+    {"batch_longer_than_any_piece_of_the_program",
+     [] {
+       ConsoleBatch batch;
+       batch.move_cursor(16, 20).text(long_text).number(-32768).set_color(44).print();
+       batch.text("after").print();
+     },
+     "\x1b[16;20H" + long_text + "-32768\x1b[44mafter"},
     {"print_text_keeps_nul", [] { print_text(std::string_view("a\0b", 3)); }, std::string("a\0b", 3)},
     {"title_line",
      [] { show_title_line(); },

@@ -48,6 +48,10 @@ TEST(DosScreen, FollowsTheConsoleRules) {
       {"a lead byte without its trail stands alone", "\x1b[1;1H\x81\x1b[1;2Hz", 1, "\x81z", 1, 3},
       {"a tab to the next stop", "a\tb", 1, "a       b", 1, 10},
       {"the private sequences draw nothing", "\x1b[>5h\x1b[>3lq\x1b[>5l", 1, "q", 1, 2},
+      // Cursor moves, other erasures, the cursor saved and restored: the
+      // program writes none of them.
+      {"sequences the program does not write do nothing",
+       "\x1b[3;1Habcdef\x1b[3;4H\x1b[A\x1b[2C\x1b[s\x1b[1K\x1b[2K\x1b[J\x1b[1J\x1b[5;5f\x1b[u\x1b[Dx", 3, "abcxef", 3, 5},
   };
   for (const RuleCase& rule : cases) {
     DosScreen screen;
@@ -76,11 +80,11 @@ TEST(DosScreen, ColoursAndTheCursorsVisibility) {
   EXPECT_EQ(screen.cell(1, 2).background, -1);
   EXPECT_EQ(screen.cell(1, 3).foreground, 1);
   EXPECT_FALSE(screen.cursor_visible());
-  screen.feed("\x1b[?25h");
-  EXPECT_TRUE(screen.cursor_visible());
-  screen.feed("\x1b[?25l");
-  EXPECT_FALSE(screen.cursor_visible());
   screen.feed("\x1b[>5l");
+  EXPECT_TRUE(screen.cursor_visible());
+  // Colours and visibility in sequences the program does not write.
+  screen.feed("\x1b[39m\x1b[49m\x1b[m\x1b[?25lD");
+  EXPECT_EQ(screen.cell(1, 4).foreground, 1);
   EXPECT_TRUE(screen.cursor_visible());
   // Clearing takes the background in force.
   screen.feed("\x1b[46m\x1b[2J");

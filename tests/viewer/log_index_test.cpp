@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/program_state.h"
 #include "support/console_capture.h"
 #include "support/log_mappings.h"
+#include "support/screen_golden.h"
+#include "support/terminal_capture.h"
+#include "support/test_terminal.h"
 #include "support/temporary_directory.h"
 #include "support/viewer_fixture.h"
 #include "viewer/location.h"
@@ -112,15 +118,23 @@ TEST(IndexLog, StopsCountingAt500Pages) {
   EXPECT_NE(output.find(limit_messages + "\x1b[16;20H\x1b[37m\x1b[44mindex [ p - 500 ]\n"), std::string::npos);
 }
 
-// The index of a log read one read at a time, with every read tracked: what
-// the index pass must give, however it takes its reads.
+// The index of a log read one read at a time, with every read tracked, and
+// the pass's output written page by page: what the index pass must give,
+// however it takes its reads and puts its output together.
 struct ReferenceIndex {
   std::int16_t pages = 0;
   std::vector<std::int32_t> offsets;
   std::vector<std::string> locations;
   std::string forum;
   std::int16_t conference = 0;
+  std::string output;
 };
+
+const std::string limit_notice =
+    "\x1b[18;20Hわぉ～５００ページを越えてしまった\x1b[19;10H暴走させないためこれ以降はすべて５００頁です";
+const std::string page_end_colours = "\x1b[0m\x1b[31m";
+
+std::string page_counter(int page) { return "\x1b[16;20H\x1b[37m\x1b[44mindex [ p - " + std::to_string(page) + " ]\n"; }
 
 ReferenceIndex reference_index(const std::string& path) {
   reset_program_state();
@@ -131,17 +145,24 @@ ReferenceIndex reference_index(const std::string& path) {
   index.offsets.assign(page_table_size, 0);
   index.locations.assign(page_table_size, "");
   index.locations[0] = " ";
-  int page = 0;
+  int page = 0, started = 0;
+  bool previous_had_lines = false;
   while (!reader.at_end()) {
-    page = std::min(page + 1, static_cast<int>(page_limit));
+    page = std::min(++started, static_cast<int>(page_limit));
     index.offsets[page] = reader.position().offset;
+    if (previous_had_lines) index.output += page_end_colours;
+    if (started > page_limit) index.output += limit_notice;
+    index.output += page_counter(page);
+    previous_had_lines = false;
     for (int read = 0; read < 21; ++read) {
       std::string_view piece = reader.read();
       if (piece.empty()) continue;
+      previous_had_lines = true;
       update_location_and_reply_target(piece, viewer);
       index.locations[page] = std::string(viewer.location_text.view());
     }
   }
+  if (previous_had_lines) index.output += page_end_colours;
   index.pages = static_cast<std::int16_t>(page);
   index.forum = std::string(state.reply_forum.view());
   index.conference = state.conference_number;
@@ -153,8 +174,9 @@ void expect_index_as(const ReferenceIndex& expected, const std::string& path) {
   reset_program_state();
   ViewerState viewer;
   open_test_log(viewer, path);
-  console_output_of([&] { index_log(viewer); });
+  std::string output = console_output_of([&] { index_log(viewer); });
   ASSERT_EQ(viewer.page_count, expected.pages);
+  ASSERT_EQ(output, expected.output);
   for (int page = 1; page <= expected.pages; ++page) {
     ASSERT_EQ(viewer.page_offsets[page].offset, expected.offsets[page]) << "page " << page;
     ASSERT_EQ(viewer.page_locations[page].view(), expected.locations[page]) << "page " << page;
@@ -221,6 +243,91 @@ TEST(IndexLog, AgreesWithTrackingEveryReadAcrossTheEndOfABlock) {
       expect_index_as(expected, "edge.log");
       if (HasFailure()) return;
     }
+  }
+}
+
+// Past page 500 the pages are read in batches, and the one that holds the
+// end of the log is read again for the start of its last page: logs that
+// end at and about the edges of the batches and of their pages, with and
+// without a last line feed, at the end of the file or at a 1Ah, with the
+// location changing on the way.
+struct BatchEdgeCase {
+  const char* name;
+  int reads_past_limit;  // whole lines after the 500 pages
+  std::string end;       // after them
+};
+
+void PrintTo(const BatchEdgeCase& c, std::ostream* out) { *out << c.name; }
+
+class IndexPastPage500 : public ::testing::TestWithParam<BatchEdgeCase> {};
+
+TEST_P(IndexPastPage500, AgreesWithTrackingEveryRead) {
+  const BatchEdgeCase& c = GetParam();
+  TemporaryDirectory directory;
+  directory.enter();
+  std::string log;
+  for (int line = 1; line <= 500 * 21 + c.reads_past_limit; ++line) {
+    if (line % 2000 == 0) {
+      log += "- FDOS  MES(" + std::to_string(line / 2000) + "):雑談  95/09/04 -\r\n";
+    } else {
+      log += line % 3 == 0 ? "\n" : "line\n";
+    }
+  }
+  write_whole_file("past.log", log + c.end);
+  expect_index_as_reference("past.log");
+}
+
+constexpr int batch_reads = 64 * 21;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IndexPastPage500,
+    ::testing::Values(BatchEdgeCase{"ends_with_page_500", 0, ""}, BatchEdgeCase{"one_read_more", 1, ""},
+                      BatchEdgeCase{"one_read_more_without_a_line_feed", 0, "last"},
+                      BatchEdgeCase{"a_page_less_one_read", 20, ""}, BatchEdgeCase{"a_page", 21, ""},
+                      BatchEdgeCase{"a_page_and_one_read", 22, ""}, BatchEdgeCase{"a_batch_less_one_read", batch_reads - 1, ""},
+                      BatchEdgeCase{"a_batch", batch_reads, ""}, BatchEdgeCase{"a_batch_and_one_read", batch_reads + 1, ""},
+                      BatchEdgeCase{"a_batch_and_a_page", batch_reads + 21, ""},
+                      BatchEdgeCase{"batches_and_a_header_last", 5 * batch_reads + 7,
+                                    "- FMIDI  MES(5):音楽の部屋  95/09/04 -"},
+                      BatchEdgeCase{"batches_then_a_1ah", 3 * batch_reads + 30, "\x1a" + std::string(5000, '\n')}),
+    [](const ::testing::TestParamInfo<BatchEdgeCase>& param_info) { return std::string(param_info.param.name); });
+
+// On a terminal the pass leaves out most of its pieces: the screen it ends
+// on must be the one that its whole output draws, counter, limit notice and
+// colours alike.
+TEST(IndexLogOnATerminal, EndsOnTheScreenOfItsWholeOutput) {
+  TemporaryDirectory directory;
+  directory.enter();
+  struct TerminalCase {
+    const char* name;
+    std::string log;
+  };
+  std::string text_past_limit;
+  while (text_past_limit.size() < 600 * 21 * 30) {
+    text_past_limit += "- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -\r\n";
+    for (int line = 0; line < 40; ++line) text_past_limit += "今日は、パソコン通信の話です。\r\n";
+  }
+  const TerminalCase cases[] = {
+      {"a_page_and_a_half", std::string(31, '\n')},
+      {"an_empty_last_page", std::string(21, '\n')},
+      {"line_feeds_past_page_500", std::string(700 * 21 + 5, '\n')},
+      {"text_past_page_500", text_past_limit},
+  };
+  for (const TerminalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_whole_file("shown.log", c.log);
+    auto index = [] {
+      set_color(0);
+      clear_screen();
+      reset_program_state();
+      auto viewer = std::make_unique<ViewerState>();
+      open_test_log(*viewer, "shown.log");
+      index_log(*viewer);
+    };
+    std::string whole_output = console_output_of(index);
+    TestTerminal terminal(25, 80, AmbiguousWidth::narrow);
+    terminal.feed(terminal_output_of(index));
+    EXPECT_EQ(terminal.dos_dump(), screen_dump_of(whole_output));
   }
 }
 

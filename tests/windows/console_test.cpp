@@ -126,22 +126,46 @@ WORD screen_colour(HANDLE output, int row, int column) {
   return attribute;
 }
 
-TEST(WindowsConsoleScreen, EscapeSequencesPlaceAndColourTheText) {
+// wine's console takes no escape sequences: the program's output reaches
+// it through the DOS screen's cells, painted with the console's own calls.
+TEST(WindowsConsoleScreen, TheDosScreenIsPaintedFromItsCells) {
   HANDLE output = open_console(L"CONOUT$");
   ASSERT_NE(output, INVALID_HANDLE_VALUE);
   SetStdHandle(STD_OUTPUT_HANDLE, output);
+  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(output), _O_WRONLY | _O_BINARY);
+  ASSERT_EQ(_dup2(descriptor, standard_output), 0);
+  SMALL_RECT window{0, 0, 79, 24};
+  SetConsoleScreenBufferSize(output, COORD{80, 300});
+  SetConsoleWindowInfo(output, TRUE, &window);
   console_output_setup(ConsoleCodeset::passthrough);
   terminal_setup();
-  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(output), _O_WRONLY | _O_BINARY);
-  const std::string screen = "junk\x1b[2J\x1b[3;5H\x1b[33mAB\x1b[0m\x1b[10;1HC\x1b[1;40HDE";
-  console_write(descriptor, screen.data(), screen.size());
+  ASSERT_TRUE(output_is_terminal());
+  output_bytes("junk\x1b[2J\x1b[3;5H\x1b[33mAB\x1b[0m\x1b[10;1HC\x1b[1;40HDE\x1b[44m\x1b[5;70H\x1b[K");
+  output_flush();
   EXPECT_EQ(screen_text(output, 2, 4, 2), "AB");
   EXPECT_EQ(screen_text(output, 9, 0, 1), "C");
   EXPECT_EQ(screen_text(output, 0, 39, 2), "DE");
   EXPECT_EQ(screen_text(output, 0, 0, 4), "    ");  // cleared
   EXPECT_EQ(screen_colour(output, 2, 4) & 0x0F, FOREGROUND_RED | FOREGROUND_GREEN);
   EXPECT_EQ(screen_colour(output, 9, 0) & 0x0F, screen_colour(output, 0, 0) & 0x0F);
+  // The row erased in blue from column 70 on.
+  EXPECT_EQ(screen_colour(output, 4, 79) & 0xF0, BACKGROUND_BLUE);
+  EXPECT_EQ(screen_colour(output, 4, 68) & 0xF0, screen_colour(output, 0, 0) & 0xF0);
+  // A later paint sends what changed: the rest stays.
+  output_bytes("\x1b[0m\x1b[3;6HZ\x1b[>5h");
+  output_flush();
+  EXPECT_EQ(screen_text(output, 2, 4, 2), "AZ");
+  EXPECT_EQ(screen_text(output, 9, 0, 1), "C");
+  CONSOLE_CURSOR_INFO cursor{};
+  ASSERT_TRUE(GetConsoleCursorInfo(output, &cursor));
+  EXPECT_FALSE(cursor.bVisible);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(output, &info));
+  EXPECT_EQ(info.dwCursorPosition.Y, 2);
+  EXPECT_EQ(info.dwCursorPosition.X, 6);
   terminal_restore();
+  ASSERT_TRUE(GetConsoleCursorInfo(output, &cursor));
+  EXPECT_TRUE(cursor.bVisible);
 }
 
 // The program itself in this console, stopped by Ctrl-C while it waits for

@@ -1,7 +1,8 @@
 // The output side of the standard streams on Windows.  A console gets its
 // text through the console's own calls: as it is under code page 932, else
-// as UTF-16; its escape sequences are carried out by the console's
-// virtual-terminal mode, or through the console API where it has none.
+// as UTF-16, the screen painter's escape sequences carried out by the
+// console's virtual-terminal mode (a console without it is painted from the
+// screen's cells instead, see console_cells.h).
 // Anything that is not a console gets bytes, converted to the console's
 // code page when the text is converted.
 #include "host/console_io.h"
@@ -53,10 +54,6 @@ long long console_write(int descriptor, const char* bytes, std::size_t size) {
   HANDLE handle = handle_of(descriptor);
   std::string_view text(bytes, size);
   if (!is_console(handle)) return write_bytes(descriptor, text);
-  if (console_takes_escape_sequences()) {
-    write_text(handle, text);
-  } else {
-    write_through_console_api(handle, text);
-  }
+  write_text(handle, text);
   return static_cast<long long>(size);
 }

@@ -16,8 +16,5 @@ std::wstring wide_from(unsigned code_page, std::string_view bytes);
 // UTF-16 to the console's encoding: cp932 (〓 for what it cannot hold) or,
 // when the text is converted, UTF-8.
 std::string console_bytes_from(std::wstring_view wide);
-// Text without escape sequences onto the console.
+// Text onto the console, its escape sequences for the console to carry out.
 void write_text(HANDLE handle, std::string_view bytes);
-// The program's bytes with their escape sequences carried out through the
-// console API, for a console that does not take them itself.
-void write_through_console_api(HANDLE handle, std::string_view bytes);
