@@ -7,8 +7,8 @@
 // ESC $ B, half-width kana after ESC ( I, ASCII after ESC ( B, as
 // Microsoft's ISO-2022-JP writes them; glibc's refuses half-width kana),
 // and prints for each encoding the decoders' throughput over the log in
-// blocks of 256 KiB (the log reader's) against memcpy of the same bytes in
-// the same run, each the best of some rounds.  Three texts: the log; its
+// blocks of 256 KiB (the log reader's) against memcpy of the same blocks
+// into the same buffer in the same run, each the best of some rounds.  Three texts: the log; its
 // Japanese message lines only; its ASCII bytes only.  Also the time the
 // first decoding of each encoding takes to build its tables.
 //
@@ -120,6 +120,14 @@ std::size_t decode_blocks(LogEncoding encoding, std::string_view log, std::vecto
   return made;
 }
 
+// The copy peer: the same blocks copied into the same buffer.
+std::size_t copy_blocks(std::string_view log, std::vector<char>& output) {
+  for (std::size_t position = 0; position < log.size(); position += block_size) {
+    std::memcpy(output.data(), log.data() + position, std::min(block_size, log.size() - position));
+  }
+  return log.size();
+}
+
 struct Timing {
   double best = 1e30;
   void take(double seconds) { best = std::min(best, seconds); }
@@ -168,7 +176,6 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < std::size(encodings); ++i) {
       const std::string& input = forms[i];
       std::vector<char> output(block_size * log_decoder_max_output);
-      std::vector<char> copy(input.size());
       Timing decoder, peer;
       std::size_t made = 0;
       for (int round = 0; round < rounds; ++round) {
@@ -176,7 +183,7 @@ int main(int argc, char** argv) {
         made = decode_blocks(encodings[i].encoding, input, output);
         decoder.take(monotonic_seconds() - start);
         start = monotonic_seconds();
-        std::memcpy(copy.data(), input.data(), input.size());
+        copy_blocks(input, output);
         peer.take(monotonic_seconds() - start);
       }
       if (made != text.cp932.size() && encodings[i].encoding != LogEncoding::iso2022jp) {
