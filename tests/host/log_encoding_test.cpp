@@ -14,6 +14,7 @@
 #include "support/byte_texts.h"
 #include "support/iconv_text.h"
 #include "support/test_texts.h"
+#include "support/utf8_code.h"
 
 namespace {
 
@@ -336,10 +337,7 @@ TEST(LogDecoderLookAlikes, TakeTheCharacterTheyStandFor) {
       {0x00AC, "￢"}, {0x2014, "―"}, {0x00A6, "￤"}, {0x00A5, "\\"}, {0x203E, "~"},
   };
   for (const LookAlikeCase& c : cases) {
-    std::string character = iconv_text("UTF-8", "UTF-32LE", std::string{static_cast<char>(c.code_point & 0xFF),
-                                                                         static_cast<char>(c.code_point >> 8), 0, 0})
-                                .value();
-    EXPECT_EQ(decode(LogEncoding::utf8, character), c.cp932) << std::hex << c.code_point;
+    EXPECT_EQ(decode(LogEncoding::utf8, utf8_of(c.code_point)), c.cp932) << std::hex << c.code_point;
   }
 }
 
