@@ -26,7 +26,9 @@
 // - ISO-2022-JP: ESC $ B and ESC $ @ start double-byte text (pairs mapped as
 //   EUC-JP's, less 80h), ESC ( B and ESC ( J single-byte text, ESC ( I (or
 //   SO up to SI) half-width kana.  Any other ESC passes through as a byte,
-//   as do control bytes, in every mode and without changing it.
+//   as do control bytes, in every mode and without changing it.  (SO, SI
+//   and those escape sequences in the text a log was converted from are
+//   read as shifts: converters pass them as they are.)
 //
 // A character that cp932 lacks becomes 〓 (81 AC); a byte that starts no
 // valid sequence of the log's encoding becomes one '?' (a sequence cut off
