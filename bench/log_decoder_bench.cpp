@@ -145,10 +145,11 @@ int main(int argc, char** argv) {
     LogEncoding encoding;
     double table_milliseconds = 0;
   };
-  Encoded encodings[] = {{LogEncoding::cp932}, {LogEncoding::utf8}, {LogEncoding::euc_jp}, {LogEncoding::iso2022jp}};
+  Encoded encodings[] = {{LogEncoding::cp932}, {LogEncoding::utf8}, {LogEncoding::iso2022jp}, {LogEncoding::euc_jp}};
   {
-    // The first character of each encoding builds its tables.
-    const std::string_view firsts[] = {"\x82\xA0", "\xE3\x81\x82", "\xA4\xA2", "\x1b$B$\"\x1b(B"};
+    // The first character of each encoding builds its tables: ISO-2022-JP
+    // the JIS X 0208 table, EUC-JP then the JIS X 0212 table besides.
+    const std::string_view firsts[] = {"\x82\xA0", "\xE3\x81\x82", "\x1b$B$\"\x1b(B", "\x8F\xF3\xF3"};
     std::vector<char> output(64);
     for (std::size_t i = 0; i < std::size(encodings); ++i) {
       double start = monotonic_seconds();
@@ -171,8 +172,8 @@ int main(int argc, char** argv) {
 
   std::printf("%-9s %-12s %10s %10s %10s %8s %10s\n", "text", "encoding", "MB in", "MB out", "MB/s", "memcpy", "ratio");
   for (const Text& text : texts) {
-    const std::string forms[] = {text.cp932, iconv_whole("UTF-8", text.cp932), iconv_whole("EUC-JP-MS", text.cp932),
-                                 iso2022jp_of(text.cp932)};
+    const std::string forms[] = {text.cp932, iconv_whole("UTF-8", text.cp932), iso2022jp_of(text.cp932),
+                                 iconv_whole("EUC-JP-MS", text.cp932)};
     for (std::size_t i = 0; i < std::size(encodings); ++i) {
       const std::string& input = forms[i];
       std::vector<char> output(block_size * log_decoder_max_output);
