@@ -49,7 +49,8 @@ std::string japanese_lines(std::size_t bytes, std::uint64_t seed) {
 
 std::string ascii_only(std::string_view log) {
   std::string text;
-  std::copy_if(log.begin(), log.end(), std::back_inserter(text), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::copy_if(log.begin(), log.end(), std::back_inserter(text),
+               [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   return text;
 }
 
@@ -191,8 +192,8 @@ int main(int argc, char** argv) {
         std::printf("  (%s gave %zu bytes for %zu)\n", text.name, made, text.cp932.size());
       }
       std::printf("%-9s %-12s %10.1f %10.1f %10.0f %8.0f %9.1f%%\n", text.name,
-                  std::string(log_encoding_name(encodings[i].encoding)).c_str(), static_cast<double>(input.size()) / 1e6,
-                  static_cast<double>(made) / 1e6, decoder.megabytes_per_second(input.size()),
+                  std::string(log_encoding_name(encodings[i].encoding)).c_str(),
+                  static_cast<double>(input.size()) / 1e6, static_cast<double>(made) / 1e6, decoder.megabytes_per_second(input.size()),
                   peer.megabytes_per_second(input.size()), 100.0 * peer.best / decoder.best);
     }
   }

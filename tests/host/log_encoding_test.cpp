@@ -501,7 +501,8 @@ TEST(LogDecoderBlocks, CutAtEveryByteGiveTheSameAsOnePass) {
 TEST(LogDecoderBlocks, StepsGiveTheSameAsBlocks) {
   for (LogEncoding encoding : every_encoding) {
     std::string log = mixed_log(encoding);
-    EXPECT_EQ(c_literal(decode_by_steps(encoding, log)), c_literal(decode(encoding, log))) << log_encoding_name(encoding);
+    EXPECT_EQ(c_literal(decode_by_steps(encoding, log)), c_literal(decode(encoding, log)))
+        << log_encoding_name(encoding);
   }
 }
 
