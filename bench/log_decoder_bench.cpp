@@ -188,13 +188,14 @@ int main(int argc, char** argv) {
         copy_blocks(input, output);
         peer.take(monotonic_seconds() - start);
       }
-      if (made != text.cp932.size() && encodings[i].encoding != LogEncoding::iso2022jp) {
+      if (made != text.cp932.size()) {
         std::printf("  (%s gave %zu bytes for %zu)\n", text.name, made, text.cp932.size());
       }
       std::printf("%-9s %-12s %10.1f %10.1f %10.0f %8.0f %9.1f%%\n", text.name,
                   std::string(log_encoding_name(encodings[i].encoding)).c_str(),
-                  static_cast<double>(input.size()) / 1e6, static_cast<double>(made) / 1e6, decoder.megabytes_per_second(input.size()),
-                  peer.megabytes_per_second(input.size()), 100.0 * peer.best / decoder.best);
+                  static_cast<double>(input.size()) / 1e6, static_cast<double>(made) / 1e6,
+                  decoder.megabytes_per_second(input.size()), peer.megabytes_per_second(input.size()),
+                  100.0 * peer.best / decoder.best);
     }
   }
   return 0;
