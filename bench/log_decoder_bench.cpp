@@ -7,8 +7,8 @@
 // ESC $ B, half-width kana after ESC ( I, ASCII after ESC ( B, as
 // Microsoft's ISO-2022-JP writes them; glibc's refuses half-width kana),
 // and prints for each encoding the decoders' throughput over the log in
-// blocks of 256 KiB (the log reader's) against memcpy of the same bytes in
-// the same run, each the best of some rounds.  Three texts: the log; its
+// blocks of 256 KiB (the log reader's) against memcpy of the same blocks
+// into the same buffer in the same run, each the best of some rounds.  Three texts: the log; its
 // Japanese message lines only; its ASCII bytes only.  Also the time the
 // first decoding of each encoding takes to build its tables.
 //
@@ -49,7 +49,8 @@ std::string japanese_lines(std::size_t bytes, std::uint64_t seed) {
 
 std::string ascii_only(std::string_view log) {
   std::string text;
-  std::copy_if(log.begin(), log.end(), std::back_inserter(text), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::copy_if(log.begin(), log.end(), std::back_inserter(text),
+               [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   return text;
 }
 
@@ -120,6 +121,14 @@ std::size_t decode_blocks(LogEncoding encoding, std::string_view log, std::vecto
   return made;
 }
 
+// The copy peer: the same blocks copied into the same buffer.
+std::size_t copy_blocks(std::string_view log, std::vector<char>& output) {
+  for (std::size_t position = 0; position < log.size(); position += block_size) {
+    std::memcpy(output.data(), log.data() + position, std::min(block_size, log.size() - position));
+  }
+  return log.size();
+}
+
 struct Timing {
   double best = 1e30;
   void take(double seconds) { best = std::min(best, seconds); }
@@ -137,10 +146,11 @@ int main(int argc, char** argv) {
     LogEncoding encoding;
     double table_milliseconds = 0;
   };
-  Encoded encodings[] = {{LogEncoding::cp932}, {LogEncoding::utf8}, {LogEncoding::euc_jp}, {LogEncoding::iso2022jp}};
+  Encoded encodings[] = {{LogEncoding::cp932}, {LogEncoding::utf8}, {LogEncoding::iso2022jp}, {LogEncoding::euc_jp}};
   {
-    // The first character of each encoding builds its tables.
-    const std::string_view firsts[] = {"\x82\xA0", "\xE3\x81\x82", "\xA4\xA2", "\x1b$B$\"\x1b(B"};
+    // The first character of each encoding builds its tables: ISO-2022-JP
+    // the JIS X 0208 table, EUC-JP then the JIS X 0212 table besides.
+    const std::string_view firsts[] = {"\x82\xA0", "\xE3\x81\x82", "\x1b$B$\"\x1b(B", "\x8F\xF3\xF3"};
     std::vector<char> output(64);
     for (std::size_t i = 0; i < std::size(encodings); ++i) {
       double start = monotonic_seconds();
@@ -163,12 +173,11 @@ int main(int argc, char** argv) {
 
   std::printf("%-9s %-12s %10s %10s %10s %8s %10s\n", "text", "encoding", "MB in", "MB out", "MB/s", "memcpy", "ratio");
   for (const Text& text : texts) {
-    const std::string forms[] = {text.cp932, iconv_whole("UTF-8", text.cp932), iconv_whole("EUC-JP-MS", text.cp932),
-                                 iso2022jp_of(text.cp932)};
+    const std::string forms[] = {text.cp932, iconv_whole("UTF-8", text.cp932), iso2022jp_of(text.cp932),
+                                 iconv_whole("EUC-JP-MS", text.cp932)};
     for (std::size_t i = 0; i < std::size(encodings); ++i) {
       const std::string& input = forms[i];
       std::vector<char> output(block_size * log_decoder_max_output);
-      std::vector<char> copy(input.size());
       Timing decoder, peer;
       std::size_t made = 0;
       for (int round = 0; round < rounds; ++round) {
@@ -176,16 +185,17 @@ int main(int argc, char** argv) {
         made = decode_blocks(encodings[i].encoding, input, output);
         decoder.take(monotonic_seconds() - start);
         start = monotonic_seconds();
-        std::memcpy(copy.data(), input.data(), input.size());
+        copy_blocks(input, output);
         peer.take(monotonic_seconds() - start);
       }
-      if (made != text.cp932.size() && encodings[i].encoding != LogEncoding::iso2022jp) {
+      if (made != text.cp932.size()) {
         std::printf("  (%s gave %zu bytes for %zu)\n", text.name, made, text.cp932.size());
       }
       std::printf("%-9s %-12s %10.1f %10.1f %10.0f %8.0f %9.1f%%\n", text.name,
-                  std::string(log_encoding_name(encodings[i].encoding)).c_str(), static_cast<double>(input.size()) / 1e6,
-                  static_cast<double>(made) / 1e6, decoder.megabytes_per_second(input.size()),
-                  peer.megabytes_per_second(input.size()), 100.0 * peer.best / decoder.best);
+                  std::string(log_encoding_name(encodings[i].encoding)).c_str(),
+                  static_cast<double>(input.size()) / 1e6, static_cast<double>(made) / 1e6,
+                  decoder.megabytes_per_second(input.size()), peer.megabytes_per_second(input.size()),
+                  100.0 * peer.best / decoder.best);
     }
   }
   return 0;

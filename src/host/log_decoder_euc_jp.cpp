@@ -69,6 +69,13 @@ LogDecodeStep euc_jp_decode_block(const unsigned char* input, std::size_t size, 
     }
     if (capacity - produced < log_decoder_max_output) break;
     if (!tables.x0208) tables = {jis_x0208_table(), jis_x0212_table()};
+    // JIS X 0208 pairs, one after another.
+    while (position + 1 < size && capacity - produced >= log_decoder_max_output && is_euc_byte(input[position]) &&
+           is_euc_byte(input[position + 1])) {
+      produced += put_cp932(tables.x0208[cell_index(input[position], input[position + 1])], output + produced);
+      position += 2;
+    }
+    if (position == size || input[position] < 0x80 || capacity - produced < log_decoder_max_output) continue;
     LogDecodeStep taken = step(tables, input + position, size - position, final, output + produced);
     if (taken.consumed == 0) break;
     position += taken.consumed;

@@ -10,7 +10,7 @@
 // Writes the character of a table entry (log_decoder_tables.h): its one or
 // two bytes, or 〓 where cp932 has none.  Returns the bytes written.
 inline std::size_t put_cp932(std::uint16_t code, char* output) {
-  if (code >= 0x100) {
+  if (code >= 0x100) [[likely]] {
     output[0] = static_cast<char>(code >> 8);
     output[1] = static_cast<char>(code & 0xFF);
     return 2;

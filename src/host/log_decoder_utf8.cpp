@@ -68,6 +68,18 @@ LogDecodeStep utf8_decode_block(const unsigned char* input, std::size_t size, bo
     }
     if (capacity - produced < log_decoder_max_output) break;
     if (!table) table = utf8_cp932_table();
+    // Three-byte characters with a lead byte whose every continuation is
+    // well-formed (all but E0h and EDh), one after another: kana, kanji and
+    // full-width forms.
+    while (position + 2 < size && capacity - produced >= log_decoder_max_output) {
+      unsigned first = input[position], second = input[position + 1], third = input[position + 2];
+      if ((first & 0xF0) != 0xE0 || first == 0xE0 || first == 0xED || ((second | third << 8) & 0xC0C0) != 0x8080) {
+        break;
+      }
+      produced += put_cp932(table[(first & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F)], output + produced);
+      position += 3;
+    }
+    if (position == size || input[position] < 0x80 || capacity - produced < log_decoder_max_output) continue;
     LogDecodeStep taken = step(table, input + position, size - position, final, output + produced);
     if (taken.consumed == 0) break;
     position += taken.consumed;

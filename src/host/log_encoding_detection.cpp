@@ -127,8 +127,8 @@ bool is_valid_cp932(std::string_view sample) {
   return true;
 }
 
-// A reading wins when it is valid with a multi-byte character and either
-// telling or the only valid one of the two.
+// A reading wins when it is valid and has a multi-byte character, and
+// either is telling or the sample is not valid cp932.
 bool is_certain(const Reading& reading, std::string_view sample) {
   return reading.valid && reading.multi_byte && (reading.telling || !is_valid_cp932(sample));
 }

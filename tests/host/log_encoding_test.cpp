@@ -14,6 +14,7 @@
 #include "support/byte_diagnostics.h"
 #include "support/iconv_text.h"
 #include "support/cp932_text.h"
+#include "support/utf8_code.h"
 
 namespace {
 
@@ -40,6 +41,22 @@ std::string decode_with(LogEncoding encoding, std::string_view input, LogDecoder
 std::string decode(LogEncoding encoding, std::string_view input) {
   LogDecoderState state = from_file_start();
   return decode_with(encoding, input, state);
+}
+
+// The whole of `input` step by step, from the file's start.
+std::string decode_by_steps(LogEncoding encoding, std::string_view input) {
+  LogDecoderState state = from_file_start();
+  std::string output;
+  for (std::size_t position = 0; position < input.size();) {
+    char step_output[log_decoder_max_output];
+    LogDecodeStep step = decode_log_step(encoding, state, input.substr(position), true, step_output);
+    EXPECT_GT(step.consumed, 0u);
+    EXPECT_LE(step.produced, log_decoder_max_output);
+    if (step.consumed == 0) break;
+    output.append(step_output, step.produced);
+    position += step.consumed;
+  }
+  return output;
 }
 
 // --- names ------------------------------------------------------------------
@@ -320,10 +337,7 @@ TEST(LogDecoderLookAlikes, TakeTheCharacterTheyStandFor) {
       {0x00AC, "￢"}, {0x2014, "―"}, {0x00A6, "￤"}, {0x00A5, "\\"}, {0x203E, "~"},
   };
   for (const LookAlikeCase& c : cases) {
-    std::string character = iconv_text("UTF-8", "UTF-32LE", std::string{static_cast<char>(c.code_point & 0xFF),
-                                                                         static_cast<char>(c.code_point >> 8), 0, 0})
-                                .value();
-    EXPECT_EQ(decode(LogEncoding::utf8, character), c.cp932) << std::hex << c.code_point;
+    EXPECT_EQ(decode(LogEncoding::utf8, utf8_of(c.code_point)), c.cp932) << std::hex << c.code_point;
   }
 }
 
@@ -486,20 +500,24 @@ TEST(LogDecoderBlocks, CutAtEveryByteGiveTheSameAsOnePass) {
 
 TEST(LogDecoderBlocks, StepsGiveTheSameAsBlocks) {
   for (LogEncoding encoding : every_encoding) {
-    SCOPED_TRACE(log_encoding_name(encoding));
     std::string log = mixed_log(encoding);
-    std::string whole = decode(encoding, log);
-    LogDecoderState state = from_file_start();
-    std::string stepped;
-    for (std::size_t position = 0; position < log.size();) {
-      char output[log_decoder_max_output];
-      LogDecodeStep step = decode_log_step(encoding, state, std::string_view(log).substr(position), true, output);
-      ASSERT_GT(step.consumed, 0u);
-      ASSERT_LE(step.produced, log_decoder_max_output);
-      stepped.append(output, step.produced);
-      position += step.consumed;
+    EXPECT_EQ(c_literal(decode_by_steps(encoding, log)), c_literal(decode(encoding, log)))
+        << log_encoding_name(encoding);
+  }
+}
+
+TEST(LogDecoderBlocks, PlainRunsEndAtEveryKindOfByteAnywhere) {
+  // The runs of plain bytes are found 16 and 8 bytes at a time: a byte that
+  // ends one, at every place of such a piece, gives what the steps give.
+  const std::string_view run_ends[] = {"\x1b", "\x0e", "\x0f", "\x80", "\xA4\xA2", "\xE3\x81\x82", "\x8E\xB1"};
+  for (LogEncoding encoding : every_encoding) {
+    for (std::string_view run_end : run_ends) {
+      for (std::size_t at = 0; at < 40; ++at) {
+        std::string text = std::string(at, 'a') + std::string(run_end) + std::string(40 - at, 'b');
+        ASSERT_EQ(c_literal(decode(encoding, text)), c_literal(decode_by_steps(encoding, text)))
+            << log_encoding_name(encoding) << " " << at;
+      }
     }
-    EXPECT_EQ(c_literal(stepped), c_literal(whole));
   }
 }
 

@@ -10,14 +10,23 @@
 #include <string_view>
 #include <utility>
 
+// One descriptor for each pair of encodings, open until the tests end.
+struct IconvDescriptors {
+  std::map<std::pair<std::string, std::string>, iconv_t> open;
+  ~IconvDescriptors() {
+    for (auto& [names, descriptor] : open) {
+      if (descriptor != reinterpret_cast<iconv_t>(-1)) iconv_close(descriptor);
+    }
+  }
+};
+
 inline std::optional<std::string> iconv_text(const char* to, const char* from, std::string_view text) {
-  // One descriptor for each pair of encodings, reset before each text.
-  static std::map<std::pair<std::string, std::string>, iconv_t> descriptors;
-  auto [entry, added] = descriptors.try_emplace({to, from});
+  static IconvDescriptors descriptors;
+  auto [entry, added] = descriptors.open.try_emplace({to, from});
   if (added) entry->second = iconv_open(to, from);
   iconv_t descriptor = entry->second;
   if (descriptor == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+  iconv(descriptor, nullptr, nullptr, nullptr, nullptr);  // reset before each text
   std::string input(text), output(text.size() * 4 + 16, '\0');
   char* in = input.data();
   char* out = output.data();
