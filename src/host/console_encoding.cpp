@@ -1,5 +1,6 @@
 #include "host/console_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -88,90 +89,127 @@ void remember_run(std::string_view cp932, std::string_view utf8) {
 
 }  // namespace
 
-std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool final) {
-  // The converted text is put together in a buffer and appended to the
-  // output in pieces; every step leaves room for the next.
+namespace {
+
+// The UTF-8 put together in a buffer and appended to the output in pieces;
+// every step first makes room for what it writes.
+struct Utf8Output {
+  explicit Utf8Output(std::string& target) : output(target) {}
+  std::string& output;
   char buffer[8192];
   std::size_t used = 0;
-  constexpr std::size_t step_room = 16;
+
+  static constexpr std::size_t step_room = 16;
+  void make_room(std::size_t bytes) {
+    if (sizeof buffer - used < bytes) flush();
+  }
+  void flush() {
+    output.append(buffer, used);
+    used = 0;
+  }
+  std::size_t room() const { return sizeof buffer - used; }
+};
+
+// Plain ASCII, control bytes and escape sequences included, runs through,
+// as far as the buffer has room.
+std::size_t copy_ascii_run(const unsigned char* bytes, std::size_t position, std::size_t size, Utf8Output& out) {
+  std::size_t limit = std::min(size, position + out.room());
+  std::size_t run = ascii_run_end(bytes, position + 1, limit);
+  std::memcpy(out.buffer + out.used, bytes + position, run - position);
+  out.used += run - position;
+  return run;
+}
+
+// Double-byte characters of three UTF-8 bytes each, the most common text,
+// one after another; the run is remembered.  Returns the position after it.
+std::size_t convert_double_byte_run(std::string_view input, std::size_t position, const Cp932Characters& table,
+                                    Utf8Output& out) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+  std::size_t run_start = position, run_output = out.used;
+  for (std::size_t room = (out.room() - Utf8Output::step_room) / 3; room > 0 && position + 1 < input.size(); --room) {
+    std::uint8_t row = table.row_of[bytes[position]];
+    if (row == no_row) break;
+    Cp932Entry entry = table.pairs[row][bytes[position + 1]];
+    if (entry - 0x800 >= 0x10000 - 0x800) break;  // none, more than one, or not of three bytes
+    out.buffer[out.used] = static_cast<char>(0xE0 | (entry >> 12));
+    out.buffer[out.used + 1] = static_cast<char>(0x80 | ((entry >> 6) & 0x3F));
+    out.buffer[out.used + 2] = static_cast<char>(0x80 | (entry & 0x3F));
+    out.used += 3;
+    position += 2;
+  }
+  if (position != run_start) {
+    remember_run(input.substr(run_start, position - run_start), {out.buffer + run_output, out.used - run_output});
+  }
+  return position;
+}
+
+// One character from a byte of 80h on: a single byte, a lead byte and its
+// trail, or U+FFFD for the first byte of what is no character.  Returns
+// the position after it, or `position` itself for a lead byte at the end
+// of a piece that is not the last.
+std::size_t convert_character(std::string_view input, std::size_t position, bool final, const Cp932Characters& table,
+                              Utf8Output& out) {
+  auto byte = static_cast<unsigned char>(input[position]);
+  Cp932Entry entry;
+  std::size_t width;
+  if (std::uint8_t row = table.row_of[byte]; row == no_row) {
+    entry = table.single[byte - 0x80];
+    width = 1;
+  } else if (position + 1 < input.size()) {
+    entry = table.pairs[row][static_cast<unsigned char>(input[position + 1])];
+    width = 2;
+  } else if (!final) {
+    return position;  // the trail byte may come with the next piece
+  } else {
+    entry = no_character;  // a cut double-byte character at the very end
+    width = 0;
+  }
+  if (entry == no_character) {
+    std::memcpy(out.buffer + out.used, replacement_utf8.data(), replacement_utf8.size());
+    out.used += replacement_utf8.size();
+    return position + 1;
+  }
+  if (entry & more_characters) {
+    out.flush();
+    convert_cp932_character(input.substr(position, width), out.output);
+    return position + width;
+  }
+  out.used += encode_utf8(code_point_of(entry), out.buffer + out.used);
+  return position + width;
+}
+
+}  // namespace
+
+std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool final) {
+  Utf8Output out{output};
   const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
   const std::size_t size = input.size();
   const Cp932Characters* table = nullptr;
   std::size_t position = 0;
   while (position < size) {
-    if (sizeof buffer - used < step_room) {
-      output.append(buffer, used);
-      used = 0;
-    }
-    unsigned char byte = bytes[position];
-    if (byte < 0x80) {
-      // Plain ASCII, control bytes and escape sequences included, runs
-      // through, as far as the buffer has room.
-      std::size_t limit = std::min(size, position + (sizeof buffer - used));
-      std::size_t run = ascii_run_end(bytes, position + 1, limit);
-      std::memcpy(buffer + used, bytes + position, run - position);
-      used += run - position;
-      position = run;
+    out.make_room(Utf8Output::step_room);
+    if (bytes[position] < 0x80) {
+      position = copy_ascii_run(bytes, position, size, out);
       continue;
     }
     if (!table) table = &cp932_characters();
-    if (const RecentRun* seen = recent_run_at({input.data() + position, size - position})) {
-      if (sizeof buffer - used < sizeof seen->utf8) {
-        output.append(buffer, used);
-        used = 0;
-      }
-      std::memcpy(buffer + used, seen->utf8, seen->utf8_length);
-      used += seen->utf8_length;
+    if (const RecentRun* seen = recent_run_at(input.substr(position))) {
+      out.make_room(sizeof seen->utf8);
+      std::memcpy(out.buffer + out.used, seen->utf8, seen->utf8_length);
+      out.used += seen->utf8_length;
       position += seen->cp932_length;
       continue;
     }
-    // Double-byte characters of three UTF-8 bytes each, the most common
-    // text, one after another.
-    std::size_t run_start = position, run_output = used;
-    for (std::size_t room = (sizeof buffer - used - step_room) / 3; room > 0 && position + 1 < size; --room) {
-      std::uint8_t row = table->row_of[bytes[position]];
-      if (row == no_row) break;
-      Cp932Entry entry = table->pairs[row][bytes[position + 1]];
-      if (entry - 0x800 >= 0x10000 - 0x800) break;  // none, more than one, or not of three bytes
-      buffer[used] = static_cast<char>(0xE0 | (entry >> 12));
-      buffer[used + 1] = static_cast<char>(0x80 | ((entry >> 6) & 0x3F));
-      buffer[used + 2] = static_cast<char>(0x80 | (entry & 0x3F));
-      used += 3;
-      position += 2;
-    }
-    if (position != run_start) {
-      remember_run({input.data() + run_start, position - run_start}, {buffer + run_output, used - run_output});
+    std::size_t after_run = convert_double_byte_run(input, position, *table, out);
+    if (after_run != position) {
+      position = after_run;
       continue;
     }
-    Cp932Entry entry;
-    std::size_t width;
-    if (std::uint8_t row = table->row_of[byte]; row == no_row) {
-      entry = table->single[byte - 0x80];
-      width = 1;
-    } else if (position + 1 < size) {
-      entry = table->pairs[row][bytes[position + 1]];
-      width = 2;
-    } else if (!final) {
-      break;  // the trail byte may come with the next piece
-    } else {
-      entry = no_character;  // a cut double-byte character at the very end
-      width = 0;
-    }
-    if (entry == no_character) {
-      std::memcpy(buffer + used, replacement_utf8.data(), replacement_utf8.size());
-      used += replacement_utf8.size();
-      position += 1;
-    } else if (entry & more_characters) {
-      output.append(buffer, used);
-      used = 0;
-      convert_cp932_character(input.substr(position, width), output);
-      position += width;
-    } else {
-      used += encode_utf8(code_point_of(entry), buffer + used);
-      position += width;
-    }
+    std::size_t after = convert_character(input, position, final, *table, out);
+    if (after == position) break;
+    position = after;
   }
-  output.append(buffer, used);
+  out.flush();
   return position;
 }
 
