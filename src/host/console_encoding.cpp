@@ -17,34 +17,6 @@ constexpr std::string_view geta_cp932 = "\x81\xAC";  // 〓
 
 std::size_t unmappable_count = 0;
 
-// Length of the well-formed UTF-8 sequence at the start of `input`: 0 when
-// the first byte does not start one, -1 when it is cut off by the end.
-int utf8_sequence_length(std::string_view input) {
-  auto first = static_cast<unsigned char>(input[0]);
-  int length;
-  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    if (first == 0xE0) low = 0xA0;
-    if (first == 0xED) high = 0x9F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    if (first == 0xF0) low = 0x90;
-    if (first == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < length; ++i) {
-    if (static_cast<std::size_t>(i) >= input.size()) return -1;
-    auto byte = static_cast<unsigned char>(input[i]);
-    unsigned char min = i == 1 ? low : 0x80, max = i == 1 ? high : 0xBF;
-    if (byte < min || byte > max) return 0;
-  }
-  return length;
-}
-
 }  // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "host/cp932.h"
 #include "host/log_encoding.h"
+#include "host/utf8_encoding.h"
 
 namespace {
 
@@ -44,25 +45,11 @@ Reading read_as_utf8(std::string_view sample) {
       ++i;
       continue;
     }
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (first >= 0xC2 && first <= 0xDF) {
-      length = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-      length = 3;
-      if (first == 0xE0) low = 0xA0;
-      if (first == 0xED) high = 0x9F;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-      length = 4;
-      if (first == 0xF0) low = 0x90;
-      if (first == 0xF4) high = 0x8F;
-    } else {
-      return {false};
-    }
-    for (std::size_t k = 1; k < length && i + k < sample.size(); ++k) {
-      unsigned char byte = bytes[i + k];
-      if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return {false};
-    }
+    int sequence = utf8_sequence_length(sample.substr(i));
+    if (sequence == 0) return {false};
+    // One cut off by the sample's end counts as well-formed; its lead byte
+    // tells its length.
+    std::size_t length = sequence > 0 ? static_cast<std::size_t>(sequence) : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
     reading.multi_byte = true;
     if (length >= 3) reading.telling = true;
     i += length;

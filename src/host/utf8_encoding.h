@@ -1,9 +1,10 @@
-// A code point as UTF-8.
+// A code point as UTF-8, and the length of a well-formed UTF-8 sequence.
 //
 // Portable code: no system calls.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // Writes the UTF-8 of `code` (at most U+10FFFF) to `out`, which has room
 // for four bytes; returns how many it wrote.
@@ -28,4 +29,32 @@ inline std::size_t encode_utf8(char32_t code, char* out) {
   out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
   out[3] = static_cast<char>(0x80 | (code & 0x3F));
   return 4;
+}
+
+// Length of the well-formed UTF-8 sequence at the start of `input`: 0 when
+// the first byte does not start one, -1 when it is cut off by the end.
+inline int utf8_sequence_length(std::string_view input) {
+  auto first = static_cast<unsigned char>(input[0]);
+  int length;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    if (first == 0xE0) low = 0xA0;
+    if (first == 0xED) high = 0x9F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    if (first == 0xF0) low = 0x90;
+    if (first == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<std::size_t>(i) >= input.size()) return -1;
+    auto byte = static_cast<unsigned char>(input[i]);
+    unsigned char min = i == 1 ? low : 0x80, max = i == 1 ? high : 0xBF;
+    if (byte < min || byte > max) return 0;
+  }
+  return length;
 }
