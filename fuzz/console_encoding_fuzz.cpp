@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "exact_copy.h"
 #include "fuzz_check.h"
 #include "host/console_encoding.h"
 #include "support/iconv_reference.h"
@@ -29,16 +30,6 @@ constexpr std::size_t longest_unfinished_cp932 = 1;
 constexpr std::size_t longest_unfinished_utf8 = 3;
 
 constexpr std::string_view earlier_output = "earlier";
-
-// A copy of `text` in a buffer of exactly its size.
-struct ExactCopy {
-  explicit ExactCopy(std::string_view text) : bytes(new char[text.size()]), size(text.size()) {
-    std::memcpy(bytes.get(), text.data(), text.size());
-  }
-  std::string_view view() const { return {bytes.get(), size}; }
-  std::unique_ptr<char[]> bytes;
-  std::size_t size;
-};
 
 bool is_valid_utf8(std::string_view text) {
   std::size_t position = 0;

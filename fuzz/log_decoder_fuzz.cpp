@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "exact_copy.h"
 #include "fuzz_check.h"
 #include "host/cp932.h"
 #include "host/log_encoding.h"
@@ -34,16 +35,6 @@
 namespace {
 
 constexpr std::size_t header_size = 3;
-
-// A copy of `text` in a buffer of exactly its size.
-struct ExactCopy {
-  explicit ExactCopy(std::string_view text) : bytes(new char[text.size()]), size(text.size()) {
-    std::memcpy(bytes.get(), text.data(), text.size());
-  }
-  std::string_view view() const { return {bytes.get(), size}; }
-  std::unique_ptr<char[]> bytes;
-  std::size_t size;
-};
 
 bool is_valid_cp932(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -132,10 +132,12 @@ class LogReader {
   void fill(std::size_t wanted);
   LogEncoding detect_encoding() const;
   bool decoding() const { return encoding_ != LogEncoding::cp932 && descriptor_ >= 0; }
-  // The reads of a log in another encoding (see the top of this file).
-  ReadRun take_decoded_reads(int count);
-  std::string_view read_decoded(bool& cr_lf);
+  // The reads of a log in another encoding (see the top of this file):
+  // the state after reads taken on the map from `run_start` on, a line
+  // taken whole when its cp932 form fits into a read, one read converted.
+  void passed_mapped_reads(std::size_t run_start, bool marked);
   bool take_measured_read();
+  std::string_view read_decoded(bool& cr_lf);
   void pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const;
   // The cp932 form of the bytes [from, to) of the block, from `state`,
   // the first `skip` bytes left out, into decoded_.
@@ -240,13 +242,14 @@ inline std::string_view LogReader::read_raw(bool& cr_lf) {
 }
 
 inline LogReader::ReadRun LogReader::take_reads(int count) {
-  if (encoding_ != LogEncoding::cp932) return take_decoded_reads(count);
   ReadRun run;
   while (run.taken < count) {
     if (descriptor_ >= 0 && next_ + read_limit + 1 <= block_length_) {
+      std::size_t run_start = next_;
       bool marked = false;
       int taken = take_mapped_reads(count - run.taken, marked);
       if (taken > 0) {
+        if (encoding_ != LogEncoding::cp932) passed_mapped_reads(run_start, marked);
         run.taken += taken;
         run.data = true;
         if (marked) {
@@ -257,12 +260,18 @@ inline LogReader::ReadRun LogReader::take_reads(int count) {
       }
     }
     // One read as read_raw takes it: at the block's end, for a long line
-    // and at the end of the data.
-    bool cr_lf = false;
-    std::string_view raw = read_raw(cr_lf);
-    ++run.taken;
-    if (raw.empty()) break;
-    run.data = true;
+    // and at the end of the data.  A line of a log in another encoding
+    // that its cp932 form fits into a read is taken whole, measured.
+    if (encoding_ != LogEncoding::cp932 && take_measured_read()) {
+      ++run.taken;
+      run.data = true;
+    } else {
+      bool cr_lf = false;
+      std::string_view raw = read_raw(cr_lf);
+      ++run.taken;
+      if (raw.empty()) break;
+      run.data = true;
+    }
     if (last_read_marked()) {
       run.marked = true;
       break;

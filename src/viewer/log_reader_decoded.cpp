@@ -199,53 +199,18 @@ std::string_view LogReader::read_decoded(bool& cr_lf) {
   return {decoded_, length};
 }
 
-LogReader::ReadRun LogReader::take_decoded_reads(int count) {
-  ReadRun run;
-  while (run.taken < count) {
-    if (descriptor_ >= 0 && next_ + read_limit + 1 <= block_length_) {
-      std::size_t run_start = next_;
-      bool marked = false;
-      int taken = take_mapped_reads(count - run.taken, marked);
-      if (taken > 0) {
-        // The reads passed over end at line feeds.
-        LogDecoderState state = next_state_;
-        if (marked) {
-          pass_over(run_start, last_start_, state);
-          last_state_ = state;
-          last_skip_ = last_start_ == run_start ? next_skip_ : 0;
-          pass_over(last_start_, next_, state);
-        } else {
-          pass_over(run_start, next_, state);
-        }
-        next_state_ = state;
-        next_skip_ = 0;
-        last_decoded_ = false;
-        run.taken += taken;
-        run.data = true;
-        if (marked) {
-          run.marked = true;
-          break;
-        }
-        continue;
-      }
-    }
-    // A line longer than a read in its own bytes, the block's end, the end
-    // of the data: measured, or read as the cp932 log reads it.
-    if (take_measured_read()) {
-      ++run.taken;
-      run.data = true;
-    } else {
-      bool cr_lf = false;
-      std::string_view raw = read_decoded(cr_lf);
-      ++run.taken;
-      if (raw.empty()) break;
-      run.data = true;
-    }
-    if (last_read_marked()) {
-      run.marked = true;
-      break;
-    }
-    if (at_end_) break;
+void LogReader::passed_mapped_reads(std::size_t run_start, bool marked) {
+  // The reads passed over end at line feeds.
+  LogDecoderState state = next_state_;
+  if (marked) {
+    pass_over(run_start, last_start_, state);
+    last_state_ = state;
+    last_skip_ = last_start_ == run_start ? next_skip_ : 0;
+    pass_over(last_start_, next_, state);
+  } else {
+    pass_over(run_start, next_, state);
   }
-  return run;
+  next_state_ = state;
+  next_skip_ = 0;
+  last_decoded_ = false;
 }
