@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/decimal_text.h"
 #include "core/fixed_text.h"
 
 // The C library's printf formats (%zu included), also where the compiler's
@@ -46,19 +47,8 @@ class ConsoleBatch {
     bytes_.append(text);
     return *this;
   }
-  // Plain decimal, a minus sign before a negative number.
-  ConsoleBatch& number(int value) {
-    char digits[12];
-    char* const end = digits + sizeof digits;
-    char* first = end;
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    do {
-      *--first = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) *--first = '-';
-    return text({first, static_cast<std::size_t>(end - first)});
-  }
+  // As decimal() writes it.
+  ConsoleBatch& number(int value) { return text(decimal(value).view()); }
   ConsoleBatch& move_cursor(std::int16_t row, std::int16_t column);
   ConsoleBatch& set_color(std::int16_t code);
   // Writes what was put together and empties the batch.

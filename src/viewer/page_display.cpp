@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/decimal_text.h"
 #include "core/program_state.h"
 #include "core/screens.h"
 #include "host/regular_file.h"
@@ -34,9 +35,9 @@ void write_dos_text(std::FILE* file, std::string_view text) {
 }
 
 void build_reply_file_name() {
-  char name[24];
-  int length = std::snprintf(name, sizeof name, "RES%d.res", state.up_sequence);
-  state.res_file_name.assign({name, static_cast<std::size_t>(length)});
+  state.res_file_name.assign("RES");
+  state.res_file_name.append(decimal(state.up_sequence).view());
+  state.res_file_name.append(".res");
 }
 
 void draw_search_marks(const ViewerState& viewer) {
