@@ -197,7 +197,7 @@ void track_and_check(std::string_view read) {
   track_location(line, tracking_viewer());
   Snapshot after = snapshot();
 
-  if (rule == rule_conference_header) {
+  if (rule == LocationRule::conference_header) {
     for (std::string_view marker : {"- ", "MES(", "):", "/", " -"}) FUZZ_CHECK(holds(line, marker));
     LocationText expected_location(line);
     FixedText<40> expected_forum(model_forum_word(line));
@@ -206,18 +206,18 @@ void track_and_check(std::string_view read) {
     FUZZ_CHECK(after.number == model_conference_number(line));
   } else {
     FUZZ_CHECK(after.number == before.number);
-    if (rule == rule_mail_menu) {
+    if (rule == LocationRule::mail_menu) {
       FUZZ_CHECK(after.forum == "MAIL");
     } else {
       FUZZ_CHECK(after.forum == before.forum);
     }
-    if (rule == no_location) {
+    if (rule == LocationRule::none) {
       FUZZ_CHECK(after.location == before.location);
     } else {
-      FUZZ_CHECK(location_rule(after.location) == no_location);
+      FUZZ_CHECK(location_rule(after.location) == LocationRule::none);
     }
   }
-  if (rule == rule_top_menu) {
+  if (rule == LocationRule::top_menu) {
     FUZZ_CHECK(holds(line, "Enter Connection-ID  --->") || holds(line, "NIFTY-Serve     TOP"));
   }
   bool page_in_table = tracking_viewer().current_page >= 0 && tracking_viewer().current_page < page_table_size;
@@ -230,7 +230,7 @@ void track_and_check(std::string_view read) {
 
   // The previous-page command tracks the recorded location, cut to 79
   // bytes, again: a fixed location text changes nothing.
-  if (page_in_table && rule != no_location && rule != rule_conference_header) {
+  if (page_in_table && rule != LocationRule::none && rule != LocationRule::conference_header) {
     Snapshot recorded = snapshot();
     LocationText copy(recorded.recorded);
     copy.cut(79);
@@ -291,7 +291,7 @@ class ReaderCheck {
       // A read the tracking would act on is never reported plain; one
       // reported marked holds a sign (its second byte may follow the read).
       std::string_view data = model_.data();
-      if (location_rule(got) != no_location) FUZZ_CHECK(reader_.last_read_marked());
+      if (location_rule(got) != LocationRule::none) FUZZ_CHECK(reader_.last_read_marked());
       if (reader_.last_read_marked()) FUZZ_CHECK(holds_sign(data, before, after));
       check_marks(got, before, after);
     }
@@ -314,7 +314,7 @@ class ReaderCheck {
         // Passed over: neither the end nor a read the tracking acts on.
         FUZZ_CHECK(!piece.empty() && !model_.at_end());
         if (marks_set_) FUZZ_CHECK(!holds_sign(model_.data(), before, after - 1));
-        if (marks_set_) FUZZ_CHECK(location_rule(piece) == no_location);
+        if (marks_set_) FUZZ_CHECK(location_rule(piece) == LocationRule::none);
       }
     }
     FUZZ_CHECK(static_cast<std::size_t>(reader_.position().offset) == after);
@@ -323,7 +323,7 @@ class ReaderCheck {
     FUZZ_CHECK(!run.marked || marks_set_);
     if (run.taken < count) FUZZ_CHECK(run.marked || model_.at_end());
     if (marks_set_ && !piece.empty()) {
-      if (!run.marked) FUZZ_CHECK(location_rule(piece) == no_location);
+      if (!run.marked) FUZZ_CHECK(location_rule(piece) == LocationRule::none);
       if (run.marked) check_marks(piece, before, after);
     }
   }
@@ -366,7 +366,7 @@ class ReaderCheck {
     FUZZ_CHECK(cr_lf == (raw.size() == got.size() + 1));
     // A read that has a rule holds a sign, so the index pass, which looks
     // at marked reads only, misses none.
-    if (location_rule(got) != no_location) FUZZ_CHECK(holds_sign(data, before, after));
+    if (location_rule(got) != LocationRule::none) FUZZ_CHECK(holds_sign(data, before, after));
   }
 
   static bool holds_sign(std::string_view data, std::size_t from, std::size_t to) {

@@ -27,13 +27,13 @@ LogDecodeStep escape_step(LogDecoderState& state, const unsigned char* input, st
   }
   LogDecoderState::JisMode mode;
   if (input[1] == '$' && (input[2] == 'B' || input[2] == '@')) {
-    mode = LogDecoderState::kanji;
+    mode = LogDecoderState::JisMode::kanji;
   } else if (input[1] == '(' && input[2] == 'B') {
-    mode = LogDecoderState::ascii;
+    mode = LogDecoderState::JisMode::ascii;
   } else if (input[1] == '(' && input[2] == 'J') {
-    mode = LogDecoderState::roman;
+    mode = LogDecoderState::JisMode::roman;
   } else if (input[1] == '(' && input[2] == 'I') {
-    mode = LogDecoderState::kana;
+    mode = LogDecoderState::JisMode::kana;
   } else {
     return pass_byte(escape, output);
   }
@@ -51,12 +51,12 @@ inline LogDecodeStep step(LogDecoderState& state, const unsigned char* input, st
   }
   if (first >= 0x80) return invalid_byte(output);
   if (!is_graphic(first)) return pass_byte(first, output);
-  if (state.shifted_out || state.jis_mode == LogDecoderState::kana) {
+  if (state.shifted_out || state.jis_mode == LogDecoderState::JisMode::kana) {
     if (first > 0x5F) return invalid_byte(output);
     output[0] = static_cast<char>(first + 0x80);
     return {1, 1};
   }
-  if (state.jis_mode != LogDecoderState::kanji) return pass_byte(first, output);
+  if (state.jis_mode != LogDecoderState::JisMode::kanji) return pass_byte(first, output);
   if (size < 2) return cut_sequence(final, output);
   if (!is_graphic(input[1])) return invalid_byte(output);
   std::size_t index = static_cast<std::size_t>(first - 0x21) * 94 + (input[1] - 0x21);
@@ -74,8 +74,8 @@ LogDecodeStep iso2022jp_decode_block(LogDecoderState& state, const unsigned char
                                      char* output, std::size_t capacity) {
   std::size_t position = 0, produced = 0;
   while (position < size) {
-    bool single_byte = !state.shifted_out && (state.jis_mode == LogDecoderState::ascii ||
-                                              state.jis_mode == LogDecoderState::roman);
+    bool single_byte = !state.shifted_out && (state.jis_mode == LogDecoderState::JisMode::ascii ||
+                                              state.jis_mode == LogDecoderState::JisMode::roman);
     if (single_byte) {
       // The bytes pass as they are up to the next escape, shift or 8-bit byte.
       std::size_t limit = std::min(size, position + (capacity - produced));
@@ -84,7 +84,7 @@ LogDecodeStep iso2022jp_decode_block(LogDecoderState& state, const unsigned char
       produced += end - position;
       position = end;
       if (position == size || capacity - produced < log_decoder_max_output) break;
-    } else if (state.jis_mode == LogDecoderState::kanji && !state.shifted_out) {
+    } else if (state.jis_mode == LogDecoderState::JisMode::kanji && !state.shifted_out) {
       // Double-byte text, pair after pair.
       const std::uint16_t* table = jis_x0208_table();
       while (position + 1 < size && capacity - produced >= log_decoder_max_output && is_graphic(input[position]) &&

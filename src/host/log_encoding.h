@@ -81,8 +81,8 @@ LogEncoding detect_log_encoding(std::string_view sample);
 // state of its own; it is kept with every log position so that a page read
 // again shows the same characters.
 struct LogDecoderState {
-  enum JisMode : std::uint8_t { ascii, roman, kanji, kana };
-  JisMode jis_mode = ascii;
+  enum class JisMode : std::uint8_t { ascii, roman, kanji, kana };
+  JisMode jis_mode = JisMode::ascii;
   bool shifted_out = false;  // SO seen, SI not yet: half-width kana
   bool at_file_start = false;  // a UTF-8 BOM here is skipped
   friend bool operator==(const LogDecoderState&, const LogDecoderState&) = default;

@@ -322,10 +322,10 @@ LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, b
     if (at == end) break;
     if (is_designation(data + at, bytes.size() - at)) {
       unsigned char kind = data[at + 2];
-      state.jis_mode = data[at + 1] == '$' ? LogDecoderState::kanji
-                       : kind == 'B'       ? LogDecoderState::ascii
-                       : kind == 'J'       ? LogDecoderState::roman
-                                           : LogDecoderState::kana;
+      state.jis_mode = data[at + 1] == '$' ? LogDecoderState::JisMode::kanji
+                       : kind == 'B'       ? LogDecoderState::JisMode::ascii
+                       : kind == 'J'       ? LogDecoderState::JisMode::roman
+                                           : LogDecoderState::JisMode::kana;
       break;
     }
     end = at;

@@ -94,15 +94,15 @@ std::span<const LogReader::Mark> location_marker_signs(LogEncoding encoding) {
 }
 
 LocationRule location_rule(std::string_view line) {
-  if (holds(line, top_menu_markers[0]) || holds(line, top_menu_markers[1])) return rule_top_menu;
-  if (holds(line, charges_marker)) return rule_charges;
-  if (holds(line, mail_menu_marker)) return rule_mail_menu;
-  if (holds(line, board_list_marker)) return rule_board_list;
-  if (holds(line, library_list_marker)) return rule_library_list;
+  if (holds(line, top_menu_markers[0]) || holds(line, top_menu_markers[1])) return LocationRule::top_menu;
+  if (holds(line, charges_marker)) return LocationRule::charges;
+  if (holds(line, mail_menu_marker)) return LocationRule::mail_menu;
+  if (holds(line, board_list_marker)) return LocationRule::board_list;
+  if (holds(line, library_list_marker)) return LocationRule::library_list;
   for (std::string_view marker : conference_header_markers) {
-    if (!holds(line, marker)) return no_location;
+    if (!holds(line, marker)) return LocationRule::none;
   }
-  return rule_conference_header;
+  return LocationRule::conference_header;
 }
 
 std::string_view conference_forum_word(std::string_view line) {
@@ -145,16 +145,16 @@ LocationRule update_location_and_reply_target(std::string_view line, ViewerState
 
 void apply_location_rule_and_reply_target(LocationRule rule, std::string_view line, ViewerState& viewer) {
   switch (rule) {
-    case no_location: break;
-    case rule_top_menu: viewer.location_text.assign(top_menu_text); break;
-    case rule_charges: viewer.location_text.assign(charges_text); break;
-    case rule_mail_menu:
+    case LocationRule::none: break;
+    case LocationRule::top_menu: viewer.location_text.assign(top_menu_text); break;
+    case LocationRule::charges: viewer.location_text.assign(charges_text); break;
+    case LocationRule::mail_menu:
       viewer.location_text.assign(mail_menu_text);
       state.reply_forum.assign("MAIL");
       break;
-    case rule_board_list: viewer.location_text.assign(board_list_text); break;
-    case rule_library_list: viewer.location_text.assign(library_list_text); break;
-    case rule_conference_header:
+    case LocationRule::board_list: viewer.location_text.assign(board_list_text); break;
+    case LocationRule::library_list: viewer.location_text.assign(library_list_text); break;
+    case LocationRule::conference_header:
       // The word goes into the macro's GO line: only a GO name's letters
       // and digits are taken from the log.
       state.reply_forum.assign(go_name_part(conference_forum_word(line)));
@@ -176,7 +176,7 @@ namespace {
 // rest of its row blanked (before the line end a header line keeps), so
 // that nothing of a longer location drawn before stays behind.
 void draw_location_row(const ViewerState& viewer, LocationRule rule) {
-  if (rule != no_location && rule != rule_conference_header) {
+  if (rule != LocationRule::none && rule != LocationRule::conference_header) {
     move_cursor(1, 0);
     set_color(30);
     print_blanks(80);

@@ -12,15 +12,15 @@
 #include "viewer/log_reader.h"
 #include "viewer/viewer_state.h"
 
-// The location rules, in the order in which they are tried; 0 is no match.
-enum LocationRule {
-  no_location = 0,
-  rule_top_menu = 1,
-  rule_charges = 2,
-  rule_mail_menu = 3,
-  rule_board_list = 4,
-  rule_library_list = 5,
-  rule_conference_header = 6,
+// The location rules, in the order in which they are tried, and no match.
+enum class LocationRule {
+  none,
+  top_menu,
+  charges,
+  mail_menu,
+  board_list,
+  library_list,
+  conference_header,
 };
 
 // Every marker of the rules holds at least one of these byte pairs, as a

@@ -79,7 +79,7 @@ ReadsTaken take_log_reads(ViewerState& viewer, int count, bool tracked) {
     std::string_view raw = log.last_read_raw(cr_lf);
     std::string_view read = log.delivered(raw, cr_lf);
     LocationRule rule = location_rule(read);
-    if (rule != no_location) apply_location_rule_and_reply_target(rule, read, viewer);
+    if (rule != LocationRule::none) apply_location_rule_and_reply_target(rule, read, viewer);
   }
   return reads;
 }

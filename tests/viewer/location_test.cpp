@@ -31,19 +31,19 @@ struct RuleCase {
 std::vector<RuleCase> rule_cases() {
   const std::string header = "- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -\n";
   return {
-      {"connection prompt", "Enter Connection-ID  --->\n", rule_top_menu, top_menu_text, "FSTART", 99},
-      {"TOP menu", " NIFTY-Serve     TOP   95/09/04\n", rule_top_menu, top_menu_text, "FSTART", 99},
-      {"TOP marker with one blank too few", "NIFTY-Serve    TOP\n", no_location, " ", "FSTART", 99},
-      {"charges", "利用料金情報    BILL\n", rule_charges, charges_text, "FSTART", 99},
-      {"mail menu", "電子メール（1:受信　2:送信　3:削除）\n", rule_mail_menu, mail_menu_text, "MAIL", 99},
-      {"board list", "番号  登録者ID  登録日  参照  題名\n", rule_board_list, board_list_text, "FSTART", 99},
-      {"library list", "番号　総数　登録済　最新　　ライブラリ名\n", rule_library_list, library_list_text, "FSTART", 99},
-      {"conference header", header, rule_conference_header, header, "FGALAPA", 12},
-      {"the TOP menu wins over a conference header", "- FGALAPA  MES(12):NIFTY-Serve     TOP  95/09/04 -\n", rule_top_menu,
+      {"connection prompt", "Enter Connection-ID  --->\n", LocationRule::top_menu, top_menu_text, "FSTART", 99},
+      {"TOP menu", " NIFTY-Serve     TOP   95/09/04\n", LocationRule::top_menu, top_menu_text, "FSTART", 99},
+      {"TOP marker with one blank too few", "NIFTY-Serve    TOP\n", LocationRule::none, " ", "FSTART", 99},
+      {"charges", "利用料金情報    BILL\n", LocationRule::charges, charges_text, "FSTART", 99},
+      {"mail menu", "電子メール（1:受信　2:送信　3:削除）\n", LocationRule::mail_menu, mail_menu_text, "MAIL", 99},
+      {"board list", "番号  登録者ID  登録日  参照  題名\n", LocationRule::board_list, board_list_text, "FSTART", 99},
+      {"library list", "番号　総数　登録済　最新　　ライブラリ名\n", LocationRule::library_list, library_list_text, "FSTART", 99},
+      {"conference header", header, LocationRule::conference_header, header, "FGALAPA", 12},
+      {"the TOP menu wins over a conference header", "- FGALAPA  MES(12):NIFTY-Serve     TOP  95/09/04 -\n", LocationRule::top_menu,
        top_menu_text, "FSTART", 99},
-      {"header without its closing \" -\"", "- FGALAPA  MES(12):部屋  95/09/04\n", no_location, " ", "FSTART", 99},
-      {"upper and lower case differ", "enter connection-id  --->\n", no_location, " ", "FSTART", 99},
-      {"plain text", "今日はいい天気です。\n", no_location, " ", "FSTART", 99},
+      {"header without its closing \" -\"", "- FGALAPA  MES(12):部屋  95/09/04\n", LocationRule::none, " ", "FSTART", 99},
+      {"upper and lower case differ", "enter connection-id  --->\n", LocationRule::none, " ", "FSTART", 99},
+      {"plain text", "今日はいい天気です。\n", LocationRule::none, " ", "FSTART", 99},
   };
 }
 
@@ -92,7 +92,7 @@ TEST(TrackLocation, TakesForumWordAndConferenceNumberFromAHeader) {
     SCOPED_TRACE(test.name);
     start_state();
     ViewerState viewer;
-    ASSERT_EQ(update_location_and_reply_target(test.line, viewer), rule_conference_header);
+    ASSERT_EQ(update_location_and_reply_target(test.line, viewer), LocationRule::conference_header);
     EXPECT_EQ(state.reply_forum.view(), test.forum);
     EXPECT_EQ(state.conference_number, test.conference);
     EXPECT_EQ(viewer.location_text.view(), test.line);
@@ -235,16 +235,16 @@ TEST(MarkerSigns, EveryLineWithARuleHoldsASign) {
     return false;
   };
   const std::vector<LocationRule> rules{
-      rule_top_menu,     rule_top_menu,  no_location,     rule_top_menu,          no_location,
-      rule_charges,      no_location,    rule_mail_menu,  no_location,            rule_board_list,
-      rule_library_list, no_location,    rule_conference_header, rule_charges,    rule_charges,
-      rule_top_menu,     rule_mail_menu, rule_board_list, rule_conference_header, rule_conference_header,
-      no_location,       no_location,    no_location,     no_location,
+      LocationRule::top_menu,     LocationRule::top_menu,  LocationRule::none,     LocationRule::top_menu,          LocationRule::none,
+      LocationRule::charges,      LocationRule::none,    LocationRule::mail_menu,  LocationRule::none,            LocationRule::board_list,
+      LocationRule::library_list, LocationRule::none,    LocationRule::conference_header, LocationRule::charges,    LocationRule::charges,
+      LocationRule::top_menu,     LocationRule::mail_menu, LocationRule::board_list, LocationRule::conference_header, LocationRule::conference_header,
+      LocationRule::none,       LocationRule::none,    LocationRule::none,     LocationRule::none,
   };
   ASSERT_EQ(rules.size(), lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(location_rule(lines[i]), rules[i]) << lines[i];
-    if (rules[i] != no_location) {
+    if (rules[i] != LocationRule::none) {
       EXPECT_TRUE(holds_sign(lines[i])) << lines[i];
       // And in the bytes of the other encodings, where the index pass looks
       // for them in a log held so.
