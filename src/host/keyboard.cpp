@@ -21,8 +21,9 @@ bool raw_at_end = false;
 std::string keys;       // decoded key bytes (cp932), waiting to be returned
 std::size_t keys_taken = 0;
 
-// Reads more bytes into `raw`; false at the end of the input.  With a
-// timeout (milliseconds) it also returns false when nothing came in time.
+// Reads more bytes into `raw`; false at the end of the input, which only a
+// read of no bytes is.  With a timeout (milliseconds) it also returns false
+// when nothing came in time.
 bool fill_raw(int timeout_ms = -1) {
   if (raw_at_end) return false;
   if (timeout_ms >= 0) {
@@ -38,8 +39,16 @@ bool fill_raw(int timeout_ms = -1) {
   long long count;
   for (;;) {
     count = input_read(input_descriptor, block, sizeof block);
-    if (count >= 0 || errno != EINTR) break;
-    output_flush();
+    if (count >= 0) break;
+    if (errno == EINTR) {
+      output_flush();
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // Standard input left non-blocking by whoever started the program:
+      // nothing there yet, so wait until something is.
+      if (input_wait(input_descriptor, timeout_ms) == 0) return false;
+    } else {
+      break;
+    }
   }
   if (count <= 0) {
     raw_at_end = true;
@@ -74,13 +83,16 @@ bool take_key_byte(int& byte) {
 }
 
 // Converts the run of non-ASCII bytes at the start of `raw` into `keys`.
+// A sequence cut off at the end of the run can still be completed only
+// when the run ends the buffer: an ASCII byte after it continues no UTF-8
+// sequence, so its bytes are decided there and then.
 std::size_t convert_leading_characters(bool final) {
   std::size_t end = 0;
   while (end < raw.size() && static_cast<unsigned char>(raw[end]) >= 0x80) ++end;
   std::string_view text(raw.data(), end);
   std::size_t consumed;
   if (input_codeset == ConsoleCodeset::utf8) {
-    consumed = utf8_to_cp932(text, keys, final);
+    consumed = utf8_to_cp932(text, keys, final || end < raw.size());
   } else {
     keys.append(text);
     consumed = end;
@@ -263,8 +275,13 @@ bool keyboard_read_line(std::string& line) {
     }
     if (newline != std::string::npos) return true;
   }
+  // Each byte is looked at once: a long line without its end arrives in
+  // many reads, and searching all of it again after each would cost time
+  // growing with the square of its length.
+  std::size_t searched = 0;
   for (;;) {
-    std::size_t newline = raw.find('\n');
+    std::size_t newline = raw.find('\n', searched);
+    searched = raw.size();
     if (newline != std::string::npos) {
       append_typed_text(std::string_view(raw).substr(0, newline), line);
       raw.erase(0, newline + 1);
