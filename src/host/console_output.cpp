@@ -105,6 +105,8 @@ void output_flush() {
 
 void output_repaint() { painter.invalidate(); }
 
+OutputCursor output_cursor() { return {screen.cursor_row(), screen.cursor_column(), screen.wrap_pending()}; }
+
 bool output_is_terminal() { return stdout_is_terminal; }
 
 void write_error_line(std::string_view cp932) {

@@ -5,6 +5,7 @@
 #include "host/console_io.h"
 #include "host/console_output.h"
 #include "host/cp932.h"
+#include "host/echoed_line.h"
 #include "host/key_decoder.h"
 #include "host/terminal.h"
 
@@ -170,71 +171,57 @@ void append_typed_text(std::string_view text, std::string& line) {
   }
 }
 
-// The byte length of each character of a cp932 line, for Backspace.
-std::size_t last_character_length(const std::string& line) {
-  std::size_t start = 0, length = 0;
-  while (start < line.size()) {
-    length = is_cp932_lead_byte(static_cast<unsigned char>(line[start])) && start + 1 < line.size() ? 2 : 1;
-    start += length;
-  }
-  return length;
-}
-
-void erase_last_character(std::string& line) {
-  std::size_t length = last_character_length(line);
-  if (length == 0) return;
-  line.erase(line.size() - length);
-  output_bytes(length == 2 ? std::string_view("\b\b  \b\b") : std::string_view("\b \b"));
-}
-
 // A typed line on a terminal that shows the DOS screen: read key by key and
 // echoed into the screen by the program, so that the screen holds what the
 // user sees.  Backspace takes one whole character back, Ctrl-W the word
 // before the cursor, the kill character (Ctrl-U) the whole line; the
 // end-of-file character (Ctrl-D) on an empty line is the end of the input.
 bool read_echoed_line(std::string& line) {
+  EchoedLine echoed;
   bool got_any = false;
+  bool ended = false;
   for (;;) {
     int key = read_terminal_key();
-    if (key < 0) return got_any;
+    if (key < 0) break;
     got_any = true;
     if (key == '\r') {
       output_bytes("\n");
-      return true;
+      ended = true;
+      break;
     }
     if (key == 0) {  // a function or cursor key: nothing in a line
       read_terminal_key();
       continue;
     }
+    const std::string& text = echoed.text;
     if (key == '\b') {
-      erase_last_character(line);
+      erase_last_character(echoed);
     } else if (key == 0x15 || key == terminal_kill_character()) {
-      while (!line.empty()) erase_last_character(line);
+      while (!text.empty()) erase_last_character(echoed);
     } else if (key == 0x17) {  // Ctrl-W: the blanks before the cursor, then the word
-      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) erase_last_character(line);
-      while (!line.empty() && line.back() != ' ' && line.back() != '\t') erase_last_character(line);
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) erase_last_character(echoed);
+      while (!text.empty() && text.back() != ' ' && text.back() != '\t') erase_last_character(echoed);
     } else if (key == terminal_end_of_file_character()) {
-      if (line.empty()) {
+      if (text.empty()) {
         raw_at_end = true;  // as the terminal's own line editing ends the input
-        return false;
+        got_any = false;
+        break;
       }
     } else if (key == '\t') {
-      line.push_back('\t');
-      output_bytes(" ");
+      echo_character(echoed, "\t", " ");
     } else if (key >= 0x20) {
-      char byte = static_cast<char>(key);
-      line.push_back(byte);
+      char both[2] = {static_cast<char>(key), 0};
+      std::size_t length = 1;
       if (is_cp932_lead_byte(static_cast<unsigned char>(key))) {
         int trail = read_terminal_key();
-        if (trail >= 0) line.push_back(static_cast<char>(trail));
-        const char both[2] = {byte, static_cast<char>(trail)};
-        output_bytes(std::string_view(both, trail >= 0 ? 2 : 1));
-      } else {
-        output_bytes(std::string_view(&byte, 1));
+        if (trail >= 0) both[length++] = static_cast<char>(trail);
       }
+      echo_character(echoed, {both, length}, {both, length});
     }
     output_flush();
   }
+  line = std::move(echoed.text);
+  return ended || got_any;
 }
 
 }  // namespace
