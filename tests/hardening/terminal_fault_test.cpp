@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "host/console_io.h"
 #include "support/byte_texts.h"
 #include "support/pty_screen.h"
 #include "support/quiet_run.h"
@@ -209,6 +210,61 @@ std::vector<SignalCase> signal_cases() {
 INSTANTIATE_TEST_SUITE_P(Table, TerminalSignal, ::testing::ValuesIn(signal_cases()),
                          [](const ::testing::TestParamInfo<SignalCase>& param_info) {
                            return param_info.param.name;
+                         });
+
+// Key storms on page 1: bytes of a cp932 source that start a UTF-8
+// sequence, each followed at once by an ASCII byte that cannot go on with
+// it.  In a UTF-8 locale they are decided as soon as they are read, as in
+// the C locale: the storm is taken in no more than twice the C locale's
+// time (and a little more for a busy machine).
+struct KeyStormCase {
+  const char* name;
+  std::string piece;  // sent 300 times: 900 or 600 keys, a whole number of
+                      // rest screens, each a key for it, one to leave it and
+                      // the key read after the page
+};
+
+void PrintTo(const KeyStormCase& c, std::ostream* out) { *out << c.name; }
+
+// Seconds from the storm's last byte until the exit menu it is followed by
+// is on screen; -1 when it did not come within 20 s.
+double seconds_to_take_storm(const std::string& lang, const std::string& storm) {
+  ScreenOptions options;
+  options.environment = quiet_environment(fs::temp_directory_path(), lang);
+  for (std::string& variable : options.environment) {
+    if (variable.starts_with("TERM=")) variable = "TERM=xterm-256color";
+  }
+  options.arguments = {log_name};
+  PtyScreen screen(options);
+  screen.write_file(log_name, numbered_log(50));
+  screen.start();
+  // ASCII texts only: in the C locale the screen comes as cp932.
+  if (!screen.wait_for_text("[1]Wterm")) return -1;
+  screen.send("x2x6");
+  if (!screen.wait_for_text("[RES1.res]") || !screen.settle()) return -1;
+  screen.send(storm);
+  double sent = monotonic_seconds();
+  screen.send("z" "\x1b");  // a key the page reads first, then the exit menu
+  if (!screen.wait_for_text("END(MSDOS)", 20000)) return -1;
+  return monotonic_seconds() - sent;
+}
+
+class KeyStorm : public ::testing::TestWithParam<KeyStormCase> {};
+
+TEST_P(KeyStorm, IsTakenInAUtf8LocaleAsFastAsInTheCLocale) {
+  std::string storm = repeated(GetParam().piece, 300);
+  double c_locale = seconds_to_take_storm("C", storm);
+  double utf8_locale = seconds_to_take_storm("C.UTF-8", storm);
+  ASSERT_GE(c_locale, 0);
+  ASSERT_GE(utf8_locale, 0) << "the storm was not taken within 20 s";
+  EXPECT_LE(utf8_locale, 2 * c_locale + 0.5) << "C: " << c_locale << " s, C.UTF-8: " << utf8_locale << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyStorm,
+                         ::testing::Values(KeyStormCase{"kana_then_ascii", "\xc7q"},
+                                           KeyStormCase{"cut_sequence_then_ascii", "\xe3\x81q"}),
+                         [](const ::testing::TestParamInfo<KeyStormCase>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 // The log goes away under the viewer: removed, it stays readable through
