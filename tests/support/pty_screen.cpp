@@ -162,6 +162,7 @@ void PtyScreen::start() {
     int slave = dup(slave_);  // login_tty closes the descriptor it is given
     if (login_tty(slave) != 0) _exit(125);
     if (chdir(directory().c_str()) != 0) _exit(126);
+    if (options_.non_blocking) fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) signal(signal_number, SIG_DFL);
     for (int signal_number : options_.ignored_signals) signal(signal_number, SIG_IGN);
     sigset_t none;

@@ -30,6 +30,9 @@ struct ScreenOptions {
   // Signals the program is started with ignored, as nohup or a shell's
   // background job leaves them.
   std::vector<int> ignored_signals;
+  // The terminal handed over non-blocking (O_NONBLOCK), as some launchers
+  // leave their descriptors.
+  bool non_blocking = false;
 };
 
 // A cell's colours: the palette index (0 black ... 7 white), or -1 for the
