@@ -46,7 +46,9 @@ bool fill_raw(int timeout_ms = -1) {
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       // Standard input left non-blocking by whoever started the program:
       // nothing there yet, so wait until something is.
-      if (input_wait(input_descriptor, timeout_ms) == 0) return false;
+      int ready = input_wait(input_descriptor, timeout_ms);
+      if (ready == 0) return false;
+      if (ready < 0 && errno == EINTR) output_flush();
     } else {
       break;
     }
