@@ -18,3 +18,4 @@ void output_flush() {}
 // The keyboard echoes typed lines only to a terminal's screen.
 bool output_is_terminal() { return false; }
 void output_bytes(std::string_view) {}
+OutputCursor output_cursor() { return {}; }

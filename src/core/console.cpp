@@ -78,12 +78,22 @@ void print_right_aligned(std::string_view text, int width) {
 
 namespace {
 
+// The reason given at the end of the input, as cp932 bytes: this file keeps
+// to ASCII literals, so that the fuzz targets, which clang builds without
+// a cp932 execution character set, can link it.
+constexpr std::string_view end_of_input_reason =
+    "tobi482: \x83\x4c\x81\x5b\x93\xfc\x97\xcd\x82\xaa\x8f\x49\x82\xed\x82\xc1\x82\xbd\x82\xcc\x82\xc5\x81\x41"
+    "\x82\xb1\x82\xb1\x82\xc5\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x81\x42";
+#if !defined(__clang__)
+static_assert(end_of_input_reason == "tobi482: キー入力が終わったので、ここで終了します。");
+#endif
+
 // Nobody is left to answer: the program ends on a clean line and says why.
 [[noreturn]] void end_at_end_of_input() {
   set_color(0);
   cursor_show();
   print_text("\n");
-  end_program(1, "tobi482: キー入力が終わったので、ここで終了します。");
+  end_program(1, end_of_input_reason);
 }
 
 }  // namespace

@@ -127,6 +127,8 @@ void output_forget_terminal_contents() {
   cell_console.shown_valid = false;
 }
 
+OutputCursor output_cursor() { return {screen.cursor_row(), screen.cursor_column(), screen.wrap_pending()}; }
+
 bool output_is_terminal() { return stdout_is_terminal; }
 
 void write_error_line(std::string_view cp932) {

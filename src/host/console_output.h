@@ -29,6 +29,15 @@ bool output_shown_now();
 // On a terminal: its contents are unknown (a child process had it), so the
 // next flush sends the whole screen again.
 void output_forget_terminal_contents();
+// On a terminal: where the screen's cursor stands (rows and columns from
+// 1), and whether the last column was just written, so that the next text
+// goes on the next row.
+struct OutputCursor {
+  int row = 1;
+  int column = 1;
+  bool at_row_end = false;
+};
+OutputCursor output_cursor();
 // True when standard output is a terminal.
 bool output_is_terminal();
 // One line of text on standard error, converted like the console output.

@@ -52,6 +52,8 @@ class DosScreen {
   int cursor_row() const { return row_; }
   int cursor_column() const { return column_; }
   bool cursor_visible() const { return cursor_visible_; }
+  // The last column was just written: the next text goes on the next row.
+  bool wrap_pending() const { return wrap_pending_; }
 
   // The screen as plain text (cp932): each row's text without its trailing
   // blanks, then the cursor, then the runs of cells in other than the

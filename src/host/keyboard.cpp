@@ -5,6 +5,7 @@
 #include "host/console_io.h"
 #include "host/console_output.h"
 #include "host/cp932.h"
+#include "host/echoed_line.h"
 #include "host/key_decoder.h"
 #include "host/terminal.h"
 
@@ -21,8 +22,9 @@ bool raw_at_end = false;
 std::string keys;       // decoded key bytes (cp932), waiting to be returned
 std::size_t keys_taken = 0;
 
-// Reads more bytes into `raw`; false at the end of the input.  With a
-// timeout (milliseconds) it also returns false when nothing came in time.
+// Reads more bytes into `raw`; false at the end of the input, which only a
+// read of no bytes is.  With a timeout (milliseconds) it also returns false
+// when nothing came in time.
 bool fill_raw(int timeout_ms = -1) {
   if (raw_at_end) return false;
   if (timeout_ms >= 0) {
@@ -38,8 +40,18 @@ bool fill_raw(int timeout_ms = -1) {
   long long count;
   for (;;) {
     count = input_read(input_descriptor, block, sizeof block);
-    if (count >= 0 || errno != EINTR) break;
-    output_flush();
+    if (count >= 0) break;
+    if (errno == EINTR) {
+      output_flush();
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // Standard input left non-blocking by whoever started the program:
+      // nothing there yet, so wait until something is.
+      int ready = input_wait(input_descriptor, timeout_ms);
+      if (ready == 0) return false;
+      if (ready < 0 && errno == EINTR) output_flush();
+    } else {
+      break;
+    }
   }
   if (count <= 0) {
     raw_at_end = true;
@@ -74,13 +86,16 @@ bool take_key_byte(int& byte) {
 }
 
 // Converts the run of non-ASCII bytes at the start of `raw` into `keys`.
+// A sequence cut off at the end of the run can still be completed only
+// when the run ends the buffer: an ASCII byte after it continues no UTF-8
+// sequence, so its bytes are decided there and then.
 std::size_t convert_leading_characters(bool final) {
   std::size_t end = 0;
   while (end < raw.size() && static_cast<unsigned char>(raw[end]) >= 0x80) ++end;
   std::string_view text(raw.data(), end);
   std::size_t consumed;
   if (input_codeset == ConsoleCodeset::utf8) {
-    consumed = utf8_to_cp932(text, keys, final);
+    consumed = utf8_to_cp932(text, keys, final || end < raw.size());
   } else {
     keys.append(text);
     consumed = end;
@@ -158,71 +173,57 @@ void append_typed_text(std::string_view text, std::string& line) {
   }
 }
 
-// The byte length of each character of a cp932 line, for Backspace.
-std::size_t last_character_length(const std::string& line) {
-  std::size_t start = 0, length = 0;
-  while (start < line.size()) {
-    length = is_cp932_lead_byte(static_cast<unsigned char>(line[start])) && start + 1 < line.size() ? 2 : 1;
-    start += length;
-  }
-  return length;
-}
-
-void erase_last_character(std::string& line) {
-  std::size_t length = last_character_length(line);
-  if (length == 0) return;
-  line.erase(line.size() - length);
-  output_bytes(length == 2 ? std::string_view("\b\b  \b\b") : std::string_view("\b \b"));
-}
-
 // A typed line on a terminal that shows the DOS screen: read key by key and
 // echoed into the screen by the program, so that the screen holds what the
 // user sees.  Backspace takes one whole character back, Ctrl-W the word
 // before the cursor, the kill character (Ctrl-U) the whole line; the
 // end-of-file character (Ctrl-D) on an empty line is the end of the input.
 bool read_echoed_line(std::string& line) {
+  EchoedLine echoed;
   bool got_any = false;
+  bool ended = false;
   for (;;) {
     int key = read_terminal_key();
-    if (key < 0) return got_any;
+    if (key < 0) break;
     got_any = true;
     if (key == '\r') {
       output_bytes("\n");
-      return true;
+      ended = true;
+      break;
     }
     if (key == 0) {  // a function or cursor key: nothing in a line
       read_terminal_key();
       continue;
     }
+    const std::string& text = echoed.text;
     if (key == '\b') {
-      erase_last_character(line);
+      erase_last_character(echoed);
     } else if (key == 0x15 || key == terminal_kill_character()) {
-      while (!line.empty()) erase_last_character(line);
+      while (!text.empty()) erase_last_character(echoed);
     } else if (key == 0x17) {  // Ctrl-W: the blanks before the cursor, then the word
-      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) erase_last_character(line);
-      while (!line.empty() && line.back() != ' ' && line.back() != '\t') erase_last_character(line);
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) erase_last_character(echoed);
+      while (!text.empty() && text.back() != ' ' && text.back() != '\t') erase_last_character(echoed);
     } else if (key == terminal_end_of_file_character()) {
-      if (line.empty()) {
+      if (text.empty()) {
         raw_at_end = true;  // as the terminal's own line editing ends the input
-        return false;
+        got_any = false;
+        break;
       }
     } else if (key == '\t') {
-      line.push_back('\t');
-      output_bytes(" ");
+      echo_character(echoed, "\t", " ");
     } else if (key >= 0x20) {
-      char byte = static_cast<char>(key);
-      line.push_back(byte);
+      char both[2] = {static_cast<char>(key), 0};
+      std::size_t length = 1;
       if (is_cp932_lead_byte(static_cast<unsigned char>(key))) {
         int trail = read_terminal_key();
-        if (trail >= 0) line.push_back(static_cast<char>(trail));
-        const char both[2] = {byte, static_cast<char>(trail)};
-        output_bytes(std::string_view(both, trail >= 0 ? 2 : 1));
-      } else {
-        output_bytes(std::string_view(&byte, 1));
+        if (trail >= 0) both[length++] = static_cast<char>(trail);
       }
+      echo_character(echoed, {both, length}, {both, length});
     }
     output_flush();
   }
+  line = std::move(echoed.text);
+  return ended || got_any;
 }
 
 }  // namespace
@@ -263,8 +264,13 @@ bool keyboard_read_line(std::string& line) {
     }
     if (newline != std::string::npos) return true;
   }
+  // Each byte is looked at once: a long line without its end arrives in
+  // many reads, and searching all of it again after each would cost time
+  // growing with the square of its length.
+  std::size_t searched = 0;
   for (;;) {
-    std::size_t newline = raw.find('\n');
+    std::size_t newline = raw.find('\n', searched);
+    searched = raw.size();
     if (newline != std::string::npos) {
       append_typed_text(std::string_view(raw).substr(0, newline), line);
       raw.erase(0, newline + 1);

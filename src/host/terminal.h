@@ -4,7 +4,9 @@
 // program echoes them), otherwise in the terminal's own mode, with its echo
 // and line editing.
 // The modes found at start are restored on every way out: normal end, error
-// screens, end of input and the signals INT, TERM, HUP and QUIT.
+// screens, end of input and the signals INT, TERM, HUP and QUIT.  A signal
+// that was ignored when the program started (nohup, a background job of a
+// script) stays ignored, Ctrl-Z's TSTP included.
 #pragma once
 
 #include <string_view>

@@ -1,9 +1,11 @@
 #include "reply/reply_dialog.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "core/banners.h"
 #include "core/console.h"
+#include "core/decimal_text.h"
 #include "core/program_state.h"
 #include "core/screen_text.h"
 #include "core/text_case.h"
@@ -20,6 +22,27 @@ void print_log_value(std::string_view before, const char* value, std::string_vie
   print_log_text(value);
   print_text(after);
 }
+
+// The panel on the right: "■RES  [ value ]" and the like from column 50,
+// every value from column 59.  An answer draws its entry again over the one
+// drawn with the old value; a shorter value would leave that one's end
+// standing ("■RES  [ 0 ]2 ]"), so the old value's field, with its " ]", is
+// blanked first, in the colours of the new one.
+constexpr std::int16_t panel_column = 50;
+constexpr std::int16_t panel_value_column = 59;
+
+void blank_longer_panel_value(std::int16_t row, std::size_t old_width, std::size_t new_width) {
+  if (old_width <= new_width) return;
+  move_cursor(row, panel_value_column);
+  print_blanks(static_cast<int>(old_width + 2));
+  move_cursor(row, panel_column);
+}
+
+// The widths the panel shows a value in: as "%s" and "%d" print it, and a
+// text from the capture log as print_log_text does.
+std::size_t printed_width(const char* text) { return std::strlen(text); }
+std::size_t printed_width(std::int16_t number) { return decimal(number).size(); }
+std::size_t shown_log_width(const char* text) { return shown_log_text_length(text); }
 
 using EditorName = FixedText<20>;
 
@@ -139,17 +162,19 @@ void ask_title(std::int16_t row, const char* label, std::string_view offered) {
   read_word(state.reply_title);
 }
 
-void show_title_on_panel() {
+void show_title_on_panel(std::size_t old_width) {
   move_cursor(18, 50);
   set_color(36);
+  blank_longer_panel_value(18, old_width, printed_width(state.reply_title.c_str()));
   print_format("■title[ %s ]\n", state.reply_title.c_str());
   set_color(0);
 }
 
 // A new message needs a title; a comment goes under the title it answers.
 ReplyDialogState title_step(ReplyDialog& dialog) {
+  std::size_t old_title_width = printed_width(state.reply_title.c_str());
   if (state.reply_to_number == 0) ask_title(20, "4", "resだよん");
-  show_title_on_panel();
+  show_title_on_panel(old_title_width);
   zero_numbers_of_a_mail_target();
   show_reply_panel(dialog.page_location);
   return ReplyDialogState::confirm_menu;
@@ -164,12 +189,14 @@ ReplyDialogState forum_form(ReplyDialog& dialog) {
   set_color(36);
   print_log_value("[1] ﾌｫｰﾗﾑ 先　[ ", state.reply_forum.c_str(), " ] など [MAIL]も可");
   print_log_value("\n---[", state.reply_forum.c_str(), "]-->");
+  std::size_t old_forum_width = shown_log_width(state.reply_forum.c_str());
   read_word(state.reply_forum);
   if (state.reply_forum.empty()) read_line(state.reply_forum);
   ascii_upper(state.reply_forum);
   if (state.reply_forum.empty()) state.reply_forum.assign(default_forum);
   move_cursor(8, 50);
   set_color(36);
+  blank_longer_panel_value(8, old_forum_width, shown_log_width(state.reply_forum.c_str()));
   print_log_value("■GO   [ ", state.reply_forum.c_str(), " ]\n");
   set_color(0);
   if (reply_target_is_mail()) return ReplyDialogState::mail_form;
@@ -178,9 +205,11 @@ ReplyDialogState forum_form(ReplyDialog& dialog) {
   set_color(36);
   print_format("[2] 会議室(MES)の番号[ %d ]", state.conference_number);
   print_text("\n------[?]-->");
+  std::size_t old_conference_width = printed_width(state.conference_number);
   read_number(state.conference_number);
   move_cursor(12, 50);
   set_color(36);
+  blank_longer_panel_value(12, old_conference_width, printed_width(state.conference_number));
   print_format("■MES  [ %d ]\n", state.conference_number);
   set_color(0);
 
@@ -191,9 +220,11 @@ ReplyDialogState forum_form(ReplyDialog& dialog) {
   set_color(37);
   print_text("  　新規は[0ｾﾞﾛ]、ｺﾒﾝﾄは[数字]");
   print_text("\n------[?]-->");
+  std::size_t old_reply_width = printed_width(state.reply_to_number);
   read_number(state.reply_to_number, 5);
   move_cursor(14, 50);
   set_color(36);
+  blank_longer_panel_value(14, old_reply_width, printed_width(state.reply_to_number));
   print_format("■RES  [ %d ]\n", state.reply_to_number);
   set_color(0);
   return ReplyDialogState::title_step;
@@ -206,10 +237,12 @@ void ask_mail_recipient(std::string_view prompt_end) {
   set_color(36);
   print_format("[1] MAIL送付先 id [ %s ]", state.mail_to_id.c_str());
   print_text(prompt_end);
+  std::size_t old_id_width = printed_width(state.mail_to_id.c_str());
   read_word(state.mail_to_id);
   ascii_upper(state.mail_to_id);
   move_cursor(16, 50);
   set_color(36);
+  blank_longer_panel_value(16, old_id_width, printed_width(state.mail_to_id.c_str()));
   print_format("■id   [ %s ]\n", state.mail_to_id.c_str());
   set_color(0);
 }
@@ -224,8 +257,9 @@ ReplyDialogState mail_form(ReplyDialog& dialog) {
 
   ask_mail_recipient("\n------[?]-->");
 
+  std::size_t old_title_width = printed_width(state.reply_title.c_str());
   ask_title(12, "2", "MAILだよん");
-  show_title_on_panel();
+  show_title_on_panel(old_title_width);
 
   zero_numbers_of_a_mail_target();
   show_reply_panel(dialog.page_location);

@@ -1,5 +1,6 @@
 // Inputs at and past the sizes the screens and fields are made for: many
-// search words, very long ones, a very long log path, a log of NUL bytes,
+// search words, very long ones, a very long log path, a log of NUL bytes, a
+// scripted answer of 48 MiB,
 // and (with TOBI482_LONG_FAULTS=1, run by tests/hardening/run_soak.sh) logs
 // of a gigabyte and of more than the page table's offsets can name.
 #include <gtest/gtest.h>
@@ -124,6 +125,20 @@ TEST(InputExtremes, ReplyFileOfANulPageHoldsTheBytesQuoted) {
   std::string expected;
   for (int read = 0; read < 21; ++read) expected += ">" + std::string(87, '\0');
   EXPECT_EQ(run.read_file("RES1.res"), expected);
+}
+
+// A scripted answer of 48 MiB without a line feed (the page question): the
+// input ends in it, after a time that grows with its length only (looking
+// for the line's end again over all of it after every read took about 10 s).
+TEST(InputExtremes, ScriptedAnswerOfFortyEightMebibytesWithoutALineFeed) {
+  ProgramRun run;
+  run.write_file(log_name, numbered_log(50));
+  double start = monotonic_seconds();
+  ChildResult result = run_viewer(run, {log_name}, "x2x6" "\b" + std::string(48u << 20, '7'));
+  double seconds = monotonic_seconds() - start;
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.errors.find("キー入力が終わったので、ここで終了します。"), std::string::npos);
+  EXPECT_LT(seconds, 3.0);
 }
 
 // --- long ones, only with TOBI482_LONG_FAULTS=1 ---

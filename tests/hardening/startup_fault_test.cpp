@@ -1,12 +1,17 @@
 // What the program is started with: closed standard streams, texts of the
-// command line that hold escape sequences, and a SHELL that names no
-// program.  Neither may send the screen into a file, drive the terminal, or
+// command line that hold escape sequences, a SHELL that names no program,
+// and a standard input left non-blocking.  Neither may send the
+// screen into a file, drive the terminal, end the run before a key came, or
 // leave the shell key doing nothing.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/byte_diagnostics.h"
 #include "support/cp932_text.h"
@@ -144,6 +149,63 @@ TEST(ArgumentTextOnATerminal, LongNameLeavesNoSequenceOpen) {
   screen.send("\x1b" "1x" + no_forums_script + "1");
   ASSERT_TRUE(screen.wait_for_exit());
   EXPECT_EQ(screen.exit_status(), 0);
+}
+
+// --- standard input left non-blocking ------------------------------------------
+
+// A launcher may leave standard input non-blocking (O_NONBLOCK): a read that
+// finds no key yet is no end of the input.  The keys come after a pause, so
+// that the program reads before any is there; the run goes through.
+TEST(NonBlockingStandardInput, PipeWhoseKeysComeLater) {
+  ProgramRun run;
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  ASSERT_EQ(fcntl(keys[0], F_SETFL, fcntl(keys[0], F_GETFL) | O_NONBLOCK), 0);
+  ProgramCommand command({}, quiet_environment(run.directory()));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(run.directory().c_str()) != 0) _exit(126);
+    int screen = open("screen", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int errors = open("errors", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (screen < 0 || errors < 0) _exit(125);
+    dup2(keys[0], STDIN_FILENO);
+    dup2(screen, STDOUT_FILENO);
+    dup2(errors, STDERR_FILENO);
+    close(keys[1]);
+    command.exec();
+  }
+  close(keys[0]);
+  usleep(300 * 1000);
+  // A program that ended already must fail the test, not end it.
+  struct sigaction ignore {}, old_pipe {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  const std::string script = plain_run_script("2", "1");
+  ssize_t written = write(keys[1], script.data(), script.size());
+  close(keys[1]);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(written, static_cast<ssize_t>(script.size()));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(run.read_file("errors"), "");
+  EXPECT_EQ(run.read_file("NIFTY.MAC"), plain_run_macro());
+}
+
+TEST(NonBlockingStandardInput, TerminalWaitsForTheFirstKey) {
+  ScreenOptions options;
+  options.environment = quiet_environment(fs::temp_directory_path(), "C.UTF-8");
+  options.non_blocking = true;
+  PtyScreen screen(options);
+  screen.start();
+  ASSERT_TRUE(screen.wait_for_text(utf8("【おわび】"))) << screen.screen_dump();
+  ASSERT_TRUE(screen.settle());
+  screen.send(plain_run_script("2", "1"));
+  ASSERT_TRUE(screen.wait_for_exit()) << screen.screen_dump();
+  EXPECT_EQ(screen.exit_status(), 0) << screen.screen_dump();
+  EXPECT_EQ(screen.read_file("NIFTY.MAC"), plain_run_macro());
 }
 
 // --- SHELL ---------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The program on a pseudo-terminal with a UTF-8 locale, seen through a
 // terminal emulator: the intro screen and the mail question (texts, rows,
 // columns, colours), the closing box, and the terminal modes, which are as
-// they were before the run after a normal end and after a signal.
+// they were before the run after a normal end and after a stop (the signals
+// that end a run are in tests/hardening/terminal_fault_test.cpp).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -130,63 +131,6 @@ TEST(TerminalScreen, NormalEndRestoresTheTerminal) {
   for (int row = 8; row <= 24; ++row) EXPECT_EQ(screen.row_text_trimmed(row), "") << "row " << row;
   EXPECT_EQ(screen.colours_at(4, 5).foreground, 7);  // the colour the log-off question left
 }
-
-// A signal ends the program with the terminal as it was and the macro file
-// holding the whole lines written so far.
-struct SignalCase {
-  const char* name;
-  bool at_intro;          // otherwise at the log-off question
-  const char* keys;       // sent to the terminal, or empty to use kill()
-  int signal_number;
-};
-
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
-
-const SignalCase signal_cases[] = {
-    {"ctrl_c_at_the_intro", true, "\x03", SIGINT},
-    {"ctrl_c_at_the_logoff_question", false, "\x03", SIGINT},
-    {"ctrl_backslash", false, "\x1c", SIGQUIT},
-    {"term", false, "", SIGTERM},
-    {"hangup", false, "", SIGHUP},
-};
-
-class TerminalSignal : public testing::TestWithParam<SignalCase> {};
-
-TEST_P(TerminalSignal, RestoresTheTerminal) {
-  const SignalCase& c = GetParam();
-  PtyScreen screen;
-  termios before = screen.terminal_modes();
-  screen.start();
-  ASSERT_TRUE(screen.wait_for_text(utf8("【おわび】")));
-  if (!c.at_intro) {
-    screen.send("x2x" + no_forums_script);  // mail kept: the start section as it stands
-    ASSERT_TRUE(screen.wait_for_text(utf8("OFFしますか")));
-  }
-  ASSERT_TRUE(screen.settle());
-  expect_key_mode(screen.terminal_modes());
-  // Hidden from the start; the forum questions show it again.
-  EXPECT_EQ(screen.cursor_visible(), !c.at_intro);
-  if (*c.keys) {
-    screen.send(c.keys);
-  } else {
-    kill(screen.pid(), c.signal_number);
-  }
-  ASSERT_TRUE(screen.wait_for_exit());
-  EXPECT_EQ(screen.signal_number(), c.signal_number);
-  expect_same_modes(before, screen.terminal_modes());
-  EXPECT_TRUE(screen.cursor_visible());
-  if (c.at_intro) {
-    EXPECT_EQ(screen.read_file("NIFTY.MAC"), "<missing NIFTY.MAC>");
-  } else {
-    std::string start = golden_macro_text("start_section.txt");
-    std::string file = screen.read_file("NIFTY.MAC");
-    EXPECT_EQ(file, start + no_forums_section);
-    EXPECT_TRUE(file.ends_with("####[ TOBI482.EXE & NIFTY.MAC ]###\r\n"));
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, TerminalSignal, testing::ValuesIn(signal_cases),
-                         [](const testing::TestParamInfo<SignalCase>& case_info) { return case_info.param.name; });
 
 // Ctrl-Z in a shell: the program stops with the terminal as it was, and
 // when it goes on it reads keys in its own mode again.

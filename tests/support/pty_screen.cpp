@@ -162,7 +162,9 @@ void PtyScreen::start() {
     int slave = dup(slave_);  // login_tty closes the descriptor it is given
     if (login_tty(slave) != 0) _exit(125);
     if (chdir(directory().c_str()) != 0) _exit(126);
+    if (options_.non_blocking) fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) signal(signal_number, SIG_DFL);
+    for (int signal_number : options_.ignored_signals) signal(signal_number, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -292,6 +294,28 @@ bool PtyScreen::wait_for_exit(int timeout_ms) {
   }
   // What it wrote before it ended is still in the pseudo-terminal.
   while (pump(20)) {
+  }
+  return !running_;
+}
+
+bool PtyScreen::wait_until_output_stalls(int timeout_ms) {
+  long long deadline = now_ms() + timeout_ms;
+  int unread = -1;
+  while (now_ms() < deadline) {
+    int now_unread = 0;
+    if (ioctl(master_, FIONREAD, &now_unread) != 0) return false;
+    if (now_unread > 0 && now_unread == unread) return true;
+    unread = now_unread;
+    usleep(200 * 1000);
+  }
+  return false;
+}
+
+bool PtyScreen::wait_for_exit_unread(int timeout_ms) {
+  long long deadline = now_ms() + timeout_ms;
+  while (running_ && now_ms() < deadline) {
+    usleep(10 * 1000);
+    reap(false);
   }
   return !running_;
 }

@@ -27,6 +27,12 @@ struct ScreenOptions {
   // Runs the program as a job of a stand-in shell: in a process group of its
   // own that holds the terminal, so that Ctrl-Z stops it as in a shell.
   bool as_job = false;
+  // Signals the program is started with ignored, as nohup or a shell's
+  // background job leaves them.
+  std::vector<int> ignored_signals;
+  // The terminal handed over non-blocking (O_NONBLOCK), as some launchers
+  // leave their descriptors.
+  bool non_blocking = false;
 };
 
 // A cell's colours: the palette index (0 black ... 7 white), or -1 for the
@@ -67,6 +73,14 @@ class PtyScreen : public TemporaryDirectory {
   bool wait_for_text(std::string_view utf8_text, int timeout_ms = 5000);
   // Feeds output until the program has ended; false on timeout.
   bool wait_for_exit(int timeout_ms = 5000);
+  // Sends nothing to the emulator and reads none of the program's output,
+  // as a terminal under flow control or a stalled remote login: waits until
+  // the output waiting to be read has stopped growing (true), or until
+  // `timeout_ms` has passed (false).
+  bool wait_until_output_stalls(int timeout_ms = 5000);
+  // Waits for the program's end without reading its output; false on
+  // timeout.
+  bool wait_for_exit_unread(int timeout_ms = 5000);
   bool running() const { return running_; }
   int exit_status() const { return exit_status_; }      // -1 when ended by a signal
   int signal_number() const { return signal_number_; }  // 0 unless ended by a signal

@@ -168,17 +168,24 @@ TEST(WindowsConsoleScreen, TheDosScreenIsPaintedFromItsCells) {
   EXPECT_TRUE(cursor.bVisible);
 }
 
-// The program itself in this console, stopped by Ctrl-C while it waits for
-// a key: the console's input mode, which the program changed for its keys,
-// is as it was before the program started.
-TEST(WindowsConsoleCtrlC, LeavesTheConsolesModesAsTheyWere) {
+// The program itself in this console, Ctrl-C typed while it waits for a
+// key.  It ends the program, and the console's input mode, which the program
+// changed for its keys, is as it was before the program started; unless the
+// program was started with Ctrl-C disabled (the flag is inherited), as a
+// parent does for a program of the background: then it stays disabled and
+// the program goes on.
+class WindowsConsoleCtrlC : public testing::TestWithParam<bool> {};
+
+TEST_P(WindowsConsoleCtrlC, EndsTheProgramUnlessDisabledAtStart) {
+  const bool disabled_at_start = GetParam();
   HANDLE input = open_console(L"CONIN$");
   ASSERT_NE(input, INVALID_HANDLE_VALUE);
   DWORD mode_before = 0;
   ASSERT_TRUE(GetConsoleMode(input, &mode_before));
   // Ctrl-C is for the program, not for this test (a handler, unlike the
-  // ignoring of Ctrl-C, is not passed on to the program).
+  // disabling of Ctrl-C, is not passed on to the program).
   SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
+  if (disabled_at_start) SetConsoleCtrlHandler(nullptr, TRUE);
 
   wchar_t test_program[MAX_PATH];
   DWORD length = GetModuleFileNameW(nullptr, test_program, MAX_PATH);
@@ -192,6 +199,7 @@ TEST(WindowsConsoleCtrlC, LeavesTheConsolesModesAsTheyWere) {
   PROCESS_INFORMATION process{};
   ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                              &process));
+  if (disabled_at_start) SetConsoleCtrlHandler(nullptr, FALSE);
   // Until the program waits for the intro's key, in its key mode.
   DWORD mode_while_running = mode_before;
   for (int wait = 0; wait < 100 && mode_while_running == mode_before; ++wait) {
@@ -204,16 +212,25 @@ TEST(WindowsConsoleCtrlC, LeavesTheConsolesModesAsTheyWere) {
   control_c[0].Event.KeyEvent.dwControlKeyState = control_c[1].Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
   DWORD written = 0;
   WriteConsoleInputW(input, control_c, 2, &written);
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-  DWORD exit_code = 0;
-  GetExitCodeProcess(process.hProcess, &exit_code);
-  EXPECT_EQ(exit_code, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
-  DWORD mode_after = 0;
-  GetConsoleMode(input, &mode_after);
-  EXPECT_EQ(mode_after, mode_before);
+  if (disabled_at_start) {
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 1000), static_cast<DWORD>(WAIT_TIMEOUT));
+  } else {
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD exit_code = 0;
+    GetExitCodeProcess(process.hProcess, &exit_code);
+    EXPECT_EQ(exit_code, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+    DWORD mode_after = 0;
+    GetConsoleMode(input, &mode_after);
+    EXPECT_EQ(mode_after, mode_before);
+  }
   TerminateProcess(process.hProcess, 1);
+  WaitForSingleObject(process.hProcess, 10000);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowsConsoleCtrlC, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "disabled_at_start" : "enabled_at_start");
+});
 
 }  // namespace

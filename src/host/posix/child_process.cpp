@@ -26,9 +26,10 @@ int run_and_wait(const std::vector<std::string>& arguments) {
 
   pid_t child = fork();
   if (child == 0) {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGQUIT, SIG_DFL);
-    std::signal(SIGTSTP, SIG_DFL);
+    // What was ignored when the program started stays so for the child too.
+    std::signal(SIGINT, old_interrupt.sa_handler == SIG_IGN ? SIG_IGN : SIG_DFL);
+    std::signal(SIGQUIT, old_quit.sa_handler == SIG_IGN ? SIG_IGN : SIG_DFL);
+    if (std::signal(SIGTSTP, SIG_DFL) == SIG_IGN) std::signal(SIGTSTP, SIG_IGN);
     std::signal(SIGCONT, SIG_DFL);
     std::signal(SIGXFSZ, SIG_DFL);
     std::signal(SIGPIPE, SIG_DFL);

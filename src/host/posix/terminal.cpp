@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,13 +32,33 @@ void apply(const termios& modes) {
   if (saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
 }
 
-// Async-signal-safe: only tcsetattr and write.
-void restore_for_signal() {
-  if (saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
-  if (output_is_terminal()) {
-    ssize_t ignored = write(STDOUT_FILENO, restore_sequence, sizeof restore_sequence - 1);
-    (void)ignored;
+// Writes as much of `bytes` as the terminal takes at once.  A terminal
+// whose output is not being read (flow control, a stalled remote login)
+// must not hold up a signal's way out, so the write does not wait; the
+// descriptor's flags are shared with the shell and go back as they were.
+void write_without_waiting(const char* bytes, std::size_t size) {
+  int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0) return;
+  bool made_non_blocking = (flags & O_NONBLOCK) == 0 && fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
+  if ((flags & O_NONBLOCK) != 0 || made_non_blocking) {
+    while (size > 0) {
+      ssize_t written = write(STDOUT_FILENO, bytes, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+    }
   }
+  if (made_non_blocking) fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
+// Async-signal-safe: only tcsetattr, fcntl and write, none of which waits
+// for the terminal to take its output (TCSANOW, unlike TCSADRAIN, does not).
+void restore_for_signal() {
+  int saved_errno = errno;
+  if (saved_valid) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+  if (output_is_terminal()) write_without_waiting(restore_sequence, sizeof restore_sequence - 1);
+  errno = saved_errno;
 }
 
 void on_ending_signal(int signal_number) {
@@ -74,6 +95,13 @@ void on_continue_signal(int) {
 
 void on_window_change(int) { repaint_requested = 1; }
 
+// A signal ignored when the program started (nohup, a background job of a
+// script) stays ignored, as the one who started it asked.
+bool ignored_at_start(int signal_number) {
+  struct sigaction current {};
+  return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 void install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -94,8 +122,10 @@ void terminal_setup() {
     key_modes.c_cc[VMIN] = 1;
     key_modes.c_cc[VTIME] = 0;
   }
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(signal_number, on_ending_signal);
-  install(SIGTSTP, on_stop_signal);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    if (!ignored_at_start(signal_number)) install(signal_number, on_ending_signal);
+  }
+  if (!ignored_at_start(SIGTSTP)) install(SIGTSTP, on_stop_signal);
   install(SIGCONT, on_continue_signal);
   install(SIGWINCH, on_window_change);
   // A full disk or a file-size limit shows as a failed write, not a kill.

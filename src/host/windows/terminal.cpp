@@ -3,7 +3,8 @@
 // program echoes itself; others, and child processes, get the modes found at
 // start.  Output takes escape sequences through the virtual-terminal mode
 // where the console has it.  The modes found at start come back on every way
-// out, Ctrl-C and the closing of the window included.
+// out, Ctrl-C and the closing of the window included; a Ctrl-C that the
+// parent disabled stays disabled, and a log-off is not the program's end.
 #include "host/terminal.h"
 
 #include <fcntl.h>
@@ -55,6 +56,11 @@ void restore_modes() {
 }
 
 BOOL WINAPI on_console_event(DWORD event) {
+  // A log-off reaches only the processes of services: it is another
+  // user's session that ends, not this program's (an interactive session's
+  // programs are ended by the system without one), so it is ignored, as a
+  // hangup is when the program runs under nohup.
+  if (event == CTRL_LOGOFF_EVENT) return TRUE;
   // While a child runs, Ctrl-C and Ctrl-Break are the child's.
   if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && child_running) return TRUE;
   if (output_saved && escape_sequences_taken) {
@@ -122,9 +128,9 @@ void terminal_setup() {
       apply_output_mode();
     }
   }
-  // Ctrl-C reaches the handler even when the program was started with it
-  // ignored, as the signal handlers are installed on POSIX.
-  SetConsoleCtrlHandler(nullptr, FALSE);
+  // Ctrl-C that the parent disabled (the flag is inherited) stays so: the
+  // system then calls no handler for it.  The closing of the window cannot
+  // be ignored; it ends the program after the handler whatever the parent.
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
