@@ -421,7 +421,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                     LogReader::Mapping::ssse3, LogReader::Mapping::avx2};
   LogReader::limit_mapping(mappings[flags & 3]);
   static LogReader reader;
-  FUZZ_CHECK(reader.open(log_path().c_str()));
+  FUZZ_CHECK(reader.open(log_path().c_str(), {false, LogEncoding::cp932}));
   reader.set_marks({});  // as the checks begin: no marks
   DosTextModel model(file);
   ReaderCheck check(reader, model);

@@ -27,7 +27,7 @@ cmake -S "$project_dir" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
 ninja -C "$build_dir" fuzzers >&2
 
 if [ $# -eq 0 ]; then
-  set -- fuzz_key_decoder fuzz_console_encoding fuzz_typed_answers fuzz_log_reader fuzz_dos_screen fuzz_macro_value fuzz_log_decoder
+  set -- fuzz_key_decoder fuzz_console_encoding fuzz_typed_answers fuzz_log_reader fuzz_dos_screen fuzz_macro_value fuzz_log_decoder fuzz_decoded_log
 fi
 
 # What each target needs beyond the defaults: room for a key sequence many

@@ -11,8 +11,9 @@
 namespace {
 
 // The bytes looked at from a read's start: far more than the longest
-// sequence of 88 cp932 bytes, a few escape sequences between them included.
-constexpr std::size_t read_window = 1024;
+// sequence of 88 cp932 bytes, a few escape sequences between them included
+// (less when the block is small, as the fuzz target builds it).
+constexpr std::size_t read_window = std::min<std::size_t>(1024, LogReader::block_size - LogReader::read_limit - 1);
 
 }  // namespace
 
@@ -136,7 +137,7 @@ std::string_view LogReader::read_decoded(bool& cr_lf) {
     // A read that more bytes than the block holds would tell starts again
     // with the block filled anew from it (a log of nothing but escape
     // sequences for a whole block is read as far as the block reaches).
-    if (more_needed && next_ > 0) {
+    if (more_needed && (next_ > 0 || block_length_ < block_size)) {
       fill(std::min(block_size, block_length_ - next_ + read_window));
       continue;
     }
