@@ -1,8 +1,8 @@
 // A capture log in UTF-8, EUC-JP or ISO-2022-JP, any bytes at all, read by
 // the log reader against a cp932 reader of what the decoder makes of the
 // whole log at once: the same reads and ends, runs of reads that stop at
-// every read the location tracking would act on, and positions that lead
-// back to the same reads.  The reader takes the file in blocks of 256
+// every read the location tracking would act on (in UTF-8 and EUC-JP), and
+// positions that lead back to the same reads.  The reader takes the file in blocks of 256
 // bytes here, so that small inputs cross from block to block.
 //
 // Input: the encoding (byte 0), the number of steps (byte 1), the steps,
@@ -111,13 +111,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 2: {
         // A run: every read it passes over has no rule, the marked one it
-        // stops at is the cp932 reader's read, and the two go on alike.
+        // stops at is the cp932 reader's read, and the two go on alike.  (In
+        // ISO-2022-JP, escape sequences and shifts between a marker's
+        // characters, which no converter writes, hide its sign: the rule is
+        // checked for the other encodings.)
         int count = 1 + (step >> 2) % 24;
         LogReader::ReadRun run = decoded.take_reads(count);
         FUZZ_CHECK(run.taken >= 1 && run.taken <= count);
         for (int taken = 0; taken < run.taken; ++taken) {
           Read read = next_read(plain);
-          if (taken + 1 < run.taken || !run.marked) FUZZ_CHECK(location_rule(read.bytes) == LocationRule::none);
+          if ((taken + 1 < run.taken || !run.marked) && encoding != LogEncoding::iso2022jp) {
+            FUZZ_CHECK(location_rule(read.bytes) == LocationRule::none);
+          }
           if (taken + 1 == run.taken && run.marked) {
             bool cr_lf = false;
             std::string_view raw = decoded.last_read_raw(cr_lf);

@@ -113,6 +113,18 @@ std::string_view LogReader::read_decoded(bool& cr_lf) {
                                            end_in_block_, character);
       if (step.consumed == 0) {
         more_needed = !end_in_block_;
+        if (more_needed && produced > 0 && next_ == 0 && block_length_ == block_size) {
+          // More escape sequences and shifts between the read's characters
+          // than a block holds: the bytes taken so far go, and the read goes
+          // on in the block filled anew behind them.  (Its steps before are
+          // never where it ends: that is at its 87th byte or later.)
+          for (std::size_t k = 0; k < step_count; ++k) steps[k].at = steps[k].at >= position ? steps[k].at - position : 0;
+          next_ = position;
+          fill(block_size);
+          position = 0;
+          more_needed = false;
+          continue;
+        }
         break;
       }
       std::size_t left_out = 0;
