@@ -2,9 +2,12 @@
 // each encoding's step and block loop, which log_decoder.cpp chooses from.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "host/ascii_run.h"
 #include "host/log_encoding.h"
 
 // Writes the character of a table entry (log_decoder_tables.h): its one or
@@ -22,6 +25,19 @@ inline std::size_t put_cp932(std::uint16_t code, char* output) {
   output[0] = '\x81';
   output[1] = '\xAC';
   return 2;
+}
+
+// The ASCII bytes from `position` on copied as they are, as far as the
+// output has room; false when it has none.
+inline bool copy_ascii_run(const unsigned char* input, std::size_t size, std::size_t& position, char* output,
+                           std::size_t& produced, std::size_t capacity) {
+  std::size_t limit = std::min(size, position + (capacity - produced));
+  if (limit == position) return false;
+  std::size_t end = ascii_run_end(input, position + 1, limit);
+  std::memcpy(output + produced, input + position, end - position);
+  produced += end - position;
+  position = end;
+  return true;
 }
 
 // One byte as it is.

@@ -58,12 +58,7 @@ LogDecodeStep utf8_decode_block(const unsigned char* input, std::size_t size, bo
   std::size_t position = 0, produced = 0;
   while (position < size) {
     if (input[position] < 0x80) {
-      std::size_t limit = std::min(size, position + (capacity - produced));
-      if (limit == position) break;
-      std::size_t end = ascii_run_end(input, position + 1, limit);
-      std::memcpy(output + produced, input + position, end - position);
-      produced += end - position;
-      position = end;
+      if (!copy_ascii_run(input, size, position, output, produced, capacity)) break;
       continue;
     }
     if (capacity - produced < log_decoder_max_output) break;
