@@ -34,7 +34,10 @@ export WINEDEBUG=-all
 "$project_dir/scripts/wine_ready.sh"
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
-ctest --test-dir "$windows_dir" --output-on-failure -j"$(nproc)"
+# A wine process now and then fails to start at all in a prefix just made
+# (it ends at once, having run nothing): a failed test is run again, twice
+# at most, and a real failure fails every time.
+ctest --test-dir "$windows_dir" --output-on-failure -j"$(nproc)" --repeat until-pass:3
 
 export TOBI482_TEST_PROGRAM="$windows_dir/tobi482.exe"
 export TOBI482_TEST_CONVERSION_DUMP="$windows_dir/tests/tobi482_conversion_dump.exe"
@@ -46,5 +49,5 @@ suites="$suites|ReplyDialog|ReplyDialogRuns|ForumSections|OddConferenceHeader|In
 suites="$suites|EndOfInput|Options|ProgramFlowRun|WindowsConversion"
 posix_only="Utf8|StartScreenListsTheSearchWords"
 posix_only="$posix_only|shell_return|two_replies_registered|mail_cancelled|mail_registered|mail_recipient_longer"
-ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" \
+ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --repeat until-pass:3 \
   -R "(^|/)($suites)\." -E "$posix_only" "$@"
