@@ -1,5 +1,7 @@
 #include "support/pty_screen.h"
 
+#include "support/cp932_text.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -415,3 +417,13 @@ std::string PtyScreen::screen_dump() const {
 }
 
 const std::string& PtyScreen::output_transcript() const { return transcript_; }
+
+bool answer_up_to_the_viewer(PtyScreen& screen) {
+  if (!screen.wait_for_text(utf8("【おわび】"))) return false;
+  screen.send("x");
+  if (!screen.wait_for_text("[3]END")) return false;
+  screen.send("2");
+  if (!screen.wait_for_text(utf8("してね。"))) return false;
+  screen.send("x");
+  return screen.wait_for_text(utf8("★ふりだし"));
+}

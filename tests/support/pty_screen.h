@@ -146,3 +146,8 @@ class PtyScreen : public TemporaryDirectory {
   VTermScreen* screen_ = nullptr;
   bool cursor_visible_ = true;
 };
+
+// On a started program: the intro key, the mail answer 2 and the key of
+// "[enter]してね。", until the viewer's start screen is shown.  False when
+// a screen did not come.
+bool answer_up_to_the_viewer(PtyScreen& screen);

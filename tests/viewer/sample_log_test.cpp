@@ -19,13 +19,7 @@ TEST(SampleLog, EveryPlaceItPassesIsShownOnRowOne) {
   PtyScreen screen(options);
   screen.write_file("NIF1226.LOG", read_whole_file(TOBI482_EXAMPLES "/NIF1226.LOG"));
   screen.start();
-  ASSERT_TRUE(screen.wait_for_text(utf8("【おわび】")));
-  screen.send("x");
-  ASSERT_TRUE(screen.wait_for_text("[3]END"));
-  screen.send("2");
-  ASSERT_TRUE(screen.wait_for_text(utf8("してね。")));
-  screen.send("x");
-  ASSERT_TRUE(screen.wait_for_text(utf8("★ふりだし")));
+  ASSERT_TRUE(answer_up_to_the_viewer(screen));
 
   // The top key, then the next page: pages 1 to 10, the last one short.
   const int pages = 10;

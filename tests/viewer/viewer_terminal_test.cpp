@@ -45,13 +45,7 @@ ScreenOptions viewer_options(bool as_job = false) {
 void start_viewer(PtyScreen& screen) {
   screen.write_file("NIF0904.LOG", read_whole_file(fixture_log("seventy_lines.log")));
   screen.start();
-  ASSERT_TRUE(screen.wait_for_text(utf8("【おわび】")));
-  screen.send("x");
-  ASSERT_TRUE(screen.wait_for_text("[3]END"));
-  screen.send("2");
-  ASSERT_TRUE(screen.wait_for_text(utf8("してね。")));
-  screen.send("x");
-  ASSERT_TRUE(screen.wait_for_text(utf8("★ふりだし")));
+  ASSERT_TRUE(answer_up_to_the_viewer(screen));
   ASSERT_TRUE(screen.settle());
 }
 
