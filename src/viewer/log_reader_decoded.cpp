@@ -15,6 +15,27 @@ namespace {
 // (less when the block is small, as the fuzz target builds it).
 constexpr std::size_t read_window = std::min<std::size_t>(1024, LogReader::block_size - LogReader::read_limit - 1);
 
+// How long a read of the cp932 log is that begins with `text` (88 bytes,
+// fewer where a line feed or the end of the data comes first), as read_raw
+// cuts it: up to and including a line feed within 87 bytes, or within 88
+// after a CR; else 87 bytes; fewer bytes without a line feed end the data.
+struct ReadLength {
+  std::size_t length;
+  bool cr_lf;
+  bool data_ends;
+};
+
+ReadLength cp932_read_length(std::string_view text) {
+  std::size_t examined = std::min(text.size(), LogReader::read_limit + 1);
+  std::size_t at = text.substr(0, examined).find('\n');
+  if (at != std::string_view::npos) {
+    if (at > 0 && text[at - 1] == '\r') return {at + 1, true, false};
+    return {std::min(at + 1, LogReader::read_limit), false, false};
+  }
+  if (text.size() >= LogReader::read_limit) return {LogReader::read_limit, false, false};
+  return {text.size(), false, true};
+}
+
 }  // namespace
 
 void LogReader::pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const {
@@ -157,26 +178,10 @@ std::string_view LogReader::read_decoded(bool& cr_lf) {
   }
 
   // The read as the cp932 log's read would be.
-  std::size_t examined = std::min(produced, read_limit + 1);
-  const void* found = std::memchr(decoded_, '\n', examined);
-  std::size_t length;
-  if (found) {
-    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - decoded_);
-    if (at > 0 && decoded_[at - 1] == '\r') {
-      length = at + 1;
-      cr_lf = true;
-    } else if (at + 1 <= read_limit) {
-      length = at + 1;
-    } else {
-      length = read_limit;
-    }
-  } else if (produced >= read_limit) {
-    length = read_limit;
-  } else {
-    // Fewer than 87 bytes without a line feed: the data ends here.
-    length = produced;
-    at_end_ = true;
-  }
+  ReadLength read = cp932_read_length({decoded_, produced});
+  std::size_t length = read.length;
+  cr_lf = read.cr_lf;
+  if (read.data_ends) at_end_ = true;
 
   // Where it ends in the file: after the step that gave its last byte, or
   // at the step whose character it cuts, with the bytes taken noted.
