@@ -23,3 +23,6 @@ std::size_t cp932_length(LogEncoding encoding, const LogDecoderState& state, std
 // the last designation in them, and the last SO or SI when `shifts` says
 // that they may hold one.
 LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, bool shifts);
+
+// Whether `bytes` hold an SO or an SI.
+bool holds_jis_shifts(std::string_view bytes);

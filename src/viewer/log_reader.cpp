@@ -105,7 +105,7 @@ void LogReader::fill(std::size_t wanted) {
   }
   map_block();
   if (encoding_ == LogEncoding::iso2022jp) {
-    block_has_shifts_ = std::memchr(block_, 0x0E, block_length_) || std::memchr(block_, 0x0F, block_length_);
+    block_has_shifts_ = holds_jis_shifts({block_, block_length_});
   }
 }
 

@@ -115,3 +115,24 @@ TEST(JisStateAfter, IsTheDecodersStateAfterTheBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JisShifts, AreFoundWhereverTheyStand) {
+  for (std::size_t length : {0, 1, 15, 16, 17, 40}) {
+    std::string text(length, 'a');
+    EXPECT_FALSE(holds_jis_shifts(text)) << length;
+    std::string near_shifts(length, '\x0C');  // the bytes beside them are none
+    near_shifts += "\x0D\x10\x1E\x8E";
+    EXPECT_FALSE(holds_jis_shifts(near_shifts)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (char shift : {'\x0E', '\x0F'}) {
+        std::string shifted = text;
+        shifted[at] = shift;
+        ASSERT_TRUE(holds_jis_shifts(shifted)) << length << " at " << at;
+      }
+    }
+  }
+}
+
+}  // namespace
