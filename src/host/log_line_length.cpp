@@ -58,6 +58,12 @@ std::size_t last_of(const unsigned char* data, std::size_t size, unsigned char b
 #endif
 }
 
+// Set bits counted, with the processor's instruction where it has one.
+int count_bits_plain(std::uint64_t bits) { return std::popcount(bits); }
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("popcnt"))) int count_bits_popcnt(std::uint64_t bits) { return __builtin_popcountll(bits); }
+#endif
+
 #if defined(__SSE2__)
 // The code points of three bytes whose cp932 form is one byte are U+203E
 // and the half-width kana, U+FF61 to U+FF9F, as the counting below takes
@@ -158,9 +164,7 @@ std::size_t length_by_masks(std::string_view line) {
   return length;
 }
 
-int count_bits_plain(std::uint64_t bits) { return std::popcount(bits); }
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("popcnt"))) int count_bits_popcnt(std::uint64_t bits) { return __builtin_popcountll(bits); }
 __attribute__((target("popcnt"))) std::size_t length_by_masks_popcnt(std::string_view line) {
   return length_by_masks<count_bits_popcnt>(line);
 }
@@ -311,6 +315,67 @@ std::size_t cp932_length(LogEncoding encoding, const LogDecoderState& state, std
     }
     default: return line.size();
   }
+}
+
+namespace {
+
+// The characters of three bytes with lead bytes E1h to ECh, EEh and EFh,
+// whose continuation bytes may be any: such a lead byte followed by two
+// continuation bytes is one, wherever it stands (no character takes a lead
+// byte in).
+template <int (*count_bits)(std::uint64_t)>
+std::size_t three_byte_characters(std::string_view line) {
+  const auto* data = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t size = line.size();
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i c0 = _mm_set1_epi8(static_cast<char>(0xC0)), x80 = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i f0 = _mm_set1_epi8(static_cast<char>(0xF0)), e0 = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i ed = _mm_set1_epi8(static_cast<char>(0xED));
+  // 16 lead bytes at a time, each with the two bytes after it, as long as
+  // those lie within the line.
+  for (; i + 18 <= size; i += 16) {
+    auto bits = [](__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); };
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+    __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 2));
+    unsigned lead = bits(_mm_cmpeq_epi8(_mm_and_si128(here, f0), e0)) &
+                    ~bits(_mm_or_si128(_mm_cmpeq_epi8(here, e0), _mm_cmpeq_epi8(here, ed)));
+    unsigned continued = bits(_mm_cmpeq_epi8(_mm_and_si128(next, c0), x80)) &
+                         bits(_mm_cmpeq_epi8(_mm_and_si128(after, c0), x80));
+    count += static_cast<std::size_t>(count_bits(lead & continued));
+  }
+#endif
+  for (; i + 2 < size; ++i) {
+    unsigned char byte = data[i];
+    if ((byte & 0xF0) == 0xE0 && byte != 0xE0 && byte != 0xED && is_continuation(data[i + 1]) &&
+        is_continuation(data[i + 2])) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("popcnt"))) std::size_t three_byte_characters_popcnt(std::string_view line) {
+  return three_byte_characters<count_bits_popcnt>(line);
+}
+#endif
+
+std::size_t utf8_three_byte_characters(std::string_view line) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool popcnt = __builtin_cpu_supports("popcnt");
+  if (popcnt) return three_byte_characters_popcnt(line);
+#endif
+  return three_byte_characters<count_bits_plain>(line);
+}
+
+}  // namespace
+
+std::size_t cp932_length_bound(LogEncoding encoding, const LogDecoderState& state, std::string_view line) {
+  if (encoding == LogEncoding::utf8) return line.size() - utf8_three_byte_characters(line);
+  return cp932_length(encoding, state, line, line.size());
 }
 
 LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, bool shifts) {

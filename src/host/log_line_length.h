@@ -18,6 +18,12 @@
 std::size_t cp932_length(LogEncoding encoding, const LogDecoderState& state, std::string_view line,
                          std::size_t limit);
 
+// A number the cp932 length of `line` is not above, found faster: for UTF-8
+// the line's bytes less one for each character of three bytes that can only
+// be one (every other character and byte gives at most as many cp932 bytes
+// as it has); for the other encodings the length itself.
+std::size_t cp932_length_bound(LogEncoding encoding, const LogDecoderState& state, std::string_view line);
+
 // The state of an ISO-2022-JP decoder after `bytes`, which begin and end
 // at a step's boundary (a line's end does), taken from `state`: the mode of
 // the last designation in them, and the last SO or SI when `shifts` says

@@ -72,12 +72,16 @@ bool LogReader::take_measured_read() {
   if (!line_feed) return false;
   std::size_t end = static_cast<std::size_t>(static_cast<const char*>(line_feed) - block_) + 1;
   std::string_view line{block_ + next_, end - next_};
-  // (Counted to one byte past a read, and the bytes taken before left out.)
-  std::size_t length = cp932_length(encoding_, next_state_, line, read_limit + 1 + next_skip_) - next_skip_;
   bool cr_lf = line.size() >= 2 && line[line.size() - 2] == '\r';
   // The cp932 log takes such a line whole: up to 87 bytes, or 88 that end
-  // in CR LF.
-  if (length > read_limit + (cr_lf ? 1 : 0)) return false;
+  // in CR LF.  A bound on its length tells most lines; the others are
+  // counted, to one byte past a read.  (The bytes taken before are left
+  // out of both.)
+  const std::size_t whole_limit = read_limit + (cr_lf ? 1 : 0);
+  if (cp932_length_bound(encoding_, next_state_, line) - next_skip_ > whole_limit &&
+      cp932_length(encoding_, next_state_, line, read_limit + 1 + next_skip_) - next_skip_ > whole_limit) {
+    return false;
+  }
   last_start_ = next_;
   last_end_ = end;
   last_state_ = next_state_;

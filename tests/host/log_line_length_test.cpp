@@ -80,6 +80,8 @@ TEST(LineLength, IsWhatTheDecoderGives) {
         state.at_file_start = at_start;
         std::size_t expected = decoded_length(test.encoding, state, line);
         ASSERT_EQ(cp932_length(test.encoding, state, line, 1000), expected) << line;
+        // The bound is never below the length.
+        ASSERT_GE(cp932_length_bound(test.encoding, state, line), expected) << line;
         // Counting may stop past a limit, but never before it.
         std::size_t limited = cp932_length(test.encoding, state, line, 88);
         if (expected > 88) {
@@ -89,6 +91,20 @@ TEST(LineLength, IsWhatTheDecoderGives) {
         }
       }
     }
+  }
+}
+
+TEST(LineLength, BoundIsTheLengthOfKanaAndKanjiText) {
+  // ASCII and characters of three bytes that are two in cp932: the bound
+  // is the length, in lines long enough for the counting 16 bytes at a time.
+  std::mt19937 random(3);
+  const std::string pieces[] = {"a", " ", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xEF\xBD\x9E", "\xE2\x91\xA0"};
+  for (int count = 0; count < 2000; ++count) {
+    std::string line;
+    std::size_t length = random() % 300;
+    while (line.size() < length) line += pieces[random() % std::size(pieces)];
+    line += "\r\n";
+    EXPECT_EQ(cp932_length_bound(LogEncoding::utf8, {}, line), decoded_length(LogEncoding::utf8, {}, line)) << line;
   }
 }
 
