@@ -405,19 +405,6 @@ LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, b
 }
 
 bool holds_jis_shifts(std::string_view bytes) {
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // SO and SI are 0Eh and 0Fh: the bytes that are 0Eh with their lowest bit
-  // left out.
-  const __m128i fe = _mm_set1_epi8(static_cast<char>(0xFE)), shift = _mm_set1_epi8(0x0E);
-  for (; i + 16 <= bytes.size(); i += 16) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, fe), shift)) != 0) return true;
-  }
-#endif
-  for (; i < bytes.size(); ++i) {
-    if ((data[i] & 0xFE) == 0x0E) return true;
-  }
-  return false;
+  // The C library's search is faster at this than one pass for both.
+  return std::memchr(bytes.data(), shift_out, bytes.size()) || std::memchr(bytes.data(), shift_in, bytes.size());
 }
