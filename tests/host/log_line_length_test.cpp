@@ -58,9 +58,9 @@ TEST(LineLength, IsWhatTheDecoderGives) {
         "\xEF\xBE\xA0", "\xEF\xBC\xA5" /* Ｅ */, "\xE2\x80\xBE" /* ‾ */, "\xE2\x91\xA0" /* ① */, "\xC2\xA5" /* ¥ */,
         "\xC3\x97", "\xE0\xA0\x80", "\xE0\x80\x80", "\xED\x9F\xBF", "\xED\xA0\x80", "\xF0\x9F\x98\x80", "\x80",
         "\xBF", "\xE3\x81", "\xE3", "\xC0\xAF", "\xFF", "\xF4\x90\x80\x80", "\xEF\xBB\xBF"}},
-      // Only what the counting by masks takes: ASCII, three-byte characters
-      // (single-byte ones in cp932 among them), stray continuation bytes
-      // and characters cut short.
+      // Only ASCII, three-byte characters (single-byte ones in cp932 among
+      // them), stray continuation bytes and characters cut short: the text
+      // whose bound is counted 16 bytes at a time.
       {LogEncoding::utf8,
        {"a", " ", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xEF\xBD\x9E", "\xEF\xBD\xB1", "\xEF\xBD\xA0", "\xEF\xBE\x9F",
         "\xEF\xBE\xA0", "\xEF\xBC\xA5", "\xE2\x80\xBE", "\xE2\x80\xBD", "\xE2\x91\xA0", "\x80", "\xBF",
