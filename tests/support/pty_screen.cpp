@@ -1,6 +1,7 @@
 #include "support/pty_screen.h"
 
 #include "support/cp932_text.h"
+#include "support/run_scripts.h"
 
 #include <cerrno>
 #include <csignal>
@@ -426,4 +427,13 @@ bool answer_up_to_the_viewer(PtyScreen& screen) {
   if (!screen.wait_for_text(utf8("してね。"))) return false;
   screen.send("x");
   return screen.wait_for_text(utf8("★ふりだし"));
+}
+
+bool leave_the_viewer_to_the_end(PtyScreen& screen) {
+  screen.send("\x1b");
+  if (!screen.wait_for_text("[3]END(MSDOS)")) return false;
+  screen.send("1");
+  if (!screen.wait_for_text("[enter]")) return false;
+  screen.send("x" + no_forums_script + "1");
+  return screen.wait_for_exit();
 }

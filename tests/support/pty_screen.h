@@ -151,3 +151,8 @@ class PtyScreen : public TemporaryDirectory {
 // "[enter]してね。", until the viewer's start screen is shown.  False when
 // a screen did not come.
 bool answer_up_to_the_viewer(PtyScreen& screen);
+
+// In the viewer: out through the exit menu ("1") and the questions after
+// it (no forums, the log-off), until the program ends.  False when a
+// screen or the end did not come.
+bool leave_the_viewer_to_the_end(PtyScreen& screen);

@@ -44,12 +44,7 @@ TEST(SampleLog, EveryPlaceItPassesIsShownOnRowOne) {
     EXPECT_EQ(shown_places.count(utf8(place)), 1u) << utf8(place);
   }
 
-  screen.send("\x1b");
-  ASSERT_TRUE(screen.wait_for_text("[3]END(MSDOS)"));
-  screen.send("1");
-  ASSERT_TRUE(screen.wait_for_text("[enter]"));
-  screen.send("x" + no_forums_script + "1");
-  ASSERT_TRUE(screen.wait_for_exit());
+  ASSERT_TRUE(leave_the_viewer_to_the_end(screen));
   EXPECT_EQ(screen.exit_status(), 0);
 }
 

@@ -58,12 +58,7 @@ void expect_view(const PtyScreen& screen, int page, int first_read) {
 
 // Out through the exit menu and the questions after the viewer.
 void leave_viewer(PtyScreen& screen) {
-  screen.send("\x1b");
-  ASSERT_TRUE(screen.wait_for_text("[3]END(MSDOS)"));
-  screen.send("1");
-  ASSERT_TRUE(screen.wait_for_text("[enter]"));
-  screen.send("x" + no_forums_script + "1");
-  ASSERT_TRUE(screen.wait_for_exit());
+  ASSERT_TRUE(leave_the_viewer_to_the_end(screen));
   EXPECT_EQ(screen.exit_status(), 0);
 }
 
