@@ -8,7 +8,6 @@
 #include <string>
 
 #include "support/pty_screen.h"
-#include "support/run_scripts.h"
 #include "support/cp932_text.h"
 
 namespace {
