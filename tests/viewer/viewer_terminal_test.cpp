@@ -12,7 +12,6 @@
 
 #include "support/cp932_text.h"
 #include "support/pty_screen.h"
-#include "support/run_scripts.h"
 #include "support/terminal_mode_checks.h"
 #include "support/viewer_fixture.h"
 
