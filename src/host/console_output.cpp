@@ -67,8 +67,7 @@ void paint() {
   if (terminal_take_repaint_request() || !terminal_size_known) {
     terminal_size = read_terminal_size();
     terminal_size_known = true;
-    painter.invalidate();
-    cell_console.shown_valid = false;
+    output_forget_terminal_contents();
   }
   if (output_painted_from_cells()) {
     paint_cells(cell_console, screen, terminal_size, output_codeset);

@@ -181,14 +181,12 @@ void append_typed_text(std::string_view text, std::string& line) {
 bool read_echoed_line(std::string& line) {
   EchoedLine echoed;
   bool got_any = false;
-  bool ended = false;
   for (;;) {
     int key = read_terminal_key();
     if (key < 0) break;
     got_any = true;
     if (key == '\r') {
       output_bytes("\n");
-      ended = true;
       break;
     }
     if (key == 0) {  // a function or cursor key: nothing in a line
@@ -223,7 +221,7 @@ bool read_echoed_line(std::string& line) {
     output_flush();
   }
   line = std::move(echoed.text);
-  return ended || got_any;
+  return got_any;
 }
 
 }  // namespace

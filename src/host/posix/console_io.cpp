@@ -1,5 +1,6 @@
 #include "host/console_io.h"
 
+#include <cerrno>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -8,7 +9,14 @@
 bool descriptor_is_terminal(int descriptor) { return ::isatty(descriptor) == 1; }
 
 long long console_write(int descriptor, const char* bytes, std::size_t size) {
-  return ::write(descriptor, bytes, size);
+  for (;;) {
+    long long written = ::write(descriptor, bytes, size);
+    if (written >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return written;
+    // A standard output left non-blocking (on a terminal it is the same
+    // open file as a standard input left so): wait until it takes more.
+    pollfd wanted{descriptor, POLLOUT, 0};
+    if (::poll(&wanted, 1, -1) < 0 && errno != EINTR) return -1;
+  }
 }
 
 bool output_window_size(int& rows, int& columns) {

@@ -82,14 +82,14 @@ void on_stop_signal(int) {
   std::raise(SIGTSTP);
   // Resumed.
   std::signal(SIGTSTP, on_stop_signal);
-  if (was_key_mode && saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &key_modes);
+  if (was_key_mode && saved_valid) tcsetattr(STDIN_FILENO, TCSANOW, &key_modes);  // a handler never waits for output
   errno = saved_errno;
 }
 
 void on_continue_signal(int) {
   int saved_errno = errno;
   repaint_requested = 1;
-  if (in_key_mode && saved_valid) tcsetattr(STDIN_FILENO, TCSADRAIN, &key_modes);
+  if (in_key_mode && saved_valid) tcsetattr(STDIN_FILENO, TCSANOW, &key_modes);
   errno = saved_errno;
 }
 
