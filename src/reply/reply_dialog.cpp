@@ -38,8 +38,8 @@ void blank_longer_panel_value(std::int16_t row, std::size_t old_width, std::size
   move_cursor(row, panel_column);
 }
 
-// The widths the panel shows a value in: as "%s" and "%d" print it, and a
-// text from the capture log as print_log_text does.
+// The widths the panel shows a value in: as "%s" and decimal() write it, and
+// a text from the capture log as print_log_text does.
 std::size_t printed_width(const char* text) { return std::strlen(text); }
 std::size_t printed_width(std::int16_t number) { return decimal(number).size(); }
 std::size_t shown_log_width(const char* text) { return shown_log_text_length(text); }
@@ -162,19 +162,19 @@ void ask_title(std::int16_t row, const char* label, std::string_view offered) {
   read_word(state.reply_title);
 }
 
-void show_title_on_panel(std::size_t old_width) {
+void show_title_on_panel() {
   move_cursor(18, 50);
   set_color(36);
-  blank_longer_panel_value(18, old_width, printed_width(state.reply_title.c_str()));
   print_format("■title[ %s ]\n", state.reply_title.c_str());
   set_color(0);
 }
 
 // A new message needs a title; a comment goes under the title it answers.
 ReplyDialogState title_step(ReplyDialog& dialog) {
-  std::size_t old_title_width = printed_width(state.reply_title.c_str());
   if (state.reply_to_number == 0) ask_title(20, "4", "resだよん");
-  show_title_on_panel(old_title_width);
+  // The whole panel is drawn again right after: the title's row needs no
+  // blanking.
+  show_title_on_panel();
   zero_numbers_of_a_mail_target();
   show_reply_panel(dialog.page_location);
   return ReplyDialogState::confirm_menu;
@@ -203,19 +203,19 @@ ReplyDialogState forum_form(ReplyDialog& dialog) {
 
   move_cursor(12, 0);
   set_color(36);
-  print_format("[2] 会議室(MES)の番号[ %d ]", state.conference_number);
+  print_format("[2] 会議室(MES)の番号[ %s ]", decimal(state.conference_number).c_str());
   print_text("\n------[?]-->");
   std::size_t old_conference_width = printed_width(state.conference_number);
   read_number(state.conference_number);
   move_cursor(12, 50);
   set_color(36);
   blank_longer_panel_value(12, old_conference_width, printed_width(state.conference_number));
-  print_format("■MES  [ %d ]\n", state.conference_number);
+  print_format("■MES  [ %s ]\n", decimal(state.conference_number).c_str());
   set_color(0);
 
   move_cursor(16, 0);
   set_color(36);
-  print_format("[3] (res)の番号　[ %d ]", state.reply_to_number);
+  print_format("[3] (res)の番号　[ %s ]", decimal(state.reply_to_number).c_str());
   move_cursor(17, 0);
   set_color(37);
   print_text("  　新規は[0ｾﾞﾛ]、ｺﾒﾝﾄは[数字]");
@@ -225,7 +225,7 @@ ReplyDialogState forum_form(ReplyDialog& dialog) {
   move_cursor(14, 50);
   set_color(36);
   blank_longer_panel_value(14, old_reply_width, printed_width(state.reply_to_number));
-  print_format("■RES  [ %d ]\n", state.reply_to_number);
+  print_format("■RES  [ %s ]\n", decimal(state.reply_to_number).c_str());
   set_color(0);
   return ReplyDialogState::title_step;
 }
@@ -252,14 +252,12 @@ namespace {
 ReplyDialogState mail_form(ReplyDialog& dialog) {
   state.conference_number = 0;
   state.reply_to_number = 0;
-  zero_numbers_of_a_mail_target();
   show_reply_panel(dialog.page_location);
 
   ask_mail_recipient("\n------[?]-->");
 
-  std::size_t old_title_width = printed_width(state.reply_title.c_str());
   ask_title(12, "2", "MAILだよん");
-  show_title_on_panel(old_title_width);
+  show_title_on_panel();
 
   zero_numbers_of_a_mail_target();
   show_reply_panel(dialog.page_location);
@@ -314,7 +312,7 @@ void ask_reply_number() {
   set_color(30);
   set_color(47);
   state.reply_to_number = suggested_reply_number;
-  print_format("■ tobi482 ■ 新規は[0ｾﾞﾛ] ｺﾒﾝﾄは[%d数字] MAILは[0ｾﾞﾛ]を入力->", state.reply_to_number);
+  print_format("■ tobi482 ■ 新規は[0ｾﾞﾛ] ｺﾒﾝﾄは[%s数字] MAILは[0ｾﾞﾛ]を入力->", decimal(state.reply_to_number).c_str());
   set_color(0);
   read_number(state.reply_to_number, 5);
   set_color(0);
@@ -347,10 +345,10 @@ void show_reply_panel(std::string_view page_location) {
   if (!mail) {
     move_cursor(12, 50);
     set_color(0);
-    print_format("■MES  [ %d ]\n", state.conference_number);
+    print_format("■MES  [ %s ]\n", decimal(state.conference_number).c_str());
     move_cursor(14, 50);
     set_color(0);
-    print_format("■RES  [ %d ]\n", state.reply_to_number);
+    print_format("■RES  [ %s ]\n", decimal(state.reply_to_number).c_str());
   } else {
     move_cursor(16, 50);
     set_color(0);

@@ -5,6 +5,7 @@
 
 #include "core/banners.h"
 #include "core/console.h"
+#include "core/decimal_text.h"
 #include "core/program_state.h"
 #include "core/screen_text.h"
 #include "core/screens.h"
@@ -67,7 +68,7 @@ void show_start_screen(const ViewerState& viewer) {
   set_color(33);
   int word_number = 0;
   for (const std::string& word : viewer.search_words) {
-    print_format("  ■ 特集[ %d ]！！謎の ", ++word_number);
+    print_format("  ■ 特集[ %s ]！！謎の ", decimal(++word_number).c_str());
     print_log_text(word);
     print_text(" を求めて・・・\n");
   }

@@ -5,6 +5,7 @@
 
 #include "core/banners.h"
 #include "core/console.h"
+#include "core/decimal_text.h"
 #include "core/program_state.h"
 #include "core/screens.h"
 #include "host/child_process.h"
@@ -108,13 +109,13 @@ void jump_dialog(ViewerState& viewer) {
   show_version_line();
   move_cursor(4, 0);
   set_color(36);
-  print_format(" ■ 今日のlogは p-[ %d ] から　p-[ %d ]　あります。\n", 1, viewer.page_count);
+  print_format(" ■ 今日のlogは p-[ 1 ] から　p-[ %s ]　あります。\n", decimal(viewer.page_count).c_str());
   move_cursor(6, 0);
   set_color(0);
   print_text(" ■ 指定の頁に移動します。 数字をいれてください。\n");
   move_cursor(8, 0);
   set_color(0);
-  print_format(" ■ 現在のページは p-[ %d ]だす。\n", viewer.current_page);
+  print_format(" ■ 現在のページは p-[ %s ]だす。\n", decimal(viewer.current_page).c_str());
   move_cursor(10, 0);
   set_color(31);
   print_text("      [page ?]");
