@@ -4,6 +4,7 @@
 
 #include "host/character_conversion.h"
 #include "host/cp932.h"
+#include "host/utf8_encoding.h"
 
 namespace {
 
@@ -11,12 +12,10 @@ namespace {
 // UTF-8, marked when more follow.
 Cp932Entry converted_entry(std::string_view character) {
   std::string utf8;
-  if (!convert_cp932_character(character, utf8) || utf8.empty()) return no_character;
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
-  std::size_t length = byte(0) < 0x80 ? 1 : byte(0) < 0xE0 ? 2 : byte(0) < 0xF0 ? 3 : 4;
-  if (length > utf8.size()) return no_character;
-  char32_t code = length == 1 ? byte(0) : static_cast<char32_t>(byte(0) & (0x3F >> (length - 1)));
-  for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (byte(k) & 0x3Fu);
+  if (!convert_cp932_character(character, utf8)) return no_character;
+  std::size_t length = 0;
+  char32_t code = decode_utf8(utf8, length);
+  if (length == 0) return no_character;
   return length < utf8.size() ? (code | more_characters) : code;
 }
 

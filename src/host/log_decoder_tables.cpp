@@ -6,6 +6,7 @@
 
 #include "host/character_conversion.h"
 #include "host/cp932.h"
+#include "host/utf8_encoding.h"
 
 namespace {
 
@@ -42,27 +43,16 @@ std::uint16_t cp932_code_of(std::string_view utf8) {
 }
 
 std::string utf8_of(unsigned code_point) {
-  std::string text;
-  if (code_point < 0x80) {
-    text.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
-  return text;
+  char bytes[4];
+  return {bytes, encode_utf8(code_point, bytes)};
 }
 
 // The code point of one UTF-8 character of the Basic Multilingual Plane;
 // 0 for anything else.
 unsigned bmp_code_point(std::string_view utf8) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(utf8[i])); };
-  if (utf8.size() == 2) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-  if (utf8.size() == 3) return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-  return 0;
+  std::size_t length = 0;
+  char32_t code = decode_utf8(utf8, length);
+  return length == utf8.size() && code < 0x10000 ? static_cast<unsigned>(code) : 0;
 }
 
 // What converters that follow the JIS tables instead of cp932's mapping give

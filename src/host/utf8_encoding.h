@@ -58,3 +58,18 @@ inline int utf8_sequence_length(std::string_view input) {
   }
   return length;
 }
+
+// The code point that the well-formed UTF-8 at the start of `utf8` begins
+// with, and in `length` its bytes; length 0 when `utf8` is empty or ends
+// inside it.
+inline char32_t decode_utf8(std::string_view utf8, std::size_t& length) {
+  length = 0;
+  if (utf8.empty()) return 0;
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
+  std::size_t bytes = byte(0) < 0x80 ? 1 : byte(0) < 0xE0 ? 2 : byte(0) < 0xF0 ? 3 : 4;
+  if (bytes > utf8.size()) return 0;
+  char32_t code = bytes == 1 ? byte(0) : static_cast<char32_t>(byte(0) & (0x3F >> (bytes - 1)));
+  for (std::size_t k = 1; k < bytes; ++k) code = (code << 6) | (byte(k) & 0x3Fu);
+  length = bytes;
+  return code;
+}
