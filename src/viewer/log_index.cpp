@@ -46,7 +46,9 @@ void show_pages(PagePieces& pieces, const ViewerState& viewer, int pages, bool p
   bool log_at_end = viewer.log.at_end();
   if (output_shown_now() || log_at_end) {
     ConsoleBatch& piece = pieces.piece;
-    for (int page = 1; page <= pages; ++page) {
+    // On a terminal the last piece alone leaves that screen.
+    int first_page = output_is_terminal() ? pages : 1;
+    for (int page = first_page; page <= pages; ++page) {
       if (pieces.end_owed) piece.text(pieces.page_end.view());
       if (past_limit) piece.text(pieces.limit_notice.view());
       piece.text(pieces.counter_head.view()).number(viewer.current_page).text(" ]\n").print();

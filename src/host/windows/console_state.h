@@ -5,7 +5,8 @@
 
 unsigned console_code_page();
 // False when the console does not take escape sequences (no virtual-terminal
-// mode): the output side then carries them out through the console API.
+// mode): the output side then paints it from the screen's cells through the
+// console API.
 bool console_takes_escape_sequences();
 bool console_in_key_mode();
 void console_child_starts();

@@ -123,7 +123,8 @@ void terminal_setup() {
     our_output_mode = saved_output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
     escape_sequences_taken = SetConsoleMode(output_handle, our_output_mode) != 0 && sequences_carried_out();
     if (!escape_sequences_taken) {
-      // An older console: the escape sequences go through the console API.
+      // An older console: it is painted from the screen's cells through the
+      // console API.
       our_output_mode = saved_output_mode;
       apply_output_mode();
     }
