@@ -70,7 +70,7 @@ void paint() {
     output_forget_terminal_contents();
   }
   if (output_painted_from_cells()) {
-    paint_cells(cell_console, screen, terminal_size, output_codeset);
+    paint_cells(cell_console, screen, terminal_size);
   } else {
     painted.clear();
     painter.paint(screen, terminal_size, output_codeset, painted);

@@ -5,6 +5,7 @@
 // its own (CTest), since the console layer is set up once per process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "host/console_io.h"
 #include "host/console_output.h"
+#include "host/dos_screen.h"
 #include "host/keyboard.h"
 #include "host/terminal.h"
 
@@ -41,27 +43,36 @@ INPUT_RECORD key_event(const Key& key, bool down) {
   return record;
 }
 
-// The console's input handle made standard input, its queue holding `keys`
-// (each pressed and let go), and the console layer set up on it.
-int console_with_keys(const std::vector<Key>& keys, ConsoleCodeset codeset) {
-  HANDLE input = open_console(L"CONIN$");
-  EXPECT_NE(input, INVALID_HANDLE_VALUE);
-  SetStdHandle(STD_INPUT_HANDLE, input);
-  FlushConsoleInputBuffer(input);
+// Each key pressed and let go.
+std::vector<INPUT_RECORD> pressed(const std::vector<Key>& keys) {
   std::vector<INPUT_RECORD> records;
   for (const Key& key : keys) {
     records.push_back(key_event(key, true));
     records.push_back(key_event(key, false));
   }
+  return records;
+}
+
+// The console's input handle made standard input, its queue holding
+// `records`, and the console layer set up on it.
+HANDLE console_with_events(const std::vector<INPUT_RECORD>& records, ConsoleCodeset codeset) {
+  HANDLE input = open_console(L"CONIN$");
+  EXPECT_NE(input, INVALID_HANDLE_VALUE);
+  SetStdHandle(STD_INPUT_HANDLE, input);
+  FlushConsoleInputBuffer(input);
   DWORD written = 0;
-  WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written);
+  if (!records.empty()) WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written);
   EXPECT_EQ(written, records.size());
   console_output_setup(codeset);
   keyboard_setup(codeset);
   terminal_setup();
   int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(input), _O_RDONLY | _O_BINARY);
   keyboard_use_descriptor(descriptor);
-  return descriptor;
+  return input;
+}
+
+void console_with_keys(const std::vector<Key>& keys, ConsoleCodeset codeset) {
+  console_with_events(pressed(keys), codeset);
 }
 
 const std::vector<Key> viewer_keys = {
@@ -128,15 +139,22 @@ WORD screen_colour(HANDLE output, int row, int column) {
 
 // wine's console takes no escape sequences: the program's output reaches
 // it through the DOS screen's cells, painted with the console's own calls.
-TEST(WindowsConsoleScreen, TheDosScreenIsPaintedFromItsCells) {
+// The console's screen buffer made standard output, 80 columns by 300 rows
+// with a window of 80 by 25 on its top.
+HANDLE console_as_standard_output() {
   HANDLE output = open_console(L"CONOUT$");
-  ASSERT_NE(output, INVALID_HANDLE_VALUE);
+  EXPECT_NE(output, INVALID_HANDLE_VALUE);
   SetStdHandle(STD_OUTPUT_HANDLE, output);
   int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(output), _O_WRONLY | _O_BINARY);
-  ASSERT_EQ(_dup2(descriptor, standard_output), 0);
+  EXPECT_EQ(_dup2(descriptor, standard_output), 0);
   SMALL_RECT window{0, 0, 79, 24};
   SetConsoleScreenBufferSize(output, COORD{80, 300});
   SetConsoleWindowInfo(output, TRUE, &window);
+  return output;
+}
+
+TEST(WindowsConsoleScreen, TheDosScreenIsPaintedFromItsCells) {
+  HANDLE output = console_as_standard_output();
   console_output_setup(ConsoleCodeset::passthrough);
   terminal_setup();
   ASSERT_TRUE(output_is_terminal());
@@ -167,6 +185,137 @@ TEST(WindowsConsoleScreen, TheDosScreenIsPaintedFromItsCells) {
   ASSERT_TRUE(GetConsoleCursorInfo(output, &cursor));
   EXPECT_TRUE(cursor.bVisible);
 }
+
+// The console's attributes for the DOS palette's colours (red, green, blue
+// as bits 0, 1, 2), without intensity: the DOS screen's normal colours are
+// light grey on black.
+WORD dos_attributes(const DosCell& cell) {
+  static constexpr WORD console_colour[8] = {
+      0,
+      FOREGROUND_RED,
+      FOREGROUND_GREEN,
+      FOREGROUND_RED | FOREGROUND_GREEN,
+      FOREGROUND_BLUE,
+      FOREGROUND_RED | FOREGROUND_BLUE,
+      FOREGROUND_GREEN | FOREGROUND_BLUE,
+      FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE,
+  };
+  WORD foreground = console_colour[cell.foreground < 0 ? 7 : cell.foreground];
+  WORD background = console_colour[cell.background < 0 ? 0 : cell.background];
+  return static_cast<WORD>(foreground | (background << 4));
+}
+
+std::string utf8_of(const std::wstring& wide) {
+  std::string text(wide.size() * 3, '\0');
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                                   static_cast<int>(text.size()), nullptr, nullptr);
+  text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  return text;
+}
+
+std::string hex_of(const std::vector<WORD>& attributes) {
+  std::string text;
+  char two[3];
+  for (WORD attribute : attributes) {
+    std::snprintf(two, sizeof two, "%02X", attribute & 0xFF);
+    text.append(two);
+  }
+  return text;
+}
+
+// A row of the DOS screen as the console should hold it: each character in
+// its DOS column (the right half of a double-byte one blank) and the DOS
+// colours of each cell.
+std::wstring dos_row_text(const DosScreen& screen, int row) {
+  std::wstring text;
+  for (int column = 1; column <= DosScreen::columns; ++column) {
+    const DosCell& cell = screen.cell(row, column);
+    wchar_t character[2] = {L' ', 0};
+    if (cell.width == 1 && !is_single_byte_character(static_cast<unsigned char>(cell.bytes[0]))) {
+      character[0] = L'?';
+    } else if (cell.width != 0) {
+      MultiByteToWideChar(932, 0, cell.bytes, cell.width, character, 2);
+    }
+    text.push_back(character[0]);
+  }
+  return text;
+}
+
+std::vector<WORD> dos_row_attributes(const DosScreen& screen, int row) {
+  std::vector<WORD> attributes;
+  for (int column = 1; column <= DosScreen::columns; ++column) attributes.push_back(dos_attributes(screen.cell(row, column)));
+  return attributes;
+}
+
+// The same row read back from the console.  A console that keeps a
+// full-width character in two cells holds it in both, the second marked as
+// its trailing half: that cell counts as blank.
+void console_row(HANDLE output, int row, std::wstring& text, std::vector<WORD>& attributes) {
+  CHAR_INFO cells[DosScreen::columns];
+  SMALL_RECT region{0, static_cast<SHORT>(row - 1), DosScreen::columns - 1, static_cast<SHORT>(row - 1)};
+  ASSERT_TRUE(ReadConsoleOutputW(output, cells, COORD{DosScreen::columns, 1}, COORD{0, 0}, &region));
+  text.clear();
+  attributes.clear();
+  for (int column = 0; column < DosScreen::columns; ++column) {
+    bool trailing = (cells[column].Attributes & COMMON_LVB_TRAILING_BYTE) ||
+                    (column > 0 && (cells[column - 1].Attributes & COMMON_LVB_LEADING_BYTE));
+    text.push_back(trailing ? L' ' : cells[column].Char.UnicodeChar);
+    attributes.push_back(static_cast<WORD>(cells[column].Attributes & 0xFF));
+  }
+}
+
+// All rows are read before any is compared: a failure's report is written
+// onto this console.
+void expect_console_shows(HANDLE output, const DosScreen& screen, const char* when) {
+  std::wstring texts[DosScreen::rows];
+  std::vector<WORD> attributes[DosScreen::rows];
+  for (int row = 1; row <= DosScreen::rows; ++row) console_row(output, row, texts[row - 1], attributes[row - 1]);
+  for (int row = 1; row <= DosScreen::rows; ++row) {
+    EXPECT_EQ(utf8_of(texts[row - 1]), utf8_of(dos_row_text(screen, row))) << when << ", row " << row;
+    EXPECT_EQ(hex_of(attributes[row - 1]), hex_of(dos_row_attributes(screen, row))) << when << ", row " << row;
+  }
+}
+
+// Screens of Japanese text in colours, the second drawn over the first,
+// painted into wine's console, which keeps a full-width character in one
+// cell, and read back cell by cell: each character stands in its DOS column
+// and every cell has its DOS colours, whatever the console's own colours
+// (bright white here, whose intensity no DOS colour has).
+class WindowsConsoleCells : public testing::TestWithParam<unsigned> {};
+
+TEST_P(WindowsConsoleCells, HoldTheDosScreen) {
+  const unsigned code_page = GetParam();
+  HANDLE output = console_as_standard_output();
+  ASSERT_TRUE(SetConsoleOutputCP(code_page));
+  SetConsoleTextAttribute(output, FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE | FOREGROUND_INTENSITY);
+  console_output_setup(code_page == 932 ? ConsoleCodeset::passthrough : ConsoleCodeset::utf8);
+  terminal_setup();
+  ASSERT_TRUE(output_is_terminal());
+  const std::string screens[] = {
+      "\x1b[2J\x1b[36m\x1b[44m\x1b[1;0H   ■ mizuku の　Niftyぽろ (..) ■                    msdos  [QZX48105]     "
+      "\x1b[37m\x1b[0m\x1b[3;7H\x1b[33m[1]Wtermで、NiftyをLOGする[Nifty.mac]を作成します。\x1b[0m+-----【注意】"
+      "\x1b[4;8H｢ﾌｫｰﾗﾑ｣の　会議室 ○△□※ (..) /12/■\x1b[5;79Hあい\x1b[7;1H\x1b[31m\x1b[47m赤地\x1b[0m白"
+      "\x1b[24;0H\x1b[30m\x1b[46m    [tobi482] mizuku.(..)                       ver.no.137      1995.12.26.  "
+      "\x1b[37m\x1b[0m",
+      "\x1b[3;8H\x1b[36mｶﾀｶﾅと漢字の列\x1b[0m\x1b[4;1H\x1b[K\x1b[4;9H頁まで\x1b[1;20H\x1b[47m■■■ x\x1b[0m"
+      "\x1b[7;2H\x1b[33m地図\x1b[6;1H\x1b[K",
+  };
+  DosScreen screen;
+  const char* when[] = {"the first screen", "the second screen over it"};
+  for (int k = 0; k < 2; ++k) {
+    output_bytes(screens[k]);
+    screen.feed(screens[k]);
+    output_flush();
+    expect_console_shows(output, screen, when[k]);
+    if (HasFailure()) break;  // the report of them is on the console now
+  }
+  terminal_restore();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowsConsoleCells, testing::Values(932u, 437u),
+                         [](const testing::TestParamInfo<unsigned>& code_page) {
+                           return "code_page_" + std::to_string(code_page.param);
+                         });
 
 // The program itself in this console, Ctrl-C typed while it waits for a
 // key.  It ends the program, and the console's input mode, which the program
@@ -229,8 +378,8 @@ TEST_P(WindowsConsoleCtrlC, EndsTheProgramUnlessDisabledAtStart) {
   CloseHandle(process.hProcess);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WindowsConsoleCtrlC, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
-  return std::string(info.param ? "disabled_at_start" : "enabled_at_start");
+INSTANTIATE_TEST_SUITE_P(Table, WindowsConsoleCtrlC, testing::Bool(), [](const testing::TestParamInfo<bool>& disabled) {
+  return std::string(disabled.param ? "disabled_at_start" : "enabled_at_start");
 });
 
 }  // namespace

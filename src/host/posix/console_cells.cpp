@@ -4,4 +4,4 @@
 
 bool output_painted_from_cells() { return false; }
 
-void paint_cells(CellConsole&, const DosScreen&, TerminalSize, ConsoleCodeset) {}
+void paint_cells(CellConsole&, const DosScreen&, TerminalSize) {}
