@@ -14,6 +14,7 @@ void terminal_line_mode() {}
 int terminal_erase_character() { return terminal_stand_in.erase_character; }
 int terminal_kill_character() { return -1; }
 int terminal_end_of_file_character() { return -1; }
+bool terminal_sends_escape_sequences() { return true; }
 void output_flush() {}
 // The keyboard echoes typed lines only to a terminal's screen.
 bool output_is_terminal() { return false; }

@@ -130,7 +130,10 @@ int read_terminal_key() {
   for (;;) {
     if (raw.empty() && !fill_raw()) return -1;
     auto first = static_cast<unsigned char>(raw[0]);
-    if (first == 0x1b) {
+    if (first == 0x1b && !terminal_sends_escape_sequences()) {
+      raw.erase(0, 1);
+      keys.push_back('\x1b');
+    } else if (first == 0x1b) {
       EscapeDecoding decoding = decode_escape_sequence(raw);
       while (!decoding.complete) {
         if (!fill_raw(escape_wait_ms)) break;

@@ -28,6 +28,10 @@ void terminal_line_mode();
 int terminal_erase_character();
 int terminal_kill_character();
 int terminal_end_of_file_character();
+// True when keys may arrive as escape sequences (a terminal), so that a lone
+// ESC is told from the start of one by waiting for what follows; false for
+// a console that gives key events, whose ESC is always the Escape key.
+bool terminal_sends_escape_sequences();
 // True once after the terminal was resized or the program continued after a
 // stop: what it shows is to be sent again.
 bool terminal_take_repaint_request();

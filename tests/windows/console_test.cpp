@@ -1,7 +1,7 @@
 // The Windows console itself, under wine: keys put into the console's input
 // queue come out as the DOS key bytes, typed lines through the console's
 // line editing, and the program's escape sequences land on the console's
-// screen buffer at their place and colour.  Each test runs in a process of
+// screen buffer at their place and colour, also after a resize.  Each test runs in a process of
 // its own (CTest), since the console layer is set up once per process.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include <windows.h>
 
@@ -118,6 +119,68 @@ TEST(WindowsConsoleKeys, TypedLineThroughTheConsolesLineEditing) {
   EXPECT_EQ(read_keys(1), "b");  // the key after the line is a key again
   terminal_restore();
 }
+
+// Key events as consoles and keyboards of every kind send them.
+INPUT_RECORD key_with_state(const Key& key, bool down, DWORD control_keys) {
+  INPUT_RECORD record = key_event(key, down);
+  record.Event.KeyEvent.dwControlKeyState = control_keys;
+  return record;
+}
+
+// Alt held down, the numpad keys typed, Alt let go: the console gives the
+// character on Alt's release.
+std::vector<INPUT_RECORD> alt_numpad(const std::vector<Key>& numpad_keys, wchar_t character) {
+  std::vector<INPUT_RECORD> records = {key_with_state({VK_MENU, 0x38, 0}, true, LEFT_ALT_PRESSED)};
+  for (const Key& key : numpad_keys) {
+    records.push_back(key_with_state(key, true, LEFT_ALT_PRESSED));
+    records.push_back(key_with_state(key, false, LEFT_ALT_PRESSED));
+  }
+  records.push_back(key_with_state({VK_MENU, 0x38, character}, false, 0));
+  return records;
+}
+
+std::vector<INPUT_RECORD> joined(std::vector<INPUT_RECORD> first, const std::vector<INPUT_RECORD>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+struct KeyEventCase {
+  const char* name;
+  std::vector<INPUT_RECORD> events;
+  std::string bytes;
+};
+
+void PrintTo(const KeyEventCase& key_case, std::ostream* out) { *out << key_case.name; }
+
+class WindowsConsoleKeyEvents : public testing::TestWithParam<KeyEventCase> {};
+
+TEST_P(WindowsConsoleKeyEvents, GiveTheDosKeyBytes) {
+  const KeyEventCase& key_case = GetParam();
+  console_with_events(key_case.events, ConsoleCodeset::passthrough);
+  EXPECT_EQ(read_keys(key_case.bytes.size()), key_case.bytes);
+  terminal_restore();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowsConsoleKeyEvents,
+    testing::Values(
+        // Sent by programs and remote sessions: a virtual-key code, no scan code.
+        KeyEventCase{"virtual_key_without_scan_code",
+                     pressed({{VK_F3, 0, 0}, {VK_LEFT, 0, 0}, {VK_PRIOR, 0, 0}, {VK_F10, 0, 0}, {VK_SHIFT, 0, 0},
+                              {VK_F11, 0, 0}, {'A', 0, L'a'}}),
+                     std::string("\0\x3D\0\x4B\0\x49\0\x44" "a", 9)},
+        // Alt+177 is ｱ in code page 932; the numpad keys themselves, with
+        // Num Lock on or off, are no cursor keys then.
+        KeyEventCase{"alt_numpad_character",
+                     joined(alt_numpad({{VK_NUMPAD1, 0x4F, 0}, {VK_NUMPAD7, 0x47, 0}, {VK_NUMPAD7, 0x47, 0}}, L'\xFF71'),
+                            joined(alt_numpad({{VK_END, 0x4F, 0}, {VK_DOWN, 0x50, 0}}, L'\x3042'),
+                                   pressed({{VK_DOWN, 0x50, 0}}))),
+                     std::string("\xB1\x82\xA0\0\x50", 5)},
+        // A console sends keys, never escape sequences: Esc typed before [
+        // and A is Esc, however fast the keys come.
+        KeyEventCase{"escape_before_bracket_and_letter",
+                     pressed({{VK_ESCAPE, 0x01, L'\x1b'}, {VK_OEM_4, 0x1A, L'['}, {'A', 0x1E, L'A'}}), "\x1b[A"}),
+    [](const testing::TestParamInfo<KeyEventCase>& key_case) { return std::string(key_case.param.name); });
 
 // What the console's screen buffer holds at a row and column, and the
 // colour there.
@@ -316,6 +379,57 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowsConsoleCells, testing::Values(932u, 437u)
                          [](const testing::TestParamInfo<unsigned>& code_page) {
                            return "code_page_" + std::to_string(code_page.param);
                          });
+
+// Whether the console's row holds `text` somewhere, waiting up to five
+// seconds for it.
+bool row_comes_to_hold(HANDLE output, int row, const std::wstring& text) {
+  for (int wait = 0; wait < 100; ++wait) {
+    std::wstring cells(DosScreen::columns, L'\0');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(output, cells.data(), DosScreen::columns, COORD{0, static_cast<SHORT>(row - 1)}, &read);
+    if (cells.find(text) != std::wstring::npos) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+INPUT_RECORD buffer_size_event(SHORT columns, SHORT rows) {
+  INPUT_RECORD record{};
+  record.EventType = WINDOW_BUFFER_SIZE_EVENT;
+  record.Event.WindowBufferSizeEvent.dwSize = COORD{columns, rows};
+  return record;
+}
+
+// While the program waits for a key, the window is made small and then
+// large again: the size notice comes at once, and so does the screen after
+// it, before any key is typed.
+TEST(WindowsConsoleScreen, AResizeRepaintsAtOnce) {
+  HANDLE output = console_as_standard_output();
+  HANDLE input = console_with_events({}, ConsoleCodeset::passthrough);
+  output_bytes("\x1b[2J\x1b[2;1Hthe page before");
+  bool notice_shown = false, page_back = false;
+  std::thread user([&] {
+    Sleep(200);
+    SMALL_RECT small{0, 0, 59, 19}, large{0, 0, 79, 24};
+    DWORD written = 0;
+    SetConsoleWindowInfo(output, TRUE, &small);
+    INPUT_RECORD shrunk = buffer_size_event(60, 300);
+    WriteConsoleInputW(input, &shrunk, 1, &written);
+    notice_shown = row_comes_to_hold(output, 1, L"60x20");
+    SetConsoleWindowInfo(output, TRUE, &large);
+    INPUT_RECORD grown = buffer_size_event(80, 300);
+    WriteConsoleInputW(input, &grown, 1, &written);
+    page_back = row_comes_to_hold(output, 2, L"the page before");
+    std::vector<INPUT_RECORD> key = pressed({{'A', 0x1E, L'a'}});
+    WriteConsoleInputW(input, key.data(), static_cast<DWORD>(key.size()), &written);
+  });
+  int key = keyboard_read_key();
+  user.join();
+  EXPECT_EQ(key, 'a');
+  EXPECT_TRUE(notice_shown);
+  EXPECT_TRUE(page_back);
+  terminal_restore();
+}
 
 // The program itself in this console, Ctrl-C typed while it waits for a
 // key.  It ends the program, and the console's input mode, which the program

@@ -174,6 +174,8 @@ int terminal_kill_character() { return control_character(VKILL); }
 
 int terminal_end_of_file_character() { return control_character(VEOF); }
 
+bool terminal_sends_escape_sequences() { return true; }
+
 bool terminal_take_repaint_request() {
   if (!repaint_requested) return false;
   repaint_requested = 0;

@@ -1,6 +1,8 @@
 // The keyboard side of a Windows console.  Keys come from the console's key
-// events, function and cursor keys as a 0 byte and the PC scan code; typed
-// lines from the console's own line editing.  Anything that is not a
+// events, function and cursor keys as a 0 byte and the PC scan code, a
+// character typed on the numpad with Alt as that character; a change of the
+// window's size interrupts the wait for a key, so the screen is painted
+// anew at once.  Typed lines come from the console's own line editing.  Anything that is not a
 // console passes bytes as they are, so scripted runs go as on POSIX.
 #include <cerrno>
 #include <io.h>
@@ -15,15 +17,71 @@ namespace {
 
 wchar_t pending_high_surrogate = 0;  // the first half of a character beyond UTF-16's plane
 
-// What one key-down event gives, in the console's encoding; empty for other
+// The scan code of a function or cursor key by its virtual-key code, for
+// the keys that come without a scan code (sent by a program or a remote
+// session); 0 for any other.
+unsigned char scan_code_of_virtual_key(WORD virtual_key) {
+  if (virtual_key >= VK_F1 && virtual_key <= VK_F10) return static_cast<unsigned char>(scan_code::f1 + (virtual_key - VK_F1));
+  switch (virtual_key) {
+    case VK_HOME: return scan_code::home;
+    case VK_UP: return scan_code::up;
+    case VK_PRIOR: return scan_code::page_up;
+    case VK_LEFT: return scan_code::left;
+    case VK_RIGHT: return scan_code::right;
+    case VK_END: return scan_code::end;
+    case VK_DOWN: return scan_code::down;
+    case VK_NEXT: return scan_code::page_down;
+    case VK_INSERT: return scan_code::insert;
+    case VK_DELETE: return scan_code::del;
+    default: return 0;
+  }
+}
+
+// A numpad key typed while Alt is held is a digit of a character's code,
+// which the console gives when Alt is let go: no cursor key then.
+bool composes_a_character(const KEY_EVENT_RECORD& key) {
+  if (!(key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) || (key.dwControlKeyState & ENHANCED_KEY)) {
+    return false;
+  }
+  if (key.wVirtualKeyCode >= VK_NUMPAD0 && key.wVirtualKeyCode <= VK_NUMPAD9) return true;
+  switch (key.wVirtualScanCode) {  // the numpad's digit keys with Num Lock off
+    case 0x47: case 0x48: case 0x49: case 0x4B: case 0x4C: case 0x4D: case 0x4F: case 0x50: case 0x51: case 0x52:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The character a key event gives, 0 for none: that of a key pressed, or
+// the one composed on the numpad, given as Alt is let go.
+wchar_t character_of(const KEY_EVENT_RECORD& key) {
+  if (key.bKeyDown || key.wVirtualKeyCode == VK_MENU) return key.uChar.UnicodeChar;
+  return 0;
+}
+
+// The DOS bytes of a key pressed that gives no character: 0 and the PC
+// scan code for a function or cursor key, by its scan code or, when it has
+// none, by its virtual-key code; nothing for any other key.
+std::string pc_key_of(const KEY_EVENT_RECORD& key) {
+  if (!key.bKeyDown || composes_a_character(key)) return {};
+  if (key.wVirtualScanCode != 0) return pc_key_from_scan_code(static_cast<unsigned char>(key.wVirtualScanCode));
+  return pc_key_from_scan_code(scan_code_of_virtual_key(key.wVirtualKeyCode));
+}
+
+bool gives_key(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT) return false;
+  return character_of(record.Event.KeyEvent) != 0 || !pc_key_of(record.Event.KeyEvent).empty();
+}
+
+// What one key event gives, in the console's encoding; empty for other
 // events and for keys that give nothing.
 std::string key_bytes(const INPUT_RECORD& record) {
-  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return {};
+  if (!gives_key(record)) return {};
   const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-  wchar_t character = key.uChar.UnicodeChar;
+  wchar_t character = character_of(key);
   std::string bytes;
   if (character == 0) {
-    bytes = pc_key_from_scan_code(static_cast<unsigned char>(key.wVirtualScanCode));
+    bytes = pc_key_of(key);
   } else if (IS_HIGH_SURROGATE(character)) {
     pending_high_surrogate = character;
     return {};
@@ -36,25 +94,27 @@ std::string key_bytes(const INPUT_RECORD& record) {
     bytes = console_bytes_from(std::wstring_view(&character, 1));
   }
   std::string repeated;
-  for (WORD k = 0; k < (key.wRepeatCount ? key.wRepeatCount : 1); ++k) repeated.append(bytes);
+  WORD repeat = key.bKeyDown && key.wRepeatCount ? key.wRepeatCount : 1;
+  for (WORD k = 0; k < repeat; ++k) repeated.append(bytes);
   return repeated;
 }
 
-// Drops the events at the head of the console's queue that give no key;
-// true when a key is waiting.
-bool key_waiting(HANDLE handle) {
+enum class Waiting { key, resize, nothing };
+
+// Drops the events at the head of the console's queue that give no key,
+// and takes a change of the window's size, which is told at once so that
+// the screen is painted anew while no key comes.
+Waiting key_waiting(HANDLE handle) {
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
-    if (!PeekConsoleInputW(handle, &record, 1, &count) || count == 0) return false;
-    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
-      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-      if (key.uChar.UnicodeChar != 0 ||
-          !pc_key_from_scan_code(static_cast<unsigned char>(key.wVirtualScanCode)).empty()) {
-        return true;
-      }
-    }
+    if (!PeekConsoleInputW(handle, &record, 1, &count) || count == 0) return Waiting::nothing;
+    if (gives_key(record)) return Waiting::key;
     ReadConsoleInputW(handle, &record, 1, &count);
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      console_window_resized();
+      return Waiting::resize;
+    }
   }
 }
 
@@ -74,6 +134,11 @@ long long read_console(HANDLE handle, char* buffer, std::size_t size) {
       INPUT_RECORD record;
       DWORD count = 0;
       if (!ReadConsoleInputW(handle, &record, 1, &count)) return -1;
+      if (count == 1 && record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        console_window_resized();
+        errno = EINTR;  // as a resize interrupts a read on POSIX: the screen is painted, the read goes on
+        return -1;
+      }
       if (count == 1) console_leftover = key_bytes(record);
     }
     return give(buffer, size);
@@ -105,7 +170,12 @@ int input_wait(int descriptor, int timeout_ms) {
   if (!is_console(handle) || !console_leftover.empty()) return 1;
   ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
   for (;;) {
-    if (key_waiting(handle)) return 1;
+    Waiting waiting = key_waiting(handle);
+    if (waiting == Waiting::key) return 1;
+    if (waiting == Waiting::resize) {
+      errno = EINTR;
+      return -1;
+    }
     ULONGLONG now = GetTickCount64();
     if (now >= deadline) return 0;
     if (WaitForSingleObject(handle, static_cast<DWORD>(deadline - now)) == WAIT_FAILED) {

@@ -1,6 +1,7 @@
 // What the Windows console layer's pieces share: the console's code page,
 // whether the output console takes escape sequences itself, whether keys
-// are being read one at a time, and whether a child process has the console.
+// are being read one at a time, a change of the window's size, and whether
+// a child process has the console.
 #pragma once
 
 unsigned console_code_page();
@@ -9,6 +10,9 @@ unsigned console_code_page();
 // console API.
 bool console_takes_escape_sequences();
 bool console_in_key_mode();
+// The console told of a new size: the next paint sends the whole screen
+// for the size the window has then.
+void console_window_resized();
 void console_child_starts();
 // The child may have left the console in modes of its own.
 void console_child_ended();

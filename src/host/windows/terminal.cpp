@@ -34,6 +34,7 @@ bool escape_sequences_taken = false;
 volatile LONG in_key_mode = 0;
 volatile LONG child_running = 0;
 int window_rows = 0, window_columns = 0;  // the window's size at the last look
+volatile LONG resize_told = 0;            // the console told of a new size since the last look
 
 // The file that Ctrl-C or the closing of the window removes (the editor's
 // temporary copy), kept where the handler's thread can read it.
@@ -104,6 +105,8 @@ void apply_output_mode() {
 
 bool console_takes_escape_sequences() { return escape_sequences_taken; }
 bool console_in_key_mode() { return in_key_mode != 0; }
+void console_window_resized() { InterlockedExchange(&resize_told, 1); }
+
 void console_child_starts() { InterlockedExchange(&child_running, 1); }
 
 void console_child_ended() {
@@ -151,9 +154,11 @@ bool input_is_terminal() { return input_saved; }
 void terminal_key_mode() {
   if (!input_saved || in_key_mode) return;
   InterlockedExchange(&in_key_mode, 1);
-  DWORD key_mode = (saved_input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
-                                                           ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT)) |
-                   ENABLE_PROCESSED_INPUT;
+  // Keys come as key events, never as escape sequences; a change of the
+  // window's size comes as an event too, so that it is painted at once.
+  DWORD key_mode = (saved_input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                                                           ENABLE_VIRTUAL_TERMINAL_INPUT)) |
+                   ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
   SetConsoleMode(input_handle, key_mode);
 }
 
@@ -169,16 +174,21 @@ int terminal_erase_character() { return -1; }
 int terminal_kill_character() { return 0x15; }
 int terminal_end_of_file_character() { return 0x1A; }
 
-// The console sends no signal when its window changes size: it is looked
-// at whenever the screen is sent.
+// The console tells of a new buffer size by an event among the keys (see
+// console_keys.cpp); a window that changed within its buffer tells nothing,
+// so its size is also looked at whenever the screen is sent.
 bool terminal_take_repaint_request() {
+  bool told = InterlockedExchange(&resize_told, 0) != 0;
   int rows = 0, columns = 0;
-  if (!output_window_size(rows, columns)) return false;
+  if (!output_window_size(rows, columns)) return told;
   bool changed = (window_rows != 0 || window_columns != 0) && (rows != window_rows || columns != window_columns);
   window_rows = rows;
   window_columns = columns;
-  return changed;
+  return told || changed;
 }
+
+// Keys come from the console's key events: an ESC is the Escape key.
+bool terminal_sends_escape_sequences() { return false; }
 
 void terminal_restore() {
   output_flush();
