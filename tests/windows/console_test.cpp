@@ -1,7 +1,8 @@
 // The Windows console itself, under wine: keys put into the console's input
 // queue come out as the DOS key bytes, typed lines through the console's
 // line editing, and the program's escape sequences land on the console's
-// screen buffer at their place and colour, also after a resize.  Each test runs in a process of
+// screen buffer at their place and colour, also after a resize and after a
+// child process.  Each test runs in a process of
 // its own (CTest), since the console layer is set up once per process.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 #include <windows.h>
 
+#include "host/child_process.h"
 #include "host/console_io.h"
 #include "host/console_output.h"
 #include "host/dos_screen.h"
@@ -428,6 +430,19 @@ TEST(WindowsConsoleScreen, AResizeRepaintsAtOnce) {
   EXPECT_EQ(key, 'a');
   EXPECT_TRUE(notice_shown);
   EXPECT_TRUE(page_back);
+  terminal_restore();
+}
+
+// A shell that changes the code pages (chcp) leaves them as they were for
+// the program.
+TEST(WindowsConsoleChild, CodePagesComeBackAfterIt) {
+  console_as_standard_output();
+  ASSERT_TRUE(SetConsoleCP(932));
+  ASSERT_TRUE(SetConsoleOutputCP(932));
+  console_with_events({}, ConsoleCodeset::passthrough);
+  run_command_line("chcp 437 >nul");
+  EXPECT_EQ(GetConsoleCP(), 932u);
+  EXPECT_EQ(GetConsoleOutputCP(), 932u);
   terminal_restore();
 }
 

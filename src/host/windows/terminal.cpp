@@ -1,8 +1,9 @@
 // Console modes on Windows.  Keys are read with the console's line input and
 // echo off (Ctrl-C still ends the program), and so are typed answers that the
 // program echoes itself; others, and child processes, get the modes found at
-// start.  Output takes escape sequences through the virtual-terminal mode
-// where the console has it.  The modes found at start come back on every way
+// start, and after a child the code pages found before it come back.  Output
+// takes escape sequences through the virtual-terminal mode where the console
+// has it.  The modes found at start come back on every way
 // out, Ctrl-C and the closing of the window included; a Ctrl-C that the
 // parent disabled stays disabled, and a log-off is not the program's end.
 #include "host/terminal.h"
@@ -35,6 +36,7 @@ volatile LONG in_key_mode = 0;
 volatile LONG child_running = 0;
 int window_rows = 0, window_columns = 0;  // the window's size at the last look
 volatile LONG resize_told = 0;            // the console told of a new size since the last look
+UINT input_code_page_before_child = 0, output_code_page_before_child = 0;
 
 // The file that Ctrl-C or the closing of the window removes (the editor's
 // temporary copy), kept where the handler's thread can read it.
@@ -107,11 +109,22 @@ bool console_takes_escape_sequences() { return escape_sequences_taken; }
 bool console_in_key_mode() { return in_key_mode != 0; }
 void console_window_resized() { InterlockedExchange(&resize_told, 1); }
 
-void console_child_starts() { InterlockedExchange(&child_running, 1); }
+void console_child_starts() {
+  input_code_page_before_child = GetConsoleCP();
+  output_code_page_before_child = GetConsoleOutputCP();
+  InterlockedExchange(&child_running, 1);
+}
 
 void console_child_ended() {
   InterlockedExchange(&child_running, 0);
   apply_output_mode();
+  // 0: there was no console to ask.
+  if (input_code_page_before_child != 0 && GetConsoleCP() != input_code_page_before_child) {
+    SetConsoleCP(input_code_page_before_child);
+  }
+  if (output_code_page_before_child != 0 && GetConsoleOutputCP() != output_code_page_before_child) {
+    SetConsoleOutputCP(output_code_page_before_child);
+  }
 }
 
 void terminal_setup() {
