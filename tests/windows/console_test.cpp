@@ -404,25 +404,32 @@ INPUT_RECORD buffer_size_event(SHORT columns, SHORT rows) {
 
 // While the program waits for a key, the window is made small and then
 // large again: the size notice comes at once, and so does the screen after
-// it, before any key is typed.
-TEST(WindowsConsoleScreen, AResizeRepaintsAtOnce) {
+// it, before any key is typed.  The console tells of it by an event when its
+// buffer changes; a window changed within its buffer tells nothing.
+class WindowsConsoleResize : public testing::TestWithParam<bool> {};
+
+TEST_P(WindowsConsoleResize, RepaintsAtOnce) {
+  const bool told_by_event = GetParam();
   HANDLE output = console_as_standard_output();
   HANDLE input = console_with_events({}, ConsoleCodeset::passthrough);
   output_bytes("\x1b[2J\x1b[2;1Hthe page before");
   bool notice_shown = false, page_back = false;
   std::thread user([&] {
     Sleep(200);
-    SMALL_RECT small{0, 0, 59, 19}, large{0, 0, 79, 24};
-    DWORD written = 0;
-    SetConsoleWindowInfo(output, TRUE, &small);
-    INPUT_RECORD shrunk = buffer_size_event(60, 300);
-    WriteConsoleInputW(input, &shrunk, 1, &written);
+    auto resize = [&](SHORT columns, SHORT rows) {
+      SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+      SetConsoleWindowInfo(output, TRUE, &window);
+      if (!told_by_event) return;
+      INPUT_RECORD event = buffer_size_event(columns, 300);
+      DWORD written = 0;
+      WriteConsoleInputW(input, &event, 1, &written);
+    };
+    resize(60, 20);
     notice_shown = row_comes_to_hold(output, 1, L"60x20");
-    SetConsoleWindowInfo(output, TRUE, &large);
-    INPUT_RECORD grown = buffer_size_event(80, 300);
-    WriteConsoleInputW(input, &grown, 1, &written);
+    resize(80, 25);
     page_back = row_comes_to_hold(output, 2, L"the page before");
     std::vector<INPUT_RECORD> key = pressed({{'A', 0x1E, L'a'}});
+    DWORD written = 0;
     WriteConsoleInputW(input, key.data(), static_cast<DWORD>(key.size()), &written);
   });
   int key = keyboard_read_key();
@@ -432,6 +439,10 @@ TEST(WindowsConsoleScreen, AResizeRepaintsAtOnce) {
   EXPECT_TRUE(page_back);
   terminal_restore();
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowsConsoleResize, testing::Bool(), [](const testing::TestParamInfo<bool>& told) {
+  return std::string(told.param ? "told_by_event" : "within_the_buffer");
+});
 
 // A shell that changes the code pages (chcp) leaves them as they were for
 // the program.

@@ -2,7 +2,7 @@
 // events, function and cursor keys as a 0 byte and the PC scan code, a
 // character typed on the numpad with Alt as that character; a change of the
 // window's size interrupts the wait for a key, so the screen is painted
-// anew at once.  Typed lines come from the console's own line editing.  Anything that is not a
+// anew at once (told by the console's event, or seen while no key comes).  Typed lines come from the console's own line editing.  Anything that is not a
 // console passes bytes as they are, so scripted runs go as on POSIX.
 #include <cerrno>
 #include <io.h>
@@ -120,6 +120,8 @@ Waiting key_waiting(HANDLE handle) {
 
 std::string console_leftover;  // a key's or a line's bytes beyond the caller's buffer
 
+constexpr DWORD window_look_ms = 250;
+
 long long give(char* buffer, std::size_t size) {
   std::size_t count = console_leftover.size() < size ? console_leftover.size() : size;
   console_leftover.copy(buffer, count);
@@ -131,6 +133,13 @@ long long read_console(HANDLE handle, char* buffer, std::size_t size) {
   if (!console_leftover.empty()) return give(buffer, size);
   if (console_in_key_mode()) {
     while (console_leftover.empty()) {
+      // A window resized within its buffer tells nothing: while no key
+      // comes, its size is looked at now and then.
+      if (WaitForSingleObject(handle, window_look_ms) == WAIT_TIMEOUT) {
+        if (!console_window_size_changed()) continue;
+        errno = EINTR;
+        return -1;
+      }
       INPUT_RECORD record;
       DWORD count = 0;
       if (!ReadConsoleInputW(handle, &record, 1, &count)) return -1;

@@ -13,6 +13,8 @@ bool console_in_key_mode();
 // The console told of a new size: the next paint sends the whole screen
 // for the size the window has then.
 void console_window_resized();
+// True when the window's size is not the one the screen was last sent for.
+bool console_window_size_changed();
 // Notes the console's input and output code pages for the child's end.
 void console_child_starts();
 // The child may have left the console in modes and code pages of its own

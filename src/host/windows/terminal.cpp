@@ -187,9 +187,16 @@ int terminal_erase_character() { return -1; }
 int terminal_kill_character() { return 0x15; }
 int terminal_end_of_file_character() { return 0x1A; }
 
-// The console tells of a new buffer size by an event among the keys (see
-// console_keys.cpp); a window that changed within its buffer tells nothing,
-// so its size is also looked at whenever the screen is sent.
+bool console_window_size_changed() {
+  int rows = 0, columns = 0;
+  if (!output_window_size(rows, columns) || (window_rows == 0 && window_columns == 0)) return false;
+  return rows != window_rows || columns != window_columns;
+}
+
+// The console tells of a new buffer size by an event among the keys; a
+// window that changed within its buffer tells nothing, so its size is
+// looked at while a key is awaited (see console_keys.cpp) and whenever the
+// screen is sent.
 bool terminal_take_repaint_request() {
   bool told = InterlockedExchange(&resize_told, 0) != 0;
   int rows = 0, columns = 0;
