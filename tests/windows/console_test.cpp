@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Alt+177 is ｱ in code page 932; the numpad keys themselves, with
         // Num Lock on or off, are no cursor keys then.
         KeyEventCase{"alt_numpad_character",
-                     joined(alt_numpad({{VK_NUMPAD1, 0x4F, 0}, {VK_NUMPAD7, 0x47, 0}, {VK_NUMPAD7, 0x47, 0}}, L'\xFF71'),
+                     joined(alt_numpad({{VK_NUMPAD1, 0x4F, 0}, {VK_NUMPAD7, 0x47, 0}, {VK_NUMPAD7, 0x47, 0}},
+                                       L'\xFF71'),
                             joined(alt_numpad({{VK_END, 0x4F, 0}, {VK_DOWN, 0x50, 0}}, L'\x3042'),
                                    pressed({{VK_DOWN, 0x50, 0}}))),
                      std::string("\xB1\x82\xA0\0\x50", 5)},
@@ -308,7 +309,9 @@ std::wstring dos_row_text(const DosScreen& screen, int row) {
 
 std::vector<WORD> dos_row_attributes(const DosScreen& screen, int row) {
   std::vector<WORD> attributes;
-  for (int column = 1; column <= DosScreen::columns; ++column) attributes.push_back(dos_attributes(screen.cell(row, column)));
+  for (int column = 1; column <= DosScreen::columns; ++column) {
+    attributes.push_back(dos_attributes(screen.cell(row, column)));
+  }
   return attributes;
 }
 

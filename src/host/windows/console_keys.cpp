@@ -2,8 +2,9 @@
 // events, function and cursor keys as a 0 byte and the PC scan code, a
 // character typed on the numpad with Alt as that character; a change of the
 // window's size interrupts the wait for a key, so the screen is painted
-// anew at once (told by the console's event, or seen while no key comes).  Typed lines come from the console's own line editing.  Anything that is not a
-// console passes bytes as they are, so scripted runs go as on POSIX.
+// anew at once (told by the console's event, or seen while no key comes).
+// Typed lines come from the console's own line editing.  Anything that is
+// not a console passes bytes as they are, so scripted runs go as on POSIX.
 #include <cerrno>
 #include <io.h>
 #include <string>
@@ -21,7 +22,9 @@ wchar_t pending_high_surrogate = 0;  // the first half of a character beyond UTF
 // the keys that come without a scan code (sent by a program or a remote
 // session); 0 for any other.
 unsigned char scan_code_of_virtual_key(WORD virtual_key) {
-  if (virtual_key >= VK_F1 && virtual_key <= VK_F10) return static_cast<unsigned char>(scan_code::f1 + (virtual_key - VK_F1));
+  if (virtual_key >= VK_F1 && virtual_key <= VK_F10) {
+    return static_cast<unsigned char>(scan_code::f1 + (virtual_key - VK_F1));
+  }
   switch (virtual_key) {
     case VK_HOME: return scan_code::home;
     case VK_UP: return scan_code::up;
