@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/decimal_text.h"
+#include "host/decimal_text.h"
 #include "core/fixed_text.h"
 
 // The C library's printf formats (%zu included), also where the compiler's

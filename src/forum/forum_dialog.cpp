@@ -4,7 +4,7 @@
 
 #include "core/banners.h"
 #include "core/console.h"
-#include "core/decimal_text.h"
+#include "host/decimal_text.h"
 #include "core/program_state.h"
 #include "core/text_case.h"
 #include "forum/forum_library_table.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/decimal_text.h"
+#include "host/decimal_text.h"
 #include "core/program_state.h"
 #include "forum/forum_dialog.h"
 #include "forum/forum_library_table.h"

@@ -5,7 +5,7 @@
 
 #include "core/banners.h"
 #include "core/console.h"
-#include "core/decimal_text.h"
+#include "host/decimal_text.h"
 #include "core/program_state.h"
 #include "core/screen_text.h"
 #include "core/text_case.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/decimal_text.h"
+#include "host/decimal_text.h"
 #include "core/program_state.h"
 #include "macro/macro_file.h"
 #include "macro/macro_value.h"
@@ -143,10 +143,9 @@ constexpr bool fits_line_buffer(ComposedLine line) {
 }
 
 // A composed line is one line of the macro, whatever the value holds.
-template <std::size_t Capacity>
-void compose(MacroLineBuffer& line, ComposedLine pieces, const FixedText<Capacity>& value) {
+void compose(MacroLineBuffer& line, ComposedLine pieces, std::string_view value) {
   line.assign(pieces.before);
-  append_macro_value(line, value.view());
+  append_macro_value(line, value);
   line.append(pieces.after);
   line.append("\n");
 }
@@ -233,22 +232,22 @@ void write_res_up_section() {
   walk_template(res_up_template, [&](int index, MacroLineBuffer& line) {
     switch (index) {
       case res_banner_index: line.assign(res_banner_line); break;
-      case res_title_index: compose(line, res_title_line, state.reply_forum); break;
-      case res_go_index: compose(line, res_go_line, state.reply_forum); break;
-      case res_forum_wait_index: compose(line, res_forum_wait_line, state.reply_forum); break;
-      case res_mes_index: compose(line, res_mes_line, conference); break;
-      case res_mes_wait_index: compose(line, res_mes_wait_line, conference); break;
-      case res_start_label_index: compose(line, res_start_label_line, section); break;
-      case res_file_index: compose(line, res_file_line, state.res_file_name); break;
-      case res_jump_index: compose(line, res_jump_line, section); break;
+      case res_title_index: compose(line, res_title_line, state.reply_forum.view()); break;
+      case res_go_index: compose(line, res_go_line, state.reply_forum.view()); break;
+      case res_forum_wait_index: compose(line, res_forum_wait_line, state.reply_forum.view()); break;
+      case res_mes_index: compose(line, res_mes_line, conference.view()); break;
+      case res_mes_wait_index: compose(line, res_mes_wait_line, conference.view()); break;
+      case res_start_label_index: compose(line, res_start_label_line, section.view()); break;
+      case res_file_index: compose(line, res_file_line, state.res_file_name.view()); break;
+      case res_jump_index: compose(line, res_jump_line, section.view()); break;
       case res_message_index:
         if (new_message) {
           line.assign(res_say_line);
         } else {
-          compose(line, res_comment_line, message);
+          compose(line, res_comment_line, message.view());
         }
         break;
-      case res_retry_index: compose(line, res_retry_line, section); break;
+      case res_retry_index: compose(line, res_retry_line, section.view()); break;
       case res_attribute_case_index:
         if (!new_message) line.assign(res_macro_marker_line);
         break;
@@ -258,13 +257,13 @@ void write_res_up_section() {
       case res_register_wait_index:
         if (new_message) {
           write_macro_line(res_title_question_line);
-          compose(line, res_title_answer_line, state.reply_title);
+          compose(line, res_title_answer_line, state.reply_title.view());
           write_macro_line(line.view());
           for (std::string_view confirm : res_title_confirm_lines) write_macro_line(confirm);
           return LineAction::skip;
         }
         break;
-      case res_end_label_index: compose(line, res_end_label_line, section); break;
+      case res_end_label_index: compose(line, res_end_label_line, section.view()); break;
       default: break;
     }
     return LineAction::write;
@@ -276,11 +275,11 @@ void write_mail_up_section() {
 
   walk_template(mail_up_template, [&](int index, MacroLineBuffer& line) {
     switch (index) {
-      case mail_file_index: compose(line, mail_file_line, state.res_file_name); break;
-      case mail_jump_index: compose(line, mail_jump_line, section); break;
-      case mail_title_index: compose(line, mail_title_line, state.reply_title); break;
-      case mail_recipient_index: compose(line, mail_recipient_line, state.mail_to_id); break;
-      case mail_end_label_index: compose(line, mail_end_label_line, section); break;
+      case mail_file_index: compose(line, mail_file_line, state.res_file_name.view()); break;
+      case mail_jump_index: compose(line, mail_jump_line, section.view()); break;
+      case mail_title_index: compose(line, mail_title_line, state.reply_title.view()); break;
+      case mail_recipient_index: compose(line, mail_recipient_line, state.mail_to_id.view()); break;
+      case mail_end_label_index: compose(line, mail_end_label_line, section.view()); break;
       default: break;
     }
     return LineAction::write;

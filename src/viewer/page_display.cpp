@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/decimal_text.h"
+#include "host/decimal_text.h"
 #include "core/program_state.h"
 #include "core/screens.h"
 #include "host/regular_file.h"
