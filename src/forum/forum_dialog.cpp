@@ -5,16 +5,12 @@
 #include "core/banners.h"
 #include "core/console.h"
 #include "host/decimal_text.h"
-#include "core/program_state.h"
 #include "core/text_case.h"
 #include "forum/forum_library_table.h"
 
 namespace {
 
 constexpr std::string_view default_forum_name = "FGALEL";
-// The GO name without its first letter, cut to this, is the stem of the
-// labels of a forum section.
-constexpr std::size_t label_prefix_length = 6;
 
 // The kana key ﾇ stands for "1" at the block questions only.
 constexpr char block_kana_keys[] = {static_cast<char>(kana::one)};
@@ -27,15 +23,6 @@ void say_no(std::string_view no_text) {
   set_color(31);
   print_text(no_text);
   set_color(0);
-}
-
-// The label prefix: the name from its second character on, at most six
-// bytes, never ending in half a double-byte character.
-void set_label_prefix() {
-  std::string_view name = state.forum_go_name.view();
-  std::size_t first_width = (!name.empty() && is_cp932_lead_byte(static_cast<unsigned char>(name[0]))) ? 2 : 1;
-  state.label_prefix.assign(name.size() > first_width ? name.substr(first_width) : std::string_view{});
-  state.label_prefix.cut(label_prefix_length);
 }
 
 struct RoomSlotPlace {
@@ -87,12 +74,12 @@ bool ask_forum_read(int forum_number) {
   return false;
 }
 
-NameEntry ask_forum_name() {
+NameEntry ask_forum_name(ForumName& go_name) {
   for (;;) {
-    state.forum_go_name.assign(default_forum_name);
+    go_name.assign(default_forum_name);
     move_cursor(8, 0);
     set_color(36);
-    print_format("◇　GOｺﾏﾝﾄﾞ[%s] \n", state.forum_go_name.c_str());
+    print_format("◇　GOｺﾏﾝﾄﾞ[%s] \n", go_name.c_str());
     set_color(0);
     move_cursor(9, 0);
     set_color(37);
@@ -104,15 +91,15 @@ NameEntry ask_forum_name() {
     set_color(33);
     print_text("         [name] ?");
     // A name longer than the field is cut to what the field holds.
-    read_word(state.forum_go_name);
-    ascii_upper(state.forum_go_name);
+    read_word(go_name);
+    ascii_upper(go_name);
     move_cursor(11, 0);
     set_color(36);
     print_blanks(25);
     print_text("\n");
     move_cursor(12, 0);
     set_color(36);
-    print_format("◆ [ %s ]でok？\n", state.forum_go_name.c_str());
+    print_format("◆ [ %s ]でok？\n", go_name.c_str());
     move_cursor(13, 0);
     set_color(37);
     print_text("    [1]ok [2]no [3]stop\n");
@@ -125,14 +112,13 @@ NameEntry ask_forum_name() {
       print_text("\n");
       move_cursor(14, 0);
       set_color(37);
-      print_format("[%s]は嫌われちゃった。\n", state.forum_go_name.c_str());
+      print_format("[%s]は嫌われちゃった。\n", go_name.c_str());
       return NameEntry::stop;
     }
     if (key == '1') {
       move_cursor(14, 0);
       set_color(31);
-      print_format("■ %s を見るんだってねぇ■\n", state.forum_go_name.c_str());
-      set_label_prefix();
+      print_format("■ %s を見るんだってねぇ■\n", go_name.c_str());
       set_color(0);
       return NameEntry::confirmed;
     }
@@ -177,8 +163,8 @@ void place(const BlockQuestion& question, std::int16_t row, std::int16_t colour)
 
 }  // namespace
 
-bool ask_block(ForumBlock block) {
-  if (block == ForumBlock::board && is_boardless_forum(state.forum_go_name.view())) {
+bool ask_block(ForumBlock block, std::string_view forum_name) {
+  if (block == ForumBlock::board && is_boardless_forum(forum_name)) {
     set_color(36);
     move_cursor(18, 0);
     print_text("◆ 掲示板がないの\n");
@@ -202,8 +188,8 @@ bool ask_block(ForumBlock block) {
   return false;
 }
 
-std::int16_t ask_room_count() {
-  const std::int16_t default_count = forum_library_entry(state.forum_go_name.view()).room_count;
+std::int16_t ask_room_count(std::string_view forum_name) {
+  const std::int16_t default_count = forum_library_entry(forum_name).room_count;
   std::int16_t room_count = default_count;
   set_color(36);
   move_cursor(5, right_half);

@@ -1,40 +1,63 @@
-// Macro templates: constant, ordered tables of macro lines.  A section is
-// written by one walk from the first line to the last, in which the section
-// may replace a line whole, leave it out, or write lines of its own first.
+// Macro templates: constant pieces of macro lines.  A section is written as
+// a sequence of named pieces, each chosen by the answers; a line may carry
+// placeholders, "{name}", each filled with the value of that name as the
+// line is written, so that no line is ever found by its number.
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
 #include "core/fixed_text.h"
+#include "host/cp932.h"
+#include "host/dos_text_file.h"
 
 using MacroTemplate = std::span<const std::string_view>;
 
-// The line about to be written.  Generated lines hold more than the 89 bytes
-// of a template line only when a typed value is long; the buffer is large
-// enough for the longest value any field can hold.
+// A line as it is written.  Filled lines hold more than the 89 bytes of a
+// template line only when a typed value is long; the buffer is large enough
+// for the longest value any field can hold.
 using MacroLineBuffer = FixedText<256>;
 
-enum class LineAction { write, skip };
+// The value of the placeholder "{name}".  A value goes into the line through
+// append_macro_value (macro_value.h): typed text cannot break the line.
+struct MacroField {
+  std::string_view name;
+  std::string_view value;
+};
+using MacroFields = std::initializer_list<MacroField>;
 
-// Walks `lines`; for each index, `edit(index, buffer)` sees the template line
-// in the buffer and may change it, and decides whether it is written.
-template <class Edit>
-void walk_template(MacroTemplate lines, Edit&& edit);
-
-void write_macro_line(std::string_view text);  // macro_file.h
-
-template <class Edit>
-void walk_template(MacroTemplate lines, Edit&& edit) {
-  MacroLineBuffer buffer;
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    buffer.assign(lines[index]);
-    if (edit(static_cast<int>(index), buffer) == LineAction::write) write_macro_line(buffer.view());
+// Where the next placeholder of `line` opens, from `from` on (npos when
+// none): a "{" that is a character of its own, not the second byte of a
+// double-byte character (cp932 gives some a 7Bh).
+constexpr std::size_t find_placeholder(std::string_view line, std::size_t from) {
+  for (std::size_t i = from; i < line.size(); ++i) {
+    if (line[i] == '{') return i;
+    if (is_cp932_lead_byte(static_cast<unsigned char>(line[i]))) ++i;
   }
+  return std::string_view::npos;
 }
 
-// A walk without changes.
-inline void write_template(MacroTemplate lines) {
-  walk_template(lines, [](int, MacroLineBuffer&) { return LineAction::write; });
+// Appends `lines` to the macro file, each placeholder filled.
+void write_macro_lines(DosTextFile& macro, MacroTemplate lines, MacroFields fields = {});
+
+// Whether every line fits the line buffer with `longest_value` bytes in each
+// of its placeholders, every byte a double quote that becomes two, so that
+// no value is ever cut or runs into the next line.
+constexpr bool fits_line_buffer(MacroTemplate lines, std::size_t longest_value) {
+  for (std::string_view line : lines) {
+    std::size_t fixed = line.size();
+    std::size_t placeholders = 0;
+    for (std::size_t open = find_placeholder(line, 0); open != std::string_view::npos;
+         open = find_placeholder(line, open)) {
+      std::size_t close = line.find('}', open);
+      if (close == std::string_view::npos) return false;
+      fixed -= close + 1 - open;
+      ++placeholders;
+      open = close + 1;
+    }
+    if (fixed + placeholders * 2 * longest_value > MacroLineBuffer::max_length) return false;
+  }
+  return true;
 }

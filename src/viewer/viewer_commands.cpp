@@ -6,7 +6,6 @@
 #include "core/banners.h"
 #include "core/console.h"
 #include "host/decimal_text.h"
-#include "core/program_state.h"
 #include "core/screens.h"
 #include "host/child_process.h"
 #include "host/regular_file.h"
@@ -22,7 +21,12 @@ namespace {
 
 struct CommandKeys {
   ViewerCommand command;
-  std::string_view bytes;   // the bytes that select it
+  // The bytes that select it at once, also as the first key after a page.
+  std::string_view direct_bytes;
+  // The bytes that select it only when read after a key that was passed
+  // over (see run_viewer_commands) or as the first key after the start
+  // screen: the digits, and the second byte of a PC key.
+  std::string_view second_bytes;
   std::string_view status;  // the status text written before the drawing
 };
 
@@ -30,23 +34,22 @@ struct CommandKeys {
 // themselves; 3B to 44 follow a 0 byte for F1 to F10, 47 to 53 for the
 // cursor and editing keys.
 constexpr CommandKeys command_table[] = {
-    {ViewerCommand::help, "\x0d" "1" "\x3b", "★よりみち中"},
-    {ViewerCommand::notice, "2" "\x3c", "★謎だった"},
-    {ViewerCommand::next_page, " 3" "\x3d\x4d\x51", "★すすんでる"},
-    {ViewerCommand::mail_registration, "\x09" "4" "\x3e", "★MAILくん"},
-    {ViewerCommand::previous_page, "5" "\x3f\x49\x4b", "★もどってる"},
-    {ViewerCommand::top, "6" "\x40\x47", "★ふりだし"},
-    {ViewerCommand::jump_dialog, "\x08" "7" "\x41", "★ダイレクト"},
-    {ViewerCommand::memo_save, "8" "\x42\x52", "★MEMOした"},
-    {ViewerCommand::memo_clear, "9" "\x43\x53", "★MEMO捨てた"},
-    {ViewerCommand::reply_registration, "0" "\x44\x4f", "★resちゃん"},
-    {ViewerCommand::line_down, "\x50", "［↓］"},
-    {ViewerCommand::line_up, "\x48", "［↑］"},
-    {ViewerCommand::shell, "*", "★遅かったね。"},
-    {ViewerCommand::exit_menu, "\x1b" "Ee", ""},
+    {ViewerCommand::help, "\x0d", "1" "\x3b", "★よりみち中"},
+    {ViewerCommand::notice, "", "2" "\x3c", "★謎だった"},
+    {ViewerCommand::next_page, " ", "3" "\x3d\x4d\x51", "★すすんでる"},
+    {ViewerCommand::mail_registration, "\x09", "4" "\x3e", "★MAILくん"},
+    {ViewerCommand::previous_page, "", "5" "\x3f\x49\x4b", "★もどってる"},
+    {ViewerCommand::top, "", "6" "\x40\x47", "★ふりだし"},
+    {ViewerCommand::jump_dialog, "\x08", "7" "\x41", "★ダイレクト"},
+    {ViewerCommand::memo_save, "", "8" "\x42\x52", "★MEMOした"},
+    {ViewerCommand::memo_clear, "", "9" "\x43\x53", "★MEMO捨てた"},
+    {ViewerCommand::reply_registration, "", "0" "\x44\x4f", "★resちゃん"},
+    {ViewerCommand::line_down, "", "\x50", "［↓］"},
+    {ViewerCommand::line_up, "", "\x48", "［↑］"},
+    {ViewerCommand::shell, "*", "", "★遅かったね。"},
+    {ViewerCommand::exit_menu, "\x1b" "Ee", "", ""},
 };
 constexpr std::string_view rest_status = "★ぐげっ！";
-constexpr std::string_view direct_keys = "\x08\x09\x0d\x1b *Ee";
 constexpr const char* memo_file_name = "memo.doc";
 constexpr std::size_t location_copy_limit = 79;
 
@@ -63,12 +66,13 @@ void show_status(const ViewerState& viewer, ViewerCommand command) { show_viewer
 // same reads again.
 void return_to_view(ViewerState& viewer) { viewer.log.seek(viewer.view_start); }
 
-// A recorded location passes through the tracking again, which restores the
-// reply target of a conference page.
-void track_recorded_location(ViewerState& viewer) {
+// A recorded location is classified again as a read, which restores the
+// reply target of a conference page, and drawn.
+void track_recorded_location(ViewerState& viewer, ReplyTarget& reply) {
   viewer.log_line.assign(viewer.page_locations[static_cast<std::size_t>(viewer.current_page)].view());
   viewer.log_line.cut(location_copy_limit);
-  track_location(viewer.log_line.view(), viewer);
+  LocationRule rule = classify_read_of_page(viewer.log_line.view(), viewer, reply);
+  draw_location_row(viewer, rule);
 }
 
 void next_page(ViewerState& viewer) {
@@ -81,14 +85,14 @@ void next_page(ViewerState& viewer) {
   show_status(viewer, ViewerCommand::next_page);
 }
 
-void previous_page(ViewerState& viewer) {
+void previous_page(ViewerState& viewer, ReplyTarget& reply) {
   clear_screen();
   set_color(33);
   viewer.scroll_lines = 0;
   --viewer.current_page;
   if (viewer.current_page < 1) viewer.current_page = 1;
   viewer.log.seek(viewer.page_offsets[static_cast<std::size_t>(viewer.current_page)]);
-  track_recorded_location(viewer);
+  track_recorded_location(viewer, reply);
   show_status(viewer, ViewerCommand::previous_page);
 }
 
@@ -102,7 +106,7 @@ void top(ViewerState& viewer) {
   show_status(viewer, ViewerCommand::top);
 }
 
-void jump_dialog(ViewerState& viewer) {
+void jump_dialog(ViewerState& viewer, ReplyTarget& reply) {
   show_viewer_status(viewer, "お引っ越し");
   clear_screen();
   show_title_line();
@@ -128,7 +132,7 @@ void jump_dialog(ViewerState& viewer) {
   clear_screen();
   viewer.current_page = viewer.jump_target;
   viewer.log.seek(viewer.page_offsets[static_cast<std::size_t>(viewer.current_page)]);
-  track_recorded_location(viewer);
+  track_recorded_location(viewer, reply);
   viewer.scroll_lines = 0;
   show_status(viewer, ViewerCommand::jump_dialog);
 }
@@ -182,28 +186,27 @@ void memo_clear(ViewerState& viewer) {
   show_status(viewer, ViewerCommand::memo_clear);
 }
 
-void reply_registration(ViewerState& viewer) {
-  ask_reply_number();
+void reply_registration(ViewerState& viewer, DosTextFile& macro, ReplyTarget& reply) {
+  ask_reply_number(reply);
   clear_screen();
   set_color(31);
   cursor_show();
-  run_reply_dialog(viewer.current_page_location());
+  run_reply_dialog(macro, reply, viewer.current_page_location());
   return_to_view(viewer);
   clear_screen();
   cursor_hide();
   show_status(viewer, ViewerCommand::reply_registration);
 }
 
-void mail_registration(ViewerState& viewer) {
-  state.reply_forum.assign("MAIL");
+void mail_registration(ViewerState& viewer, DosTextFile& macro, ReplyTarget& reply) {
+  reply.reply_forum.assign("MAIL");
   clear_screen();
   set_color(31);
-  zero_numbers_of_a_mail_target();
-  show_reply_panel(viewer.current_page_location());
-  ask_mail_recipient("\n--[!]で終了---[?]-->");
-  if (state.mail_to_id[0] != '!') {
+  zero_mail_numbers_and_show_reply_panel(reply, viewer.current_page_location());
+  ask_mail_recipient(reply, "\n--[!]で終了---[?]-->");
+  if (reply.mail_to_id[0] != '!') {
     cursor_show();
-    run_reply_dialog(viewer.current_page_location());
+    run_reply_dialog(macro, reply, viewer.current_page_location());
     return_to_view(viewer);
   }
   clear_screen();
@@ -290,17 +293,23 @@ ExitChoice exit_menu(ViewerState& viewer) {
 }  // namespace
 
 ViewerCommand command_for_byte(int byte) {
+  const char key = static_cast<char>(byte);
   for (const CommandKeys& keys : command_table) {
-    if (keys.bytes.find(static_cast<char>(byte)) != std::string_view::npos) return keys.command;
+    if (keys.direct_bytes.find(key) != std::string_view::npos || keys.second_bytes.find(key) != std::string_view::npos) {
+      return keys.command;
+    }
   }
   return ViewerCommand::rest_screen;
 }
 
 bool is_direct_key(int byte) {
-  return direct_keys.find(static_cast<char>(byte)) != std::string_view::npos;
+  for (const CommandKeys& keys : command_table) {
+    if (keys.direct_bytes.find(static_cast<char>(byte)) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
-void run_viewer_commands(ViewerState& viewer) {
+void run_viewer_commands(ViewerState& viewer, DosTextFile& macro, ReplyTarget& reply) {
   clear_screen();
   show_title_line();
   viewer.log.rewind();
@@ -313,36 +322,36 @@ void run_viewer_commands(ViewerState& viewer) {
   show_viewer_status(viewer, "★ふりだし");
   int pending_key = 0;
   viewer.scroll_lines = 0;
-  bool page_drawn = false;
 
   for (;;) {
+    // The key typed while a page is shown acts at once only when it is a
+    // direct key of the command table; any other (a PC key's 0 byte, a
+    // digit, a letter) is passed over and the key after it selects the
+    // command, as the second byte of a PC key does.  The first key after
+    // the start screen selects its command itself.
     int byte = is_direct_key(pending_key) ? pending_key : read_key();
     switch (command_for_byte(byte)) {
       case ViewerCommand::help: show_text_screen(viewer, show_key_help, ViewerCommand::help); break;
       case ViewerCommand::notice: show_text_screen(viewer, show_announcement, ViewerCommand::notice); break;
       case ViewerCommand::next_page: next_page(viewer); break;
-      case ViewerCommand::mail_registration: mail_registration(viewer); break;
-      case ViewerCommand::previous_page: previous_page(viewer); break;
+      case ViewerCommand::mail_registration: mail_registration(viewer, macro, reply); break;
+      case ViewerCommand::previous_page: previous_page(viewer, reply); break;
       case ViewerCommand::top: top(viewer); break;
-      case ViewerCommand::jump_dialog: jump_dialog(viewer); break;
+      case ViewerCommand::jump_dialog: jump_dialog(viewer, reply); break;
       case ViewerCommand::memo_save: memo_save(viewer); break;
       case ViewerCommand::memo_clear: memo_clear(viewer); break;
-      case ViewerCommand::reply_registration: reply_registration(viewer); break;
+      case ViewerCommand::reply_registration: reply_registration(viewer, macro, reply); break;
       case ViewerCommand::line_down: line_down(viewer); break;
       case ViewerCommand::line_up: line_up(viewer); break;
       case ViewerCommand::shell: shell(viewer); break;
       case ViewerCommand::rest_screen: rest_screen(viewer); break;
       case ViewerCommand::exit_menu:
-        if (exit_menu(viewer) == ExitChoice::leave_viewer) {
-          // Left before any page was drawn: no reply file was made, and the
-          // name still held is none of ours, so nothing is to be deleted.
-          if (!page_drawn) state.res_file_pending = 0;
-          return;
-        }
+        if (exit_menu(viewer) == ExitChoice::leave_viewer) return;
         break;
     }
-    render_page(viewer);
-    page_drawn = true;
+    name_reply_file(reply);
+    draw_page_and_write_reply_file(viewer, reply);
+    reply.res_file_unregistered = true;
     pending_key = read_key();
   }
 }
