@@ -1,6 +1,8 @@
 // The console primitives every screen is drawn with, and the answers read
-// from the keyboard.  Output is collected and reaches the terminal in one
-// write when the program next waits for input, runs a child or ends.
+// from the keyboard.  Output is collected and brought to the terminal when
+// the program next waits for input, runs a child or ends; on a terminal,
+// long work in between is also painted at most 30 times a second (see
+// host/console_output.h).
 #pragma once
 
 #include <cstdint>

@@ -44,7 +44,9 @@ void put_pieces_together(PagePieces& pieces) {
 // that every piece written would leave.  A file or a pipe gets every piece.
 void show_pages(PagePieces& pieces, const ViewerState& viewer, int pages, bool past_limit, bool last_has_lines) {
   bool log_at_end = viewer.log.at_end();
-  if (output_shown_now() || log_at_end) {
+  bool shown_now = output_would_be_shown_now();
+  if (shown_now) output_paint_next_output();
+  if (shown_now || log_at_end) {
     ConsoleBatch& piece = pieces.piece;
     // On a terminal the last piece alone leaves that screen.
     int first_page = output_is_terminal() ? pages : 1;
