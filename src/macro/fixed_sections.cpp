@@ -3,7 +3,7 @@
 #include "core/banners.h"
 #include "core/console.h"
 #include "core/screens.h"
-#include "macro/macro_template.h"
+#include "macro/macro_file.h"
 
 namespace {
 

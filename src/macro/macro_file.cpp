@@ -1,7 +1,6 @@
 #include "macro/macro_file.h"
 
 #include "core/screens.h"
-#include "macro/macro_template.h"
 #include "macro/macro_value.h"
 
 void open_macro_file(DosTextFile& macro) {

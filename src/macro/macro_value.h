@@ -16,6 +16,6 @@
 
 #include <string_view>
 
-#include "macro/macro_template.h"
+#include "macro/macro_file.h"
 
 void append_macro_value(MacroLineBuffer& line, std::string_view value);

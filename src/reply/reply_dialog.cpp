@@ -7,12 +7,24 @@
 #include "core/console.h"
 #include "host/decimal_text.h"
 #include "core/screen_text.h"
-#include "core/text_case.h"
 #include "reply/editor_session.h"
 #include "reply/reply_target.h"
 #include "reply/up_sections.h"
 
 namespace {
+
+// The steps of the dialog.  run_editor edits the reply file or memo.doc.
+enum class ReplyDialogState {
+  edit_menu,
+  editor_name_entry,
+  run_editor,
+  after_edit_menu,
+  title_step,
+  forum_form,
+  mail_form,
+  confirm_menu,
+  finished,
+};
 
 // A value between two fixed texts, as "%s" prints it (up to a NUL byte).  The
 // forum word and the location come from the capture log: their control

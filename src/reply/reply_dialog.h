@@ -8,19 +8,6 @@
 #include "host/dos_text_file.h"
 #include "reply/reply_target.h"
 
-// The steps of the dialog.  run_editor edits the reply file or memo.doc.
-enum class ReplyDialogState {
-  edit_menu,
-  editor_name_entry,
-  run_editor,
-  after_edit_menu,
-  title_step,
-  forum_form,
-  mail_form,
-  confirm_menu,
-  finished,
-};
-
 // The question for the message number on the status row, before a reply:
 // the answer goes into `reply_to_number`.
 void ask_reply_number(ReplyTarget& target);

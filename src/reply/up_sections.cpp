@@ -2,7 +2,6 @@
 
 #include "host/decimal_text.h"
 #include "macro/macro_file.h"
-#include "macro/macro_template.h"
 
 namespace {
 

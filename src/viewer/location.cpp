@@ -104,6 +104,10 @@ LocationRule location_rule(std::string_view line) {
   return LocationRule::conference_header;
 }
 
+namespace {
+
+// The parts of a conference header line that become the reply target: the
+// forum word, the second blank-separated word.
 std::string_view conference_forum_word(std::string_view line) {
   std::size_t blank = line.find(' ');
   if (blank == std::string_view::npos) return {};
@@ -113,6 +117,7 @@ std::string_view conference_forum_word(std::string_view line) {
   return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
+// The conference number: the number inside the first parentheses.
 int conference_number_of(std::string_view line) {
   std::size_t open = line.find('(');
   if (open == std::string_view::npos) return 0;
@@ -127,6 +132,8 @@ int conference_number_of(std::string_view line) {
   return read_decimal(inside);
 }
 
+// The GO name a forum word begins with: its ASCII letters and digits up to
+// the first other byte.
 std::string_view go_name_part(std::string_view word) {
   std::size_t length = 0;
   while (length < word.size() && (is_digit(word[length]) || is_capital(word[length]) ||
@@ -135,6 +142,8 @@ std::string_view go_name_part(std::string_view word) {
   }
   return word.substr(0, length);
 }
+
+}  // namespace
 
 LocationRule update_location_and_reply_target(std::string_view line, ViewerState& viewer, ReplyTarget& target) {
   LocationRule rule = location_rule(line);

@@ -51,10 +51,3 @@ void draw_location_row(const ViewerState& viewer, LocationRule rule);
 // numbers and a user ID of three capital letters and five digits, and more
 // than 41 bytes.
 bool is_message_header(std::string_view line);
-
-// The parts of a conference header line that become the reply target.
-std::string_view conference_forum_word(std::string_view line);
-// The GO name a forum word begins with: its ASCII letters and digits up to
-// the first other byte.
-std::string_view go_name_part(std::string_view word);
-int conference_number_of(std::string_view line);

@@ -73,8 +73,8 @@ void show_start_screen(const ViewerState& viewer) {
   }
 }
 
-}  // namespace
-
+// The start of the viewer up to the end of the index pass: the start screen,
+// the search words, the log opened and indexed.
 void start_log_viewer(ViewerState& viewer, ReplyTarget& reply, int argument_count, char** arguments,
                       LogEncodingChoice log_encoding) {
   ConsoleCodeset codeset = console_output_codeset();
@@ -91,6 +91,8 @@ void start_log_viewer(ViewerState& viewer, ReplyTarget& reply, int argument_coun
   index_log(viewer, reply);
   set_color(0);
 }
+
+}  // namespace
 
 void run_log_viewer(int argument_count, char** arguments, LogEncodingChoice log_encoding, DosTextFile& macro,
                     ReplyTarget& reply) {

@@ -8,11 +8,7 @@
 #include "host/dos_text_file.h"
 #include "host/log_encoding.h"
 #include "reply/reply_target.h"
-#include "viewer/viewer_state.h"
 
 void run_log_viewer(int argument_count, char** arguments, LogEncodingChoice log_encoding, DosTextFile& macro,
                     ReplyTarget& reply);
-// The start of the viewer up to the end of the index pass: the start screen,
-// the search words, the log opened and indexed.
-void start_log_viewer(ViewerState& viewer, ReplyTarget& reply, int argument_count, char** arguments,
-                      LogEncodingChoice log_encoding);
+

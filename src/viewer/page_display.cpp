@@ -39,6 +39,10 @@ void name_reply_file(ReplyTarget& target) {
   target.res_file_name.append(".res");
 }
 
+namespace {
+
+// The marks of the search words that occur in the current read, and the
+// colour they leave: yellow when the last word occurs, normal otherwise.
 void draw_search_marks(const ViewerState& viewer) {
   std::string_view line = viewer.log_line.view();
   std::size_t word_number = 0;
@@ -65,8 +69,6 @@ void draw_search_marks(const ViewerState& viewer) {
     set_color(33);
   }
 }
-
-namespace {
 
 // The view's reads, drawn on rows 3 to 23; returns them quoted with ">",
 // as the reply file holds them.

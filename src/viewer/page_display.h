@@ -19,9 +19,6 @@ void draw_page_and_write_reply_file(ViewerState& viewer, ReplyTarget& target);
 // The log positioned `scroll_lines` reads after the start of `current_page`.
 void seek_scrolled_view(ViewerState& viewer);
 
-// The marks of the search words that occur in the current read, and the
-// colour they leave: yellow when the last word occurs, normal otherwise.
-void draw_search_marks(const ViewerState& viewer);
 // Text written to a DOS text file (the reply file, memo.doc): each line
 // feed stored as CR LF, every other byte as it is.
 void write_dos_text(std::FILE* file, std::string_view text);

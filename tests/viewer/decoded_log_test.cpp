@@ -135,12 +135,12 @@ TEST(DecodedLog, IsIndexedAsTheCp932Log) {
   log += cp932_log(3000, 4);
   TemporaryDirectory directory;
   directory.write_file("cp932.log", log);
-  ReplyTarget reply;
+  ReplyTarget expected_reply;
   ViewerState expected;
   open_test_log(expected, (directory.directory() / "cp932.log").string());
-  console_output_of([&] { index_log(expected, reply); });
-  const std::string expected_forum(reply.reply_forum.view());
-  const std::int16_t expected_conference = reply.conference_number;
+  console_output_of([&] { index_log(expected, expected_reply); });
+  const std::string expected_forum(expected_reply.reply_forum.view());
+  const std::int16_t expected_conference = expected_reply.conference_number;
   for (const Conversion& conversion : conversions) {
     SCOPED_TRACE(conversion.name);
     directory.write_file("converted.log", conversion.convert(log));
