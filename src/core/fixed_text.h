@@ -1,4 +1,4 @@
-// A fixed-capacity byte text: the fields of the program state, the line
+// A fixed-capacity byte text: the fields of the user's answers, the line
 // buffers and every other text whose size the program fixes in advance.
 //
 // The capacity counts the terminating zero, so a FixedText<20> holds at most

@@ -189,14 +189,14 @@ ReplyDialogState title_step(ReplyDialog& dialog) {
   // The whole panel is drawn again right after: the title's row needs no
   // blanking.
   show_title_on_panel(target);
-  zero_mail_numbers_and_show_reply_panel(dialog.target, dialog.page_location);
+  zero_mail_numbers_and_show_reply_panel(target, dialog.page_location);
   return ReplyDialogState::confirm_menu;
 }
 
 ReplyDialogState forum_form(ReplyDialog& dialog) {
   ReplyTarget& target = dialog.target;
   target.mail_to_id.assign("(..)");
-  zero_mail_numbers_and_show_reply_panel(dialog.target, dialog.page_location);
+  zero_mail_numbers_and_show_reply_panel(target, dialog.page_location);
 
   move_cursor(8, 0);
   set_color(36);
@@ -271,7 +271,7 @@ ReplyDialogState mail_form(ReplyDialog& dialog) {
   ask_title(target, 12, "2", "MAILだよん");
   show_title_on_panel(target);
 
-  zero_mail_numbers_and_show_reply_panel(dialog.target, dialog.page_location);
+  zero_mail_numbers_and_show_reply_panel(target, dialog.page_location);
   return ReplyDialogState::confirm_menu;
 }
 

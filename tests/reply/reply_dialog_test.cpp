@@ -52,7 +52,7 @@ struct DialogCase {
 
 void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
 
-// The reply target fields of the program state as the child reports them,
+// The reply target's fields as the child reports them,
 // one to a line, and as the test reads them back.
 struct ReplyFields {
   std::string reply_forum;

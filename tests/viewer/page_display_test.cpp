@@ -47,7 +47,7 @@ class DrawnLog {
   TemporaryDirectory directory_;
 };
 
-TEST(RenderPage, QuotesEveryReadOfTheViewIntoTheReplyFile) {
+TEST(PageDrawing, QuotesEveryReadOfTheViewIntoTheReplyFile) {
   DrawnLog log(fixture_log("long_line.log"));
   std::string output = log.draw();
   // The 100-byte line arrived as two reads, each with its own ">", on one
@@ -62,13 +62,13 @@ TEST(RenderPage, QuotesEveryReadOfTheViewIntoTheReplyFile) {
   EXPECT_EQ(log.viewer.view_start.offset, 0);
 }
 
-TEST(RenderPage, KeepsCrLfOutOfTheReadsAndStoresDosLines) {
+TEST(PageDrawing, KeepsCrLfOutOfTheReadsAndStoresDosLines) {
   DrawnLog log(fixture_log("crlf_eof.log"));
   log.draw();
   EXPECT_EQ(read_whole_file("RES1.res"), ">- FGALAPA  MES(12):会議室  95/09/04 -\r\n>abc\r\n>lone\rcr\r\n");
 }
 
-TEST(RenderPage, LastPageOfThirtyReadsShowsNineLines) {
+TEST(PageDrawing, LastPageOfThirtyReadsShowsNineLines) {
   TemporaryDirectory directory;
   directory.enter();
   std::string log;
@@ -95,7 +95,7 @@ TEST(RenderPage, LastPageOfThirtyReadsShowsNineLines) {
   EXPECT_EQ(output.find(";0Hline"), std::string::npos);
 }
 
-TEST(RenderPage, ShowsControlBytesHarmlesslyAndKeepsThemInTheReplyFile) {
+TEST(PageDrawing, ShowsControlBytesHarmlesslyAndKeepsThemInTheReplyFile) {
   DrawnLog log(fixture_log("page_sample.log"));
   std::string output = log.draw();
   EXPECT_NE(output.find("\x1b[6;0Hesc ^[[31mred^[]0;pwned^G query^[[6n done\n"), std::string::npos);
@@ -122,7 +122,7 @@ struct MarkCase {
   std::string expected;  // a piece of the output around the third read
 };
 
-TEST(RenderPage, MarksSearchWordsAndColoursTheReads) {
+TEST(PageDrawing, MarksSearchWordsAndColoursTheReads) {
   const std::vector<MarkCase> cases{
       {"one word: mark on row 3, the read in yellow", {"mizuku"},
        "\x1b[31m\x1b[3;72H[mizuku]\x1b[33m\x1b[5;0Hmizuku"},
@@ -139,7 +139,7 @@ TEST(RenderPage, MarksSearchWordsAndColoursTheReads) {
   }
 }
 
-TEST(RenderPage, MessageHeaderIsCyanWhateverTheMarksLeft) {
+TEST(PageDrawing, MessageHeaderIsCyanWhateverTheMarksLeft) {
   DrawnLog log(fixture_log("page_sample.log"), {"QZX48105"});
   std::string output = log.draw();
   EXPECT_NE(output.find("[QZX48105]\x1b[33m\x1b[4;0H\x1b[36m00123/00456 QZX48105"), std::string::npos);
@@ -147,7 +147,7 @@ TEST(RenderPage, MessageHeaderIsCyanWhateverTheMarksLeft) {
   EXPECT_NE(output.find("\x1b[0m\x1b[3;0H- FGALAPA"), std::string::npos);
 }
 
-TEST(RenderPage, MarksStayWithinTheViewRowsAndColumns) {
+TEST(PageDrawing, MarksStayWithinTheViewRowsAndColumns) {
   // 23 words, all of them in the third read; the 77-byte word fits from
   // column 1, the 78-byte word would not.
   std::vector<std::string> words(21, "mizuku");
@@ -180,7 +180,7 @@ TEST(RenderPage, MarksStayWithinTheViewRowsAndColumns) {
   EXPECT_EQ(read_whole_file("RES1.res"), ">first\r\n>" + long_text + "X\r\n");
 }
 
-TEST(RenderPage, ReplyFileCarriesTheNextSectionNumberAndIsReplaced) {
+TEST(PageDrawing, ReplyFileCarriesTheNextSectionNumberAndIsReplaced) {
   DrawnLog log(fixture_log("lines21_no_last_lf.log"));
   log.reply.up_sequence = 12;
   write_whole_file("RES12.res", std::string(5000, 'j'));
