@@ -30,7 +30,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/program_state.h"
 #include "host/console_io.h"
 #include "host/console_output.h"
 #include "viewer/log_index.h"
@@ -121,13 +120,13 @@ void with_stdout_to_null(Work work) {
 // The index pass in this process over an open log, its console output
 // converted as the program converts it under `locale`.
 double time_index_pass(ViewerState& viewer, const char* locale, std::int16_t& pages) {
-  state = ProgramState{};
+  ReplyTarget reply;
   setenv("LC_ALL", locale, 1);
   console_output_setup(codeset_from_locale());
   double seconds = 0;
   with_stdout_to_null([&] {
     double start = monotonic_seconds();
-    index_log(viewer);
+    index_log(viewer, reply);
     output_flush();
     seconds = monotonic_seconds() - start;
   });
@@ -265,18 +264,19 @@ int main(int argc, char** argv) {
     auto viewer = std::make_unique<ViewerState>();
     LogReader& reader = viewer->log;
     reader.open(small_log.c_str());
-    state = ProgramState{};
+    ReplyTarget reply;
     viewer->search_words = {"WTERM", "質問"};
     fs::path previous = fs::current_path();
     fs::current_path(directory);
     OutputCounters before{}, after{};
     with_stdout_to_null([&] {
-      index_log(*viewer);
+      index_log(*viewer, reply);
       reader.rewind();
       viewer->current_page = 1;
       output_flush();
       before = output_counters();
-      render_page(*viewer);
+      name_reply_file(reply);
+      draw_page_and_write_reply_file(*viewer, reply);
       output_flush();
       after = output_counters();
     });

@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/program_state.h"
 #include "host/console_io.h"
 #include "host/console_output.h"
 #include "log_generator.h"
@@ -91,19 +90,20 @@ void measure_console_to_pty(const fs::path& log_path, const fs::path& directory)
   static ViewerState viewer;
   LogReader& reader = viewer.log;
   if (!reader.open(log_path.c_str())) std::exit(1);
-  state = ProgramState{};
+  static ReplyTarget reply;
   viewer.search_words = {"WTERM", "質問"};
   fs::path previous = fs::current_path();
   fs::current_path(directory);
 
-  Figures index = counted([] { index_log(viewer); });
+  Figures index = counted([] { index_log(viewer, reply); });
   Figures first_page = counted([&] {
     clear_screen();
     reader.rewind();
     viewer.current_page = 1;
     viewer.page_offsets[1] = reader.position();
     show_viewer_status(viewer, "★ふりだし");
-    render_page(viewer);
+    name_reply_file(reply);
+      draw_page_and_write_reply_file(viewer, reply);
   });
   constexpr int turns = 20;
   Figures page_turns;
@@ -115,7 +115,8 @@ void measure_console_to_pty(const fs::path& log_path, const fs::path& directory)
       clear_screen();
       set_color(31);
       show_viewer_status(viewer, "★すすんでる");
-      render_page(viewer);
+      name_reply_file(reply);
+      draw_page_and_write_reply_file(viewer, reply);
     });
     page_turns.bytes += one.bytes;
     page_turns.write_calls += one.write_calls;
@@ -129,7 +130,8 @@ void measure_console_to_pty(const fs::path& log_path, const fs::path& directory)
       ++viewer.scroll_lines;
       seek_scrolled_view(viewer);
       show_scroll_status(viewer, "［↓］");
-      render_page(viewer);
+      name_reply_file(reply);
+      draw_page_and_write_reply_file(viewer, reply);
     });
     line_scrolls.bytes += one.bytes;
     line_scrolls.write_calls += one.write_calls;

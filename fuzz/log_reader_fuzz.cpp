@@ -43,7 +43,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "core/program_state.h"
+#include "reply/reply_target.h"
 #include "host/console_output.h"
 #include "fuzz_check.h"
 #include "support/dos_text_model.h"
@@ -166,16 +166,27 @@ struct Snapshot {
   std::int16_t number;
 };
 
-// The viewer whose location the reads are tracked in.
+// The viewer whose location the reads are tracked in, and the reply target
+// they set.
 ViewerState& tracking_viewer() {
   static ViewerState viewer;
   return viewer;
 }
+ReplyTarget& tracked_reply() {
+  static ReplyTarget reply;
+  return reply;
+}
+
+// A read of a page being drawn: classified, then the location row drawn.
+void track_location(std::string_view line) {
+  LocationRule rule = classify_read_of_page(line, tracking_viewer(), tracked_reply());
+  draw_location_row(tracking_viewer(), rule);
+}
 
 Snapshot snapshot() {
   const ViewerState& viewer = tracking_viewer();
-  Snapshot taken{std::string(viewer.location_text.view()), std::string(state.reply_forum.view()), {},
-                 state.conference_number};
+  Snapshot taken{std::string(viewer.location_text.view()), std::string(tracked_reply().reply_forum.view()), {},
+                 tracked_reply().conference_number};
   if (viewer.current_page >= 0 && viewer.current_page < page_table_size) {
     taken.recorded = viewer.page_locations[static_cast<std::size_t>(viewer.current_page)].view();
   }
@@ -194,7 +205,7 @@ void track_and_check(std::string_view read) {
   Snapshot before = snapshot();
   clear_console_output();
   LocationRule rule = location_rule(line);
-  track_location(line, tracking_viewer());
+  track_location(line);
   Snapshot after = snapshot();
 
   if (rule == LocationRule::conference_header) {
@@ -236,7 +247,7 @@ void track_and_check(std::string_view read) {
     copy.cut(79);
     std::unique_ptr<char[]> again(new char[copy.size()]);
     std::copy(copy.view().begin(), copy.view().end(), again.get());
-    track_location({again.get(), copy.size()}, tracking_viewer());
+    track_location({again.get(), copy.size()});
     Snapshot retracked = snapshot();
     FUZZ_CHECK(retracked.location == recorded.location);
     FUZZ_CHECK(retracked.forum == recorded.forum);
@@ -415,7 +426,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // A fresh state for each input, as at the start of a run.
-  state = ProgramState{};
+  tracked_reply() = ReplyTarget{};
   tracking_viewer().location_text.assign(" ");
   static constexpr LogReader::Mapping mappings[] = {LogReader::Mapping::avx2, LogReader::Mapping::plain,
                                                     LogReader::Mapping::ssse3, LogReader::Mapping::avx2};

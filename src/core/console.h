@@ -1,14 +1,17 @@
 // The console primitives every screen is drawn with, and the answers read
-// from the keyboard.  Output is collected and reaches the terminal in one
-// write when the program next waits for input, runs a child or ends.
+// from the keyboard.  Output is collected and brought to the terminal when
+// the program next waits for input, runs a child or ends; on a terminal,
+// long work in between is also painted at most 30 times a second (see
+// host/console_output.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "core/decimal_text.h"
 #include "core/fixed_text.h"
+#include "host/decimal_text.h"
+#include "host/keyboard.h"
 
 // The C library's printf formats (%zu included), also where the compiler's
 // default would be those of the Windows runtime.
@@ -65,10 +68,10 @@ class ConsoleBatch {
 // cursor shown, a line end, then status 1 and a line on standard error.
 int read_key();
 
-// Typed answers (see typed_answers.cpp for the exact rules).
+// Typed answers into fields (see host/typed_answers.cpp for the exact
+// rules; read_number is declared with them in host/keyboard.h).
 template <std::size_t Capacity>
 void read_word(FixedText<Capacity>& field);
-void read_number(std::int16_t& value, int limit = 0);
 template <std::size_t Capacity>
 void read_line(FixedText<Capacity>& field);
 
@@ -82,10 +85,6 @@ constexpr unsigned char three = 0xB1;  // ｱ
 constexpr unsigned char e = 0xB2;      // ｲ
 }  // namespace kana
 int convert_kana_key(int key, std::string_view kana_keys);
-
-// --- implementation details of the typed-answer templates ---
-bool read_word_text(std::string_view& word);
-bool read_line_text(std::string_view& line);
 
 template <std::size_t Capacity>
 void read_word(FixedText<Capacity>& field) {

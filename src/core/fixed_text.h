@@ -1,4 +1,4 @@
-// A fixed-capacity byte text: the fields of the program state, the line
+// A fixed-capacity byte text: the fields of the user's answers, the line
 // buffers and every other text whose size the program fixes in advance.
 //
 // The capacity counts the terminating zero, so a FixedText<20> holds at most
@@ -67,3 +67,19 @@ class FixedText {
   char bytes_[Capacity] = {};
   std::size_t length_ = 0;
 };
+
+// Upper-casing of typed answers.  Only the single-byte ASCII letters a to z
+// change; both bytes of a cp932 double-byte character are left alone, since
+// its second byte can fall in the range of a lower-case letter.
+template <std::size_t Capacity>
+constexpr void ascii_upper(FixedText<Capacity>& text) {
+  char* bytes = text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    if (is_cp932_lead_byte(byte)) {
+      ++i;  // the trail byte belongs to the same character
+      continue;
+    }
+    if (byte >= 'a' && byte <= 'z') bytes[i] = static_cast<char>(byte - 'a' + 'A');
+  }
+}

@@ -5,7 +5,6 @@
 #include "core/banners.h"
 #include "core/console.h"
 #include "core/program_end.h"
-#include "core/program_state.h"
 
 namespace {
 
@@ -74,7 +73,7 @@ void show_intro_screen() {
   read_key();
 }
 
-void fail_macro_create() {
+void fail_macro_create(const char* macro_file_name) {
   clear_screen();
   show_title_line();
   show_version_line();
@@ -87,7 +86,8 @@ void fail_macro_create() {
     print_text("     誰かおせ～～～てちょうだい。    ");
     print_blanks(37);
   }
-  print_format("\n ★MACRO FILE [ %s ] が発生しなかった\n", state.macro_file_name.c_str());
+  // The name as a field of ten held it: a blank after its nine bytes.
+  print_format("\n ★MACRO FILE [ %s  ] が発生しなかった\n", macro_file_name);
   wait_and_end();
 }
 
@@ -99,10 +99,10 @@ void fail_log_open(const char* log_file_name) {
   wait_and_end();
 }
 
-void fail_res_create() {
+void fail_res_create(const char* res_file_name) {
   error_screen_head({"  tobi482は、内部処理で勝手に作る　\n", "      フアィルがありますが         \n",
                      "  作り方を忘れて路頭に迷いました。 \n"});
-  print_format("  ★MAKE-file[ %s ]ができそこないました。\n", state.res_file_name.c_str());
+  print_format("  ★MAKE-file[ %s ]ができそこないました。\n", res_file_name);
   wait_and_end();
 }
 

@@ -33,7 +33,7 @@ TerminalSize terminal_size;
 bool terminal_size_known = false;
 unsigned calls_since_clock_check = 0;
 double last_paint = 0;
-bool paint_wanted = false;  // output_shown_now found a paint due: the next output is painted
+bool paint_wanted = false;  // the next output is painted at once (output_paint_next_output)
 std::string painted;  // what a paint sends
 
 // A size that cannot be read counts as 80x24, which shows every screen.
@@ -115,10 +115,13 @@ void output_flush() {
   }
 }
 
-bool output_shown_now() {
+bool output_would_be_shown_now() {
   if (!stdout_is_terminal) return true;
-  if (!paint_wanted) paint_wanted = paint_due();
-  return paint_wanted;
+  return paint_wanted || paint_due();
+}
+
+void output_paint_next_output() {
+  if (stdout_is_terminal) paint_wanted = true;
 }
 
 void output_forget_terminal_contents() {

@@ -20,12 +20,15 @@ void output_bytes(std::string_view cp932);
 // before a child process runs and at the end of the program.
 // On a terminal, also brings it up to date after a resize or a stop.
 void output_flush();
-// Whether output written now is seen as it is written: always in a file or
-// a pipe, which get every byte; on a terminal, which is painted at most 30
-// times a second, only when a paint is due, and then the next output is
-// painted at once.  Output that later output wholly draws over (the index
+// Whether output written now would be seen as it is written: always in a
+// file or a pipe, which get every byte; on a terminal, which is painted at
+// most 30 times a second, only when a paint is due (the clock is looked at
+// every 64 calls).  Output that later output wholly draws over (the index
 // pass's page counter) may be left out while this is false.
-bool output_shown_now();
+bool output_would_be_shown_now();
+// On a terminal: the next output is painted at once, whatever the clock
+// says; for output written because output_would_be_shown_now said so.
+void output_paint_next_output();
 // On a terminal: its contents are unknown (a child process had it), so the
 // next flush sends the whole screen again.
 void output_forget_terminal_contents();

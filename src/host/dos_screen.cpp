@@ -1,19 +1,24 @@
 #include "host/dos_screen.h"
 
-#include <cstdio>
-
 #include "host/cp932.h"
+#include "host/decimal_text.h"
 
 namespace {
 
 constexpr unsigned char escape = 0x1b;
+
+// A row's number in the dump's margin, two columns wide.
+void append_row_label(std::string& out, int row, char after) {
+  if (row < 10) out.push_back(' ');
+  out.append(decimal(row).view()).push_back(after);
+}
 
 // A colour as the dump shows it: the SGR code, or "-" for the default.
 void append_colour(std::string& out, int colour, int base) {
   if (colour < 0) {
     out.push_back('-');
   } else {
-    out.append(std::to_string(base + colour));
+    out.append(decimal(base + colour).view());
   }
 }
 
@@ -367,10 +372,8 @@ void DosScreen::erase(int row, int first_column, int last_column) {
 
 std::string DosScreen::dump() const {
   std::string out;
-  char label[16];
   for (int row = 1; row <= rows; ++row) {
-    std::snprintf(label, sizeof label, "%2d|", row);
-    out.append(label);
+    append_row_label(out, row, '|');
     int end = columns;
     while (end > 0 && cell(row, end).is_blank()) --end;
     for (int column = 1; column <= end; ++column) {
@@ -384,8 +387,8 @@ std::string DosScreen::dump() const {
     }
     out.push_back('\n');
   }
-  std::snprintf(label, sizeof label, "%d,%d", row_, column_);
-  out.append("cursor ").append(label).append(cursor_visible_ ? " shown\n" : " hidden\n");
+  out.append("cursor ").append(decimal(row_).view()).append(",").append(decimal(column_).view());
+  out.append(cursor_visible_ ? " shown\n" : " hidden\n");
   out.append("colours\n");
   for (int row = 1; row <= rows; ++row) {
     std::string runs;
@@ -400,8 +403,7 @@ std::string DosScreen::dump() const {
         ++last;
       }
       if (foreground >= 0 || first.background >= 0) {
-        std::snprintf(label, sizeof label, " %d-%d ", column, last);
-        runs.append(label);
+        runs.append(" ").append(decimal(column).view()).append("-").append(decimal(last).view()).append(" ");
         append_colour(runs, foreground, 30);
         runs.push_back('/');
         append_colour(runs, first.background, 40);
@@ -409,8 +411,8 @@ std::string DosScreen::dump() const {
       column = last + 1;
     }
     if (runs.empty()) continue;
-    std::snprintf(label, sizeof label, "%2d:", row);
-    out.append(label).append(runs).push_back('\n');
+    append_row_label(out, row, ':');
+    out.append(runs).push_back('\n');
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "host/echoed_line.h"
 
 #include "host/console_output.h"
+#include "host/decimal_text.h"
 #include "host/dos_screen.h"
 
 void echo_character(EchoedLine& line, std::string_view bytes, std::string_view shown) {
@@ -44,6 +45,7 @@ void erase_last_character(EchoedLine& line) {
   // blanked where it stands, and the cursor left there.  A character that
   // scrolled off the top is gone from the screen already.
   if (last.width == 0 || row < 1) return;
-  std::string position = "\x1b[" + std::to_string(row) + ";" + std::to_string(last.first_column) + "H";
+  std::string position = "\x1b[";
+  position.append(decimal(row).view()).append(";").append(decimal(last.first_column).view()).append("H");
   output_bytes(position + std::string(static_cast<std::size_t>(last.width), ' ') + position);
 }

@@ -9,7 +9,7 @@ constexpr std::size_t longest_ss3_sequence = 32;
 std::string pc_key(unsigned char code) { return std::string{'\0', static_cast<char>(code)}; }
 
 // Final letters of CSI and SS3 sequences: cursor keys, Home, End, F1 to F4.
-int letter_key(char letter, bool after_ss3) {
+int letter_key(char letter) {
   switch (letter) {
     case 'A': return scan_code::up;
     case 'B': return scan_code::down;
@@ -23,7 +23,6 @@ int letter_key(char letter, bool after_ss3) {
     case 'S': return scan_code::f1 + 3;
     default: break;
   }
-  (void)after_ss3;
   return -1;
 }
 
@@ -75,7 +74,7 @@ EscapeDecoding decode_csi(std::string_view input) {
         code = tilde_key(first_number);
       } else if (first_number <= 1) {
         // "1;5A" and the like carry a modifier, which is ignored.
-        code = letter_key(static_cast<char>(byte), false);
+        code = letter_key(static_cast<char>(byte));
       }
       return finished(position + 1, code);
     }
@@ -107,7 +106,7 @@ EscapeDecoding decode_ss3(std::string_view input) {
   if (position >= input.size()) return {};
   auto byte = static_cast<unsigned char>(input[position]);
   if (byte < 0x40 || byte > 0x7E) return finished(position, -1);
-  return finished(position + 1, letter_key(static_cast<char>(byte), true));
+  return finished(position + 1, letter_key(static_cast<char>(byte)));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // stream, so that a run can be scripted.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/console_encoding.h"
 
@@ -18,3 +20,12 @@ int keyboard_read_key();
 // One line without its line end; false at the end of the input when no
 // byte was left.
 bool keyboard_read_line(std::string& line);
+
+// Typed answers (see typed_answers.cpp for the exact rules; core/console.h
+// puts them into fields).  The word or line is valid until the next answer;
+// false at the end of the input.
+bool read_word_text(std::string_view& word);
+bool read_line_text(std::string_view& line);
+// A number of at most `limit` characters (0: any); the value stays when
+// none was typed.
+void read_number(std::int16_t& value, int limit = 0);

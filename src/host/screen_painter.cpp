@@ -1,8 +1,7 @@
 #include "host/screen_painter.h"
 
-#include <cstdio>
-
 #include "host/cp932_characters.h"
+#include "host/decimal_text.h"
 #include "host/east_asian_width.h"
 #include "host/utf8_encoding.h"
 
@@ -12,7 +11,7 @@ namespace {
 // shorter than placing the cursor anew.
 constexpr int longest_resent_gap = 4;
 
-void append_number(std::string& out, int value) { out.append(std::to_string(value)); }
+void append_number(std::string& out, int value) { out.append(decimal(value).view()); }
 
 }  // namespace
 
@@ -120,15 +119,23 @@ void ScreenPainter::paint_row(const DosScreen& screen, int row, ConsoleCodeset c
 }
 
 std::string size_notice(TerminalSize size) {
-  // "端末を %dx%d 以上にしてください（いまは %dx%d）" in cp932, written out
-  // byte by byte so that this file's literals are ASCII for every compiler.
-  static constexpr char format[] =
-      "\x92\x5b\x96\x96\x82\xf0 %dx%d \x88\xc8\x8f\xe3\x82\xc9\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2"
-      "\x81\x69\x82\xa2\x82\xdc\x82\xcd %dx%d\x81\x6a";
-  char notice[128];
-  int length = std::snprintf(notice, sizeof notice, format, DosScreen::columns, ScreenPainter::minimum_rows,
-                             size.columns, size.rows);
-  return {notice, static_cast<std::size_t>(length)};
+  // cp932 written out byte by byte: this file is built by clang for the
+  // fuzz targets too, which keeps literals UTF-8.
+  static constexpr std::string_view before_minimum = "\x92\x5b\x96\x96\x82\xf0 ";
+  static constexpr std::string_view before_current =
+      " \x88\xc8\x8f\xe3\x82\xc9\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x69\x82\xa2\x82\xdc\x82\xcd ";
+  static constexpr std::string_view after_current = "\x81\x6a";
+#if !defined(__clang__)
+  static_assert(before_minimum == "端末を ");
+  static_assert(before_current == " 以上にしてください（いまは ");
+  static_assert(after_current == "）");
+#endif
+  std::string notice(before_minimum);
+  notice.append(decimal(DosScreen::columns).view()).append("x").append(decimal(ScreenPainter::minimum_rows).view());
+  notice.append(before_current);
+  notice.append(decimal(size.columns).view()).append("x").append(decimal(size.rows).view());
+  notice.append(after_current);
+  return notice;
 }
 
 void ScreenPainter::show_notice(TerminalSize size, ConsoleCodeset codeset, std::string& out) {

@@ -3,13 +3,13 @@
 #include "core/banners.h"
 #include "core/console.h"
 #include "core/screens.h"
-#include "core/program_state.h"
-#include "macro/macro_template.h"
+#include "macro/macro_file.h"
 
 namespace {
 
-// The start section: greeting, the way to the mail, the mail loop.
-constexpr std::string_view start_template_lines[] = {
+// The start section: greeting, the way to the mail, the mail loop; the mail's
+// "after reading" menu is answered with {after_reading}.
+constexpr std::string_view start_lines[] = {
     "###################################################\n",
     "#  ＷＴＥＲＭ  マクロプログラム  ＮＩＦＴＹ用     #\n",
     "#   BY.mizuku.[QZX48105] 1995.12.26. tobi482.EXE  #\n",
@@ -52,7 +52,7 @@ constexpr std::string_view start_template_lines[] = {
     "         SEND(\"\\R\")\n",
     "         GOTO(\"MAILLP\")\n",
     "      CASE(\"受信後 (1:削除  2:保存  3:返信  \")\n",
-    "         SEND(\"E\\R\")\n",
+    "         SEND(\"{after_reading}\\R\")\n",
     "         WAIT(\"電子メール（1:受信　2:送信　3:送\")\n",
     "         WAIT(\"\\010＞\")\n",
     "         SUB(c$,a$,\"1\")\n",
@@ -71,7 +71,7 @@ constexpr std::string_view start_template_lines[] = {
     "####[ TOBI482.EXE & NIFTY.MAC ]###\n",
 };
 // The log-off section.
-constexpr std::string_view logoff_template_lines[] = {
+constexpr std::string_view logoff_lines[] = {
     "     SEND(\"BYE\\R\")\n",
     "     PRINTCR(\"■■■ ＮＩＦＴＹ ばいびぃ～ (..)■■■\")\n",
     "     WAIT(\"HOST NAME?\")\n",
@@ -80,9 +80,6 @@ constexpr std::string_view logoff_template_lines[] = {
     "     VCLEAR\n",
     "###[ TOBI482.EXE & NIFTY.MAC ]###\n",
 };
-// The start section's line that answers the mail's "after reading" menu.
-constexpr int mail_answer_line = 42;
-constexpr std::string_view delete_mail_line = "         SEND(\"1\\R\")\n";
 
 void wait_for_enter() {
   move_cursor(20, 0);
@@ -92,9 +89,6 @@ void wait_for_enter() {
 }
 
 }  // namespace
-
-const MacroTemplate start_template{start_template_lines};
-const MacroTemplate logoff_template{logoff_template_lines};
 
 MailHandling ask_mail_handling_or_stop() {
   clear_screen();
@@ -134,14 +128,14 @@ MailHandling ask_mail_handling_or_stop() {
   return mail_handling;
 }
 
-void write_start_section(MailHandling mail_handling) {
+void write_start_section(DosTextFile& macro, MailHandling mail_handling) {
+  // 1 deletes the mail, E leaves the menu and keeps it.
   const bool delete_mail = mail_handling == MailHandling::delete_after_reading;
-  walk_template(start_template, [delete_mail](int index, MacroLineBuffer& line) {
-    if (index == mail_answer_line && delete_mail) line.assign(delete_mail_line);
-    return LineAction::write;
-  });
+  write_macro_lines(macro, start_lines, {{"after_reading", delete_mail ? "1" : "E"}});
   set_color(0);
 }
+
+void write_logoff_section(DosTextFile& macro) { write_macro_lines(macro, logoff_lines); }
 
 int ask_auto_off() {
   move_cursor(5, 0);

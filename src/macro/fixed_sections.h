@@ -2,10 +2,7 @@
 // section with the mail question, and the log-off section.
 #pragma once
 
-#include "macro/macro_template.h"
-
-extern const MacroTemplate start_template;
-extern const MacroTemplate logoff_template;
+#include "host/dos_text_file.h"
 
 // What becomes of a mail once the macro has read it.
 enum class MailHandling { delete_after_reading, keep };
@@ -13,7 +10,8 @@ enum class MailHandling { delete_after_reading, keep };
 // The mail question; the answer "3" stops the program here.
 MailHandling ask_mail_handling_or_stop();
 // The start section, with the answer to the mail's "after reading" menu.
-void write_start_section(MailHandling mail_handling);
+void write_start_section(DosTextFile& macro, MailHandling mail_handling);
 // The log-off question; returns the key typed ("2" means no: then the
-// log-off section, logoff_template, is left out).
+// log-off section is left out).
 int ask_auto_off();
+void write_logoff_section(DosTextFile& macro);

@@ -4,7 +4,12 @@
 
 namespace {
 
-constexpr std::string_view full_width_quote = "\x81\x68";  // ”
+// As cp932 bytes: this file is built by clang for its fuzz target too,
+// which keeps literals UTF-8.
+constexpr std::string_view full_width_quote = "\x81\x68";
+#if !defined(__clang__)
+static_assert(full_width_quote == "”");
+#endif
 
 constexpr bool is_control_byte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 

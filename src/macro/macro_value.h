@@ -1,4 +1,4 @@
-// A value from the program state (a typed title, recipient or forum name)
+// A typed value (a title, a recipient or a forum name) or a number
 // inside a macro line.  WTERM reads the line as cp932 text up to its line
 // end, and a string argument up to its closing double quote, so a value
 // must not end either early or take the fixed text after it along:
@@ -16,6 +16,6 @@
 
 #include <string_view>
 
-#include "macro/macro_template.h"
+#include "macro/macro_file.h"
 
 void append_macro_value(MacroLineBuffer& line, std::string_view value);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/decimal_text.h"
+#include "host/decimal_text.h"
 #include "core/screen_text.h"
 #include "host/child_process.h"
 #include "host/console_encoding.h"

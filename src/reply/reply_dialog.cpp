@@ -5,14 +5,26 @@
 
 #include "core/banners.h"
 #include "core/console.h"
-#include "core/decimal_text.h"
-#include "core/program_state.h"
+#include "host/decimal_text.h"
 #include "core/screen_text.h"
-#include "core/text_case.h"
 #include "reply/editor_session.h"
+#include "reply/reply_target.h"
 #include "reply/up_sections.h"
 
 namespace {
+
+// The steps of the dialog.  run_editor edits the reply file or memo.doc.
+enum class ReplyDialogState {
+  edit_menu,
+  editor_name_entry,
+  run_editor,
+  after_edit_menu,
+  title_step,
+  forum_form,
+  mail_form,
+  confirm_menu,
+  finished,
+};
 
 // A value between two fixed texts, as "%s" prints it (up to a NUL byte).  The
 // forum word and the location come from the capture log: their control
@@ -60,19 +72,21 @@ constexpr char confirm_menu_kana[] = {static_cast<char>(kana::one), static_cast<
 
 int read_menu_key(std::string_view kana_keys) { return convert_kana_key(read_key(), kana_keys); }
 
-// What one run of the dialog keeps: the editor's name lasts only this run.
+// What one run of the dialog works on: the target and the macro file it is
+// registered into, and its own, the editor's name, which lasts only this run.
 struct ReplyDialog {
+  ReplyTarget& target;
+  DosTextFile& macro;
+  std::string_view page_location;  // the recorded location of the page the dialog started from
   EditorName editor_name{initial_editor_name};
   bool editing_memo = false;
-  std::string_view page_location;  // the recorded location of the page the dialog started from
 };
 
 ReplyDialogState edit_menu(ReplyDialog& dialog) {
-  zero_numbers_of_a_mail_target();
-  show_reply_panel(dialog.page_location);
+  zero_mail_numbers_and_show_reply_panel(dialog.target, dialog.page_location);
   move_cursor(8, 0);
   set_color(36);
-  print_format(" ◇[1] 編集　RES/MAIL[ %s ]する。\n", state.res_file_name.c_str());
+  print_format(" ◇[1] 編集　RES/MAIL[ %s ]する。\n", dialog.target.res_file_name.c_str());
   move_cursor(9, 0);
   set_color(37);
   print_text(" ◇[3] 編集　MEMO    [ memo.doc ]する。\n");
@@ -116,7 +130,7 @@ ReplyDialogState editor_name_entry(ReplyDialog& dialog) {
 }
 
 ReplyDialogState run_editor_step(const ReplyDialog& dialog) {
-  std::string_view file_name = dialog.editing_memo ? memo_file_name : state.res_file_name.view();
+  std::string_view file_name = dialog.editing_memo ? memo_file_name : dialog.target.res_file_name.view();
   move_cursor(18, 0);
   set_color(36);
   print_text("  エディター起動します。\n");
@@ -125,8 +139,7 @@ ReplyDialogState run_editor_step(const ReplyDialog& dialog) {
 }
 
 ReplyDialogState after_edit_menu(ReplyDialog& dialog) {
-  zero_numbers_of_a_mail_target();
-  show_reply_panel(dialog.page_location);
+  zero_mail_numbers_and_show_reply_panel(dialog.target, dialog.page_location);
   move_cursor(8, 0);
   set_color(36);
   print_text(" ■ [1]編集完了 ok-----UP-MACRO(^o^)\n");
@@ -143,7 +156,7 @@ ReplyDialogState after_edit_menu(ReplyDialog& dialog) {
   print_blanks(34);
   switch (key) {
     case '1':
-      return reply_target_is_mail() ? ReplyDialogState::mail_form : ReplyDialogState::title_step;
+      return dialog.target.is_mail() ? ReplyDialogState::mail_form : ReplyDialogState::title_step;
     case '2':  // the reply file again: only it leads here
       return ReplyDialogState::run_editor;
     default:
@@ -153,127 +166,130 @@ ReplyDialogState after_edit_menu(ReplyDialog& dialog) {
 
 // The title question, offering `offered` as the title, then the title on
 // the panel.  `label` is the question's number on the form.
-void ask_title(std::int16_t row, const char* label, std::string_view offered) {
-  state.reply_title.assign(offered);
+void ask_title(ReplyTarget& target, std::int16_t row, const char* label, std::string_view offered) {
+  target.reply_title.assign(offered);
   move_cursor(row, 5);
   set_color(36);
-  print_format("[%s] 発言題名[ %s ]", label, state.reply_title.c_str());
-  print_format("\n---[%s]-->", state.reply_title.c_str());
-  read_word(state.reply_title);
+  print_format("[%s] 発言題名[ %s ]", label, target.reply_title.c_str());
+  print_format("\n---[%s]-->", target.reply_title.c_str());
+  read_word(target.reply_title);
 }
 
-void show_title_on_panel() {
+void show_title_on_panel(const ReplyTarget& target) {
   move_cursor(18, 50);
   set_color(36);
-  print_format("■title[ %s ]\n", state.reply_title.c_str());
+  print_format("■title[ %s ]\n", target.reply_title.c_str());
   set_color(0);
 }
 
 // A new message needs a title; a comment goes under the title it answers.
 ReplyDialogState title_step(ReplyDialog& dialog) {
-  if (state.reply_to_number == 0) ask_title(20, "4", "resだよん");
+  ReplyTarget& target = dialog.target;
+  if (target.reply_to_number == 0) ask_title(target, 20, "4", "resだよん");
   // The whole panel is drawn again right after: the title's row needs no
   // blanking.
-  show_title_on_panel();
-  zero_numbers_of_a_mail_target();
-  show_reply_panel(dialog.page_location);
+  show_title_on_panel(target);
+  zero_mail_numbers_and_show_reply_panel(target, dialog.page_location);
   return ReplyDialogState::confirm_menu;
 }
 
 ReplyDialogState forum_form(ReplyDialog& dialog) {
-  state.mail_to_id.assign("(..)");
-  zero_numbers_of_a_mail_target();
-  show_reply_panel(dialog.page_location);
+  ReplyTarget& target = dialog.target;
+  target.mail_to_id.assign("(..)");
+  zero_mail_numbers_and_show_reply_panel(target, dialog.page_location);
 
   move_cursor(8, 0);
   set_color(36);
-  print_log_value("[1] ﾌｫｰﾗﾑ 先　[ ", state.reply_forum.c_str(), " ] など [MAIL]も可");
-  print_log_value("\n---[", state.reply_forum.c_str(), "]-->");
-  std::size_t old_forum_width = shown_log_width(state.reply_forum.c_str());
-  read_word(state.reply_forum);
-  if (state.reply_forum.empty()) read_line(state.reply_forum);
-  ascii_upper(state.reply_forum);
-  if (state.reply_forum.empty()) state.reply_forum.assign(default_forum);
+  print_log_value("[1] ﾌｫｰﾗﾑ 先　[ ", target.reply_forum.c_str(), " ] など [MAIL]も可");
+  print_log_value("\n---[", target.reply_forum.c_str(), "]-->");
+  std::size_t old_forum_width = shown_log_width(target.reply_forum.c_str());
+  read_word(target.reply_forum);
+  if (target.reply_forum.empty()) read_line(target.reply_forum);
+  ascii_upper(target.reply_forum);
+  if (target.reply_forum.empty()) target.reply_forum.assign(default_forum);
   move_cursor(8, 50);
   set_color(36);
-  blank_longer_panel_value(8, old_forum_width, shown_log_width(state.reply_forum.c_str()));
-  print_log_value("■GO   [ ", state.reply_forum.c_str(), " ]\n");
+  blank_longer_panel_value(8, old_forum_width, shown_log_width(target.reply_forum.c_str()));
+  print_log_value("■GO   [ ", target.reply_forum.c_str(), " ]\n");
   set_color(0);
-  if (reply_target_is_mail()) return ReplyDialogState::mail_form;
+  if (target.is_mail()) return ReplyDialogState::mail_form;
 
   move_cursor(12, 0);
   set_color(36);
-  print_format("[2] 会議室(MES)の番号[ %s ]", decimal(state.conference_number).c_str());
+  print_format("[2] 会議室(MES)の番号[ %s ]", decimal(target.conference_number).c_str());
   print_text("\n------[?]-->");
-  std::size_t old_conference_width = printed_width(state.conference_number);
-  read_number(state.conference_number);
+  std::size_t old_conference_width = printed_width(target.conference_number);
+  read_number(target.conference_number);
   move_cursor(12, 50);
   set_color(36);
-  blank_longer_panel_value(12, old_conference_width, printed_width(state.conference_number));
-  print_format("■MES  [ %s ]\n", decimal(state.conference_number).c_str());
+  blank_longer_panel_value(12, old_conference_width, printed_width(target.conference_number));
+  print_format("■MES  [ %s ]\n", decimal(target.conference_number).c_str());
   set_color(0);
 
   move_cursor(16, 0);
   set_color(36);
-  print_format("[3] (res)の番号　[ %s ]", decimal(state.reply_to_number).c_str());
+  print_format("[3] (res)の番号　[ %s ]", decimal(target.reply_to_number).c_str());
   move_cursor(17, 0);
   set_color(37);
   print_text("  　新規は[0ｾﾞﾛ]、ｺﾒﾝﾄは[数字]");
   print_text("\n------[?]-->");
-  std::size_t old_reply_width = printed_width(state.reply_to_number);
-  read_number(state.reply_to_number, 5);
+  std::size_t old_reply_width = printed_width(target.reply_to_number);
+  read_number(target.reply_to_number, 5);
   move_cursor(14, 50);
   set_color(36);
-  blank_longer_panel_value(14, old_reply_width, printed_width(state.reply_to_number));
-  print_format("■RES  [ %s ]\n", decimal(state.reply_to_number).c_str());
+  blank_longer_panel_value(14, old_reply_width, printed_width(target.reply_to_number));
+  print_format("■RES  [ %s ]\n", decimal(target.reply_to_number).c_str());
   set_color(0);
   return ReplyDialogState::title_step;
 }
 
 }  // namespace
 
-void ask_mail_recipient(std::string_view prompt_end) {
+void ask_mail_recipient(ReplyTarget& target, std::string_view prompt_end) {
   move_cursor(8, 5);
   set_color(36);
-  print_format("[1] MAIL送付先 id [ %s ]", state.mail_to_id.c_str());
+  print_format("[1] MAIL送付先 id [ %s ]", target.mail_to_id.c_str());
   print_text(prompt_end);
-  std::size_t old_id_width = printed_width(state.mail_to_id.c_str());
-  read_word(state.mail_to_id);
-  ascii_upper(state.mail_to_id);
+  std::size_t old_id_width = printed_width(target.mail_to_id.c_str());
+  read_word(target.mail_to_id);
+  ascii_upper(target.mail_to_id);
   move_cursor(16, 50);
   set_color(36);
-  blank_longer_panel_value(16, old_id_width, printed_width(state.mail_to_id.c_str()));
-  print_format("■id   [ %s ]\n", state.mail_to_id.c_str());
+  blank_longer_panel_value(16, old_id_width, printed_width(target.mail_to_id.c_str()));
+  print_format("■id   [ %s ]\n", target.mail_to_id.c_str());
   set_color(0);
 }
 
 namespace {
 
 ReplyDialogState mail_form(ReplyDialog& dialog) {
-  state.conference_number = 0;
-  state.reply_to_number = 0;
-  show_reply_panel(dialog.page_location);
+  ReplyTarget& target = dialog.target;
+  zero_mail_numbers_and_show_reply_panel(target, dialog.page_location);
 
-  ask_mail_recipient("\n------[?]-->");
+  ask_mail_recipient(target, "\n------[?]-->");
 
-  ask_title(12, "2", "MAILだよん");
-  show_title_on_panel();
+  ask_title(target, 12, "2", "MAILだよん");
+  show_title_on_panel(target);
 
-  zero_numbers_of_a_mail_target();
-  show_reply_panel(dialog.page_location);
+  zero_mail_numbers_and_show_reply_panel(target, dialog.page_location);
   return ReplyDialogState::confirm_menu;
 }
 
-void register_reply() {
-  if (reply_target_is_mail()) {
-    write_mail_up_section();
+// The section appended to the macro file; the next registration gets the
+// next number, and the reply file, now the macro's, is no longer the
+// viewer's to delete.
+void register_reply(DosTextFile& macro, ReplyTarget& target) {
+  if (target.is_mail()) {
+    write_mail_up_section(macro, target);
   } else {
-    write_res_up_section();
+    write_res_up_section(macro, target);
   }
-  state.up_sequence = static_cast<std::int16_t>(state.up_sequence + 1);
+  target.up_sequence = static_cast<std::int16_t>(target.up_sequence + 1);
+  target.res_file_unregistered = false;
 }
 
-ReplyDialogState confirm_menu() {
+ReplyDialogState confirm_menu(ReplyDialog& dialog) {
+  ReplyTarget& target = dialog.target;
   move_cursor(14, 0);
   set_color(37);
   print_text(" ■ [1]登録完了   ok 　up-MACRO(^o^)\n");
@@ -293,13 +309,13 @@ ReplyDialogState confirm_menu() {
   print_blanks(35);
   switch (key) {
     case '1':
-      register_reply();
+      register_reply(dialog.macro, target);
       return ReplyDialogState::finished;
     case '2':
-      if (reply_target_is_mail()) state.reply_forum.assign(default_forum);
+      if (target.is_mail()) target.reply_forum.assign(default_forum);
       return ReplyDialogState::forum_form;
     case '3':
-      return reply_target_is_mail() ? ReplyDialogState::mail_form : ReplyDialogState::forum_form;
+      return target.is_mail() ? ReplyDialogState::mail_form : ReplyDialogState::forum_form;
     default:
       return ReplyDialogState::finished;
   }
@@ -307,25 +323,23 @@ ReplyDialogState confirm_menu() {
 
 }  // namespace
 
-void ask_reply_number() {
+void ask_reply_number(ReplyTarget& target) {
   move_cursor(24, 0);
   set_color(30);
   set_color(47);
-  state.reply_to_number = suggested_reply_number;
-  print_format("■ tobi482 ■ 新規は[0ｾﾞﾛ] ｺﾒﾝﾄは[%s数字] MAILは[0ｾﾞﾛ]を入力->", decimal(state.reply_to_number).c_str());
+  target.reply_to_number = suggested_reply_number;
+  print_format("■ tobi482 ■ 新規は[0ｾﾞﾛ] ｺﾒﾝﾄは[%s数字] MAILは[0ｾﾞﾛ]を入力->", decimal(target.reply_to_number).c_str());
   set_color(0);
-  read_number(state.reply_to_number, 5);
+  read_number(target.reply_to_number, 5);
   set_color(0);
 }
 
-void zero_numbers_of_a_mail_target() {
-  if (!reply_target_is_mail()) return;
-  state.conference_number = 0;
-  state.reply_to_number = 0;
-}
-
-void show_reply_panel(std::string_view page_location) {
-  const bool mail = reply_target_is_mail();
+void zero_mail_numbers_and_show_reply_panel(ReplyTarget& target, std::string_view page_location) {
+  const bool mail = target.is_mail();
+  if (mail) {
+    target.conference_number = 0;
+    target.reply_to_number = 0;
+  }
   clear_screen();
   show_version_line();
   show_title_line();
@@ -338,30 +352,29 @@ void show_reply_panel(std::string_view page_location) {
   print_format("■ edit[ %s  ]\n", mail ? "メールアップ" : "会議室の返事");
   move_cursor(8, 50);
   set_color(33);
-  print_log_value("■GO   [ ", state.reply_forum.c_str(), " ]\n");
+  print_log_value("■GO   [ ", target.reply_forum.c_str(), " ]\n");
   move_cursor(10, 50);
   set_color(0);
-  print_format("■FILE [ %s ]\n", state.res_file_name.c_str());
+  print_format("■FILE [ %s ]\n", target.res_file_name.c_str());
   if (!mail) {
     move_cursor(12, 50);
     set_color(0);
-    print_format("■MES  [ %s ]\n", decimal(state.conference_number).c_str());
+    print_format("■MES  [ %s ]\n", decimal(target.conference_number).c_str());
     move_cursor(14, 50);
     set_color(0);
-    print_format("■RES  [ %s ]\n", decimal(state.reply_to_number).c_str());
+    print_format("■RES  [ %s ]\n", decimal(target.reply_to_number).c_str());
   } else {
     move_cursor(16, 50);
     set_color(0);
-    print_format("■id   [ %s ]\n", state.mail_to_id.c_str());
+    print_format("■id   [ %s ]\n", target.mail_to_id.c_str());
   }
   move_cursor(18, 50);
   set_color(33);
-  print_format("■title[ %s ]\n", state.reply_title.c_str());
+  print_format("■title[ %s ]\n", target.reply_title.c_str());
 }
 
-void run_reply_dialog(std::string_view page_location) {
-  ReplyDialog dialog;
-  dialog.page_location = page_location;
+void run_reply_dialog(DosTextFile& macro, ReplyTarget& target, std::string_view page_location) {
+  ReplyDialog dialog{target, macro, page_location};
   ReplyDialogState step = ReplyDialogState::edit_menu;
   while (step != ReplyDialogState::finished) {
     switch (step) {
@@ -372,7 +385,7 @@ void run_reply_dialog(std::string_view page_location) {
       case ReplyDialogState::title_step: step = title_step(dialog); break;
       case ReplyDialogState::forum_form: step = forum_form(dialog); break;
       case ReplyDialogState::mail_form: step = mail_form(dialog); break;
-      case ReplyDialogState::confirm_menu: step = confirm_menu(); break;
+      case ReplyDialogState::confirm_menu: step = confirm_menu(dialog); break;
       case ReplyDialogState::finished: break;
     }
   }

@@ -5,32 +5,21 @@
 
 #include <string_view>
 
-// The steps of the dialog.  run_editor edits the reply file or memo.doc.
-enum class ReplyDialogState {
-  edit_menu,
-  editor_name_entry,
-  run_editor,
-  after_edit_menu,
-  title_step,
-  forum_form,
-  mail_form,
-  confirm_menu,
-  finished,
-};
+#include "host/dos_text_file.h"
+#include "reply/reply_target.h"
 
-// The question for the message number on the status row, before a reply.
-void ask_reply_number();
-// A mail has no conference or message number: for a mail target both
-// become 0 (before each showing of the panel).
-void zero_numbers_of_a_mail_target();
+// The question for the message number on the status row, before a reply:
+// the answer goes into `reply_to_number`.
+void ask_reply_number(ReplyTarget& target);
 // Repaints the screen with the target panel on the right and the page's
-// recorded location on row 4.
-void show_reply_panel(std::string_view page_location);
+// recorded location on row 4.  A mail has no conference or message number:
+// for a mail target both are set to 0 first.
+void zero_mail_numbers_and_show_reply_panel(ReplyTarget& target, std::string_view page_location);
 // Runs the dialog from edit_menu to its end, for the page whose recorded
-// location is given.  A registration appends the section and raises
-// `up_sequence`; every other end writes nothing.
-void run_reply_dialog(std::string_view page_location);
+// location is given.  A registration appends the section to `macro` and
+// raises `up_sequence`; every other end writes nothing.
+void run_reply_dialog(DosTextFile& macro, ReplyTarget& target, std::string_view page_location);
 // The recipient question of a mail at row 8, column 5, with `prompt_end`
 // after it: the answer goes, upper-cased, into `mail_to_id` and is shown on
 // the panel.
-void ask_mail_recipient(std::string_view prompt_end);
+void ask_mail_recipient(ReplyTarget& target, std::string_view prompt_end);

@@ -1,43 +1,56 @@
 #include "reply/up_sections.h"
 
-#include <cstdint>
-
-#include "core/decimal_text.h"
-#include "core/program_state.h"
+#include "host/decimal_text.h"
 #include "macro/macro_file.h"
-#include "macro/macro_value.h"
 
 namespace {
 
 // A reply: to the forum, into the conference, then RE to the message (or SAY
-// for a new one), upload the reply file and register it.
-constexpr std::string_view res_up_template_lines[] = {
-    "#======[FGALEL]======#\n",
-    "PRINTCR(\"■■■　ＦＧＡＬＥＬ     だよーん (..) ■■■\")\n",
-    "   SEND(\"GO FGALEL\\R\")\n",
-    "   WAIT(\"FGALEL\")\n",
+// for a new one), upload the reply file and register it.  The pieces in the
+// order they are written; where a new message and a comment part ways, a
+// piece for each.
+constexpr std::string_view res_up_entry[] = {
+    "#######[tobi482.exe]  このmacroは返事アップをします。##########\n",
+    "   PRINTCR(\"■■■　{forum}  res-upだよーん (..) ■■■\")\n",
+    "   SEND(\"GO {forum}\\R\")\n",
+    "   WAIT(\"{forum}\")\n",
     "   WAIT(\":お知らせ\")\n",
     "   WAIT(\"E:終了\")\n",
     "   WAIT(\"\\010＞\")\n",
     "#======[MES 2]=======#\n",
-    "   SEND(\"MES 2\\R\")\n",
+    "   SEND(\"MES {conference}\\R\")\n",
     "   WAIT(\"－会議室\")\n",
-    "   WAIT(\"2\")\n",
+    "   WAIT(\"{conference}\")\n",
     "   WAIT(\"電子会議 (1:発\")\n",
     "   WAIT(\"\\010＞\")\n",
     "#======[RES ]========#\n",
-    "LOOP1:\n",
-    "   STRCAT(E$,\"FILNAME\")\n",
-    "   JUMPFILEN(E$,\"ENDLABEL\")\n",
-    "   SEND(\"RE 1682\\R\")\n",
+    "RESUP{section}:\n",
+    "   STRCAT(E$,\"{file}\")\n",
+    "   JUMPFILEN(E$,\"REND{section}\")\n",
+};
+constexpr std::string_view res_up_new_message[] = {
+    "SEND(\"SAY\\R\")\n",
+};
+constexpr std::string_view res_up_comment[] = {
+    "   SEND(\"RE {message}\\R\")\n",
+};
+constexpr std::string_view res_up_miss_case[] = {
     "   SWITCH\n",
     "     #=====[MISS]======#\n",
     "     CASE(\"◆番号又はコマンドを入力して下さい◆\")\n",
     "         WAIT(\"電子会議 (1:発\")\n",
     "         WAIT(\"\\010＞\")\n",
-    "         GOTO(\"loop1\")\n",
+    "        GOTO(\"RESUP{section}\")\n",
+};
+constexpr std::string_view res_up_new_message_cases[] = {
     "     CASE(\"属性 (1:メッセージ　2:コメント)\")\n",
+    "        SEND(\"1\\R\")\n",
+};
+constexpr std::string_view res_up_comment_cases[] = {
+    "     #======[ res macro]=====#\n",
     "     CASE(\"へのコメント\")\n",
+};
+constexpr std::string_view res_up_upload[] = {
     "         WAIT(\"本文（300 行まで　終了\")\n",
     "         IFFILEY(E$)\n",
     "         UPTEXT(2,E$)\n",
@@ -45,7 +58,18 @@ constexpr std::string_view res_up_template_lines[] = {
     "         WAIT(\"修正 (1:修正する　2:しな\")\n",
     "         WAIT(\"：\")\n",
     "         SEND(\"2\\R\")\n",
+};
+constexpr std::string_view res_up_title_and_register[] = {
+    "        WAIT(\"題名 (漢字で20文字まで)\")\n",
+    "        SEND(\"{title}\\R\")\n",
+    "        WAIT(\"確認\")\n",
+    "        WAIT(\"1:OK  2:NG\")\n",
+    "        SEND(\"1\\R\")\n",
+};
+constexpr std::string_view res_up_register[] = {
     "         WAIT(\"登録 (1:登録する  2:しな\")\n",
+};
+constexpr std::string_view res_up_end[] = {
     "         WAIT(\"：\")\n",
     "         SEND(\"1\\R\")\n",
     "         WAIT(\"登録完了\")\n",
@@ -59,7 +83,7 @@ constexpr std::string_view res_up_template_lines[] = {
     "         WAIT(\"\\010＞\")\n",
     "         SEND(\"TT\\R\")\n",
     "   END\n",
-    "endlavel:\n",
+    "REND{section}:\n",
     "#======[ TOP MENU ]=====#\n",
     "     SWITCH\n",
     "         CASE(\"NIFTY-Serve \")\n",
@@ -74,17 +98,16 @@ constexpr std::string_view res_up_template_lines[] = {
     "VCLEAR\n",
     "###[ TOBI482.EXE & NIFTY.MAC ]###\n",
 };
-
 // A mail: to the mail service, upload the reply file with a title and one
 // recipient, send it.
-constexpr std::string_view mail_up_template_lines[] = {
+constexpr std::string_view mail_up_lines[] = {
     "#======[MAIL]======#\n",
     "PRINTCR(\"■■■　ＭＡＩＬ　ＵＰだよーん (..) ■■■\")\n",
     "   SEND(\"GO MAIL\\R\")\n",
     "   WAIT(\"電子メール（1:受信　2:送信　\")\n",
     "   WAIT(\"\\010＞\")\n",
-    "   STRCAT(E$,\"FILNAME\")\n",
-    "   JUMPFILEN(E$,\"ENDLABEL\")\n",
+    "   STRCAT(E$,\"{file}\")\n",
+    "   JUMPFILEN(E$,\"REND{section}\")\n",
     "   SEND(\"2\\R\")\n",
     "   WAIT(\"本文（300 行まで　終\")\n",
     "   IFFILEY(E$)\n",
@@ -95,13 +118,13 @@ constexpr std::string_view mail_up_template_lines[] = {
     "   SEND(\"2\\R\")\n",
     "   WAIT(\"題名 (漢字で20文字まで)\")\n",
     "   WAIT(\"：\")\n",
-    "   SEND(\"電子メールだよん\\R\")\n",
+    "        SEND(\"{title}\\R\")\n",
     "   WAIT(\"確認\")\n",
     "   WAIT(\"：\")\n",
     "   SEND(\"1\\R\")\n",
     "   WAIT(\"宛先 (IDか同報グル\")\n",
     "   WAIT(\"：\")\n",
-    "   SEND(\"MAILIDSET\\R\")\n",
+    "        SEND(\"{recipient}\\R\")\n",
     "   WAIT(\"(1:OK  2:NG)\")\n",
     "   SEND(\"1\\R\")\n",
     "   WAIT(\"宛先 (IDか同報グル\")\n",
@@ -114,175 +137,44 @@ constexpr std::string_view mail_up_template_lines[] = {
     "   IFFILEY(E$)\n",
     "   DELFILE(E$)\n",
     "   WAIT(\"電子メール（1:受信　2:送信　\")\n",
-    "endlavel:\n",
+    "REND{section}:\n",
     "   SEND(\"TT\\R\")\n",
     "VCLEAR\n",
     "###[ TOBI482.EXE & NIFTY.MAC ]###\n",
 };
 
-}  // namespace
-
-const MacroTemplate res_up_template{res_up_template_lines};
-const MacroTemplate mail_up_template{mail_up_template_lines};
-
-namespace {
-
-// A composed line: a fixed text, one value from the program state, a fixed
-// text, and the line feed.
-struct ComposedLine {
-  std::string_view before;
-  std::string_view after;
-};
-
-// Every composed line must fit the line buffer with the longest value its
-// field can hold, every byte of it a double quote that becomes two, so that
-// no value is ever cut or runs into the next line.
-template <std::size_t ValueCapacity>
-constexpr bool fits_line_buffer(ComposedLine line) {
-  return line.before.size() + 2 * (ValueCapacity - 1) + line.after.size() + 1 <= MacroLineBuffer::max_length;
-}
-
-// A composed line is one line of the macro, whatever the value holds.
-template <std::size_t Capacity>
-void compose(MacroLineBuffer& line, ComposedLine pieces, const FixedText<Capacity>& value) {
-  line.assign(pieces.before);
-  append_macro_value(line, value.view());
-  line.append(pieces.after);
-  line.append("\n");
-}
-
-constexpr std::size_t forum_capacity = decltype(ProgramState::reply_forum)::capacity;
-constexpr std::size_t file_name_capacity = decltype(ProgramState::res_file_name)::capacity;
-constexpr std::size_t title_capacity = decltype(ProgramState::reply_title)::capacity;
-constexpr std::size_t mail_id_capacity = decltype(ProgramState::mail_to_id)::capacity;
-
-// RES-up lines that are composed.
-constexpr int res_banner_index = 0;
-constexpr int res_title_index = 1;
-constexpr int res_go_index = 2;
-constexpr int res_forum_wait_index = 3;
-constexpr int res_mes_index = 8;
-constexpr int res_mes_wait_index = 10;
-constexpr int res_start_label_index = 14;
-constexpr int res_file_index = 15;
-constexpr int res_jump_index = 16;
-constexpr int res_message_index = 17;
-constexpr int res_retry_index = 23;
-constexpr int res_attribute_case_index = 24;
-constexpr int res_comment_case_index = 25;
-constexpr int res_register_wait_index = 33;
-constexpr int res_end_label_index = 47;
-
-constexpr std::string_view res_banner_line =
-    "#######[tobi482.exe]  このmacroは返事アップをします。##########\n";
-constexpr ComposedLine res_title_line{"   PRINTCR(\"■■■　", "  res-upだよーん (..) ■■■\")"};
-constexpr ComposedLine res_go_line{"   SEND(\"GO ", "\\R\")"};
-constexpr ComposedLine res_forum_wait_line{"   WAIT(\"", "\")"};
-constexpr ComposedLine res_mes_line{"   SEND(\"MES ", "\\R\")"};
-constexpr ComposedLine res_mes_wait_line{"   WAIT(\"", "\")"};
-constexpr ComposedLine res_start_label_line{"RESUP", ":"};
-constexpr ComposedLine res_file_line{"   STRCAT(E$,\"", "\")"};
-constexpr ComposedLine res_jump_line{"   JUMPFILEN(E$,\"REND", "\")"};
-constexpr std::string_view res_say_line = "SEND(\"SAY\\R\")\n";
-constexpr ComposedLine res_comment_line{"   SEND(\"RE ", "\\R\")"};
-constexpr ComposedLine res_retry_line{"        GOTO(\"RESUP", "\")"};
-constexpr std::string_view res_macro_marker_line = "     #======[ res macro]=====#\n";
-constexpr std::string_view res_attribute_answer_line = "        SEND(\"1\\R\")\n";
-constexpr ComposedLine res_end_label_line{"REND", ":"};
-
-// A new message is asked for its title before it is registered; these lines
-// stand in place of the wait for the register prompt.
-constexpr std::string_view res_title_question_line = "        WAIT(\"題名 (漢字で20文字まで)\")\n";
-constexpr ComposedLine res_title_answer_line{"        SEND(\"", "\\R\")"};
-constexpr std::string_view res_title_confirm_lines[] = {
-    "        WAIT(\"確認\")\n",
-    "        WAIT(\"1:OK  2:NG\")\n",
-    "        SEND(\"1\\R\")\n",
-};
-
-// MAIL-up lines that are composed.
-constexpr int mail_file_index = 5;
-constexpr int mail_jump_index = 6;
-constexpr int mail_title_index = 17;
-constexpr int mail_recipient_index = 23;
-constexpr int mail_end_label_index = 36;
-
-constexpr ComposedLine mail_file_line{"   STRCAT(E$,\"", "\")"};
-constexpr ComposedLine mail_jump_line{"   JUMPFILEN(E$,\"REND", "\")"};
-constexpr ComposedLine mail_title_line{"        SEND(\"", "\\R\")"};
-constexpr ComposedLine mail_recipient_line{"        SEND(\"", "\\R\")"};
-constexpr ComposedLine mail_end_label_line{"REND", ":"};
-
-static_assert(fits_line_buffer<forum_capacity>(res_title_line));
-static_assert(fits_line_buffer<forum_capacity>(res_go_line));
-static_assert(fits_line_buffer<forum_capacity>(res_forum_wait_line));
-static_assert(fits_line_buffer<file_name_capacity>(res_file_line));
-static_assert(fits_line_buffer<file_name_capacity>(mail_file_line));
-static_assert(fits_line_buffer<title_capacity>(res_title_answer_line));
-static_assert(fits_line_buffer<title_capacity>(mail_title_line));
-static_assert(fits_line_buffer<mail_id_capacity>(mail_recipient_line));
+// The longest value a placeholder takes: a title.
+constexpr std::size_t longest_value = decltype(ReplyTarget::reply_title)::max_length;
+static_assert(decltype(ReplyTarget::reply_forum)::max_length <= longest_value);
+static_assert(decltype(ReplyTarget::res_file_name)::max_length <= longest_value);
+static_assert(decltype(ReplyTarget::mail_to_id)::max_length <= longest_value);
+static_assert(fits_line_buffer(res_up_entry, longest_value) && fits_line_buffer(res_up_comment, longest_value) &&
+              fits_line_buffer(res_up_miss_case, longest_value) &&
+              fits_line_buffer(res_up_title_and_register, longest_value) &&
+              fits_line_buffer(res_up_end, longest_value) && fits_line_buffer(mail_up_lines, longest_value));
 
 }  // namespace
 
-void write_res_up_section() {
-  const bool new_message = state.reply_to_number == 0;
-  const DecimalText conference = decimal(state.conference_number);
-  const DecimalText message = decimal(state.reply_to_number);
-  const DecimalText section = decimal(state.up_sequence);
-
-  walk_template(res_up_template, [&](int index, MacroLineBuffer& line) {
-    switch (index) {
-      case res_banner_index: line.assign(res_banner_line); break;
-      case res_title_index: compose(line, res_title_line, state.reply_forum); break;
-      case res_go_index: compose(line, res_go_line, state.reply_forum); break;
-      case res_forum_wait_index: compose(line, res_forum_wait_line, state.reply_forum); break;
-      case res_mes_index: compose(line, res_mes_line, conference); break;
-      case res_mes_wait_index: compose(line, res_mes_wait_line, conference); break;
-      case res_start_label_index: compose(line, res_start_label_line, section); break;
-      case res_file_index: compose(line, res_file_line, state.res_file_name); break;
-      case res_jump_index: compose(line, res_jump_line, section); break;
-      case res_message_index:
-        if (new_message) {
-          line.assign(res_say_line);
-        } else {
-          compose(line, res_comment_line, message);
-        }
-        break;
-      case res_retry_index: compose(line, res_retry_line, section); break;
-      case res_attribute_case_index:
-        if (!new_message) line.assign(res_macro_marker_line);
-        break;
-      case res_comment_case_index:
-        if (new_message) line.assign(res_attribute_answer_line);
-        break;
-      case res_register_wait_index:
-        if (new_message) {
-          write_macro_line(res_title_question_line);
-          compose(line, res_title_answer_line, state.reply_title);
-          write_macro_line(line.view());
-          for (std::string_view confirm : res_title_confirm_lines) write_macro_line(confirm);
-          return LineAction::skip;
-        }
-        break;
-      case res_end_label_index: compose(line, res_end_label_line, section); break;
-      default: break;
-    }
-    return LineAction::write;
-  });
+void write_res_up_section(DosTextFile& macro, const ReplyTarget& target) {
+  const bool new_message = target.reply_to_number == 0;
+  const DecimalText conference = decimal(target.conference_number);
+  const DecimalText message = decimal(target.reply_to_number);
+  const DecimalText section = decimal(target.up_sequence);
+  const MacroFields fields{{"forum", target.reply_forum.view()}, {"conference", conference.view()},
+                           {"section", section.view()},          {"file", target.res_file_name.view()},
+                           {"message", message.view()},          {"title", target.reply_title.view()}};
+  write_macro_lines(macro, res_up_entry, fields);
+  write_macro_lines(macro, new_message ? MacroTemplate(res_up_new_message) : MacroTemplate(res_up_comment), fields);
+  write_macro_lines(macro, res_up_miss_case, fields);
+  write_macro_lines(macro, new_message ? MacroTemplate(res_up_new_message_cases) : MacroTemplate(res_up_comment_cases));
+  write_macro_lines(macro, res_up_upload);
+  write_macro_lines(macro, new_message ? MacroTemplate(res_up_title_and_register) : MacroTemplate(res_up_register), fields);
+  write_macro_lines(macro, res_up_end, fields);
 }
 
-void write_mail_up_section() {
-  const DecimalText section = decimal(state.up_sequence);
-
-  walk_template(mail_up_template, [&](int index, MacroLineBuffer& line) {
-    switch (index) {
-      case mail_file_index: compose(line, mail_file_line, state.res_file_name); break;
-      case mail_jump_index: compose(line, mail_jump_line, section); break;
-      case mail_title_index: compose(line, mail_title_line, state.reply_title); break;
-      case mail_recipient_index: compose(line, mail_recipient_line, state.mail_to_id); break;
-      case mail_end_label_index: compose(line, mail_end_label_line, section); break;
-      default: break;
-    }
-    return LineAction::write;
-  });
+void write_mail_up_section(DosTextFile& macro, const ReplyTarget& target) {
+  const DecimalText section = decimal(target.up_sequence);
+  write_macro_lines(macro, mail_up_lines,
+                    {{"file", target.res_file_name.view()}, {"section", section.view()},
+                     {"title", target.reply_title.view()}, {"recipient", target.mail_to_id.view()}});
 }

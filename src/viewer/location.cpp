@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "core/console.h"
-#include "core/program_state.h"
 #include "core/screen_text.h"
 
 namespace {
@@ -105,6 +104,10 @@ LocationRule location_rule(std::string_view line) {
   return LocationRule::conference_header;
 }
 
+namespace {
+
+// The parts of a conference header line that become the reply target: the
+// forum word, the second blank-separated word.
 std::string_view conference_forum_word(std::string_view line) {
   std::size_t blank = line.find(' ');
   if (blank == std::string_view::npos) return {};
@@ -114,6 +117,7 @@ std::string_view conference_forum_word(std::string_view line) {
   return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
+// The conference number: the number inside the first parentheses.
 int conference_number_of(std::string_view line) {
   std::size_t open = line.find('(');
   if (open == std::string_view::npos) return 0;
@@ -128,6 +132,8 @@ int conference_number_of(std::string_view line) {
   return read_decimal(inside);
 }
 
+// The GO name a forum word begins with: its ASCII letters and digits up to
+// the first other byte.
 std::string_view go_name_part(std::string_view word) {
   std::size_t length = 0;
   while (length < word.size() && (is_digit(word[length]) || is_capital(word[length]) ||
@@ -137,28 +143,31 @@ std::string_view go_name_part(std::string_view word) {
   return word.substr(0, length);
 }
 
-LocationRule update_location_and_reply_target(std::string_view line, ViewerState& viewer) {
+}  // namespace
+
+LocationRule update_location_and_reply_target(std::string_view line, ViewerState& viewer, ReplyTarget& target) {
   LocationRule rule = location_rule(line);
-  apply_location_rule_and_reply_target(rule, line, viewer);
+  apply_location_rule_and_reply_target(rule, line, viewer, target);
   return rule;
 }
 
-void apply_location_rule_and_reply_target(LocationRule rule, std::string_view line, ViewerState& viewer) {
+void apply_location_rule_and_reply_target(LocationRule rule, std::string_view line, ViewerState& viewer,
+                                          ReplyTarget& target) {
   switch (rule) {
     case LocationRule::none: break;
     case LocationRule::top_menu: viewer.location_text.assign(top_menu_text); break;
     case LocationRule::charges: viewer.location_text.assign(charges_text); break;
     case LocationRule::mail_menu:
       viewer.location_text.assign(mail_menu_text);
-      state.reply_forum.assign("MAIL");
+      target.reply_forum.assign("MAIL");
       break;
     case LocationRule::board_list: viewer.location_text.assign(board_list_text); break;
     case LocationRule::library_list: viewer.location_text.assign(library_list_text); break;
     case LocationRule::conference_header:
       // The word goes into the macro's GO line: only a GO name's letters
       // and digits are taken from the log.
-      state.reply_forum.assign(go_name_part(conference_forum_word(line)));
-      state.conference_number = static_cast<std::int16_t>(conference_number_of(line));
+      target.reply_forum.assign(go_name_part(conference_forum_word(line)));
+      target.conference_number = static_cast<std::int16_t>(conference_number_of(line));
       viewer.location_text.assign(line);
       break;
   }
@@ -169,13 +178,18 @@ void record_page_location(ViewerState& viewer) {
   viewer.page_locations[static_cast<std::size_t>(viewer.current_page)] = viewer.location_text;
 }
 
-namespace {
+LocationRule classify_read_of_page(std::string_view line, ViewerState& viewer, ReplyTarget& target) {
+  LocationRule rule = update_location_and_reply_target(line, viewer, target);
+  record_page_location(viewer);
+  return rule;
+}
 
-// Row 1 with the location: blanked first when a fixed location text
-// replaced it; then what record_page_location kept for the page, and the
-// rest of its row blanked (before the line end a header line keeps), so
-// that nothing of a longer location drawn before stays behind.
+// Row 1: blanked first when a fixed location text replaced it; then what
+// record_page_location kept for the page, and the rest of its row blanked
+// (before the line end a header line keeps), so that nothing of a longer
+// location drawn before stays behind.
 void draw_location_row(const ViewerState& viewer, LocationRule rule) {
+  set_color(31);
   if (rule != LocationRule::none && rule != LocationRule::conference_header) {
     move_cursor(1, 0);
     set_color(30);
@@ -192,15 +206,6 @@ void draw_location_row(const ViewerState& viewer, LocationRule rule) {
   set_color(0);
   clear_to_end_of_row();
   print_text(line_end ? "\n\n" : "\n");
-}
-
-}  // namespace
-
-void track_location(std::string_view line, ViewerState& viewer) {
-  set_color(31);
-  LocationRule rule = update_location_and_reply_target(line, viewer);
-  record_page_location(viewer);
-  draw_location_row(viewer, rule);
 }
 
 bool is_message_header(std::string_view line) {

@@ -3,12 +3,13 @@
 // number of the last message header seen (the default target of a reply)
 // follow it, and the location is recorded for the current page.  The index
 // pass does this for the reads that can change it; while a page is drawn,
-// `track_location` does it for every read and draws the location on row 1.
+// every read is classified and then the location drawn on row 1.
 #pragma once
 
 #include <span>
 #include <string_view>
 
+#include "reply/reply_target.h"
 #include "viewer/log_reader.h"
 #include "viewer/viewer_state.h"
 
@@ -33,23 +34,20 @@ LocationRule location_rule(std::string_view line);
 // Sets the location text by the rule of the line; for the mail menu and a
 // conference header the reply target too (`reply_forum`, and the
 // conference number).  Says which rule it was.  Draws and records nothing.
-LocationRule update_location_and_reply_target(std::string_view line, ViewerState& viewer);
+LocationRule update_location_and_reply_target(std::string_view line, ViewerState& viewer, ReplyTarget& target);
 // The same with the rule already known.
-void apply_location_rule_and_reply_target(LocationRule rule, std::string_view line, ViewerState& viewer);
+void apply_location_rule_and_reply_target(LocationRule rule, std::string_view line, ViewerState& viewer,
+                                          ReplyTarget& target);
 // Copies the location text into the page table entry of the current page.
 void record_page_location(ViewerState& viewer);
-// The whole step for one read while a page is drawn: colour, update,
-// record, and the location drawn on row 1.
-void track_location(std::string_view line, ViewerState& viewer);
+// A read of a page being drawn, classified: the location and the reply
+// target updated by its rule, and the location recorded for the current
+// page.  Draws nothing.
+LocationRule classify_read_of_page(std::string_view line, ViewerState& viewer, ReplyTarget& target);
+// Row 1 with the location, after a read of `rule` was classified.
+void draw_location_row(const ViewerState& viewer, LocationRule rule);
 
 // Whether the line has the shape of a message header: two five-digit
 // numbers and a user ID of three capital letters and five digits, and more
 // than 41 bytes.
 bool is_message_header(std::string_view line);
-
-// The parts of a conference header line that become the reply target.
-std::string_view conference_forum_word(std::string_view line);
-// The GO name a forum word begins with: its ASCII letters and digits up to
-// the first other byte.
-std::string_view go_name_part(std::string_view word);
-int conference_number_of(std::string_view line);

@@ -44,7 +44,9 @@ void put_pieces_together(PagePieces& pieces) {
 // that every piece written would leave.  A file or a pipe gets every piece.
 void show_pages(PagePieces& pieces, const ViewerState& viewer, int pages, bool past_limit, bool last_has_lines) {
   bool log_at_end = viewer.log.at_end();
-  if (output_shown_now() || log_at_end) {
+  bool shown_now = output_would_be_shown_now();
+  if (shown_now) output_paint_next_output();
+  if (shown_now || log_at_end) {
     ConsoleBatch& piece = pieces.piece;
     // On a terminal the last piece alone leaves that screen.
     int first_page = output_is_terminal() ? pages : 1;
@@ -69,7 +71,7 @@ struct ReadsTaken {
 // looked at for the location.  Most reads cannot change it: the reader
 // takes them in runs and stops at one that holds a sign of a marker, whose
 // rule is then looked for.
-ReadsTaken take_log_reads(ViewerState& viewer, int count, bool tracked) {
+ReadsTaken take_log_reads(ViewerState& viewer, ReplyTarget& target, int count, bool tracked) {
   LogReader& log = viewer.log;
   ReadsTaken reads;
   while (reads.taken < count && !log.at_end()) {
@@ -81,16 +83,16 @@ ReadsTaken take_log_reads(ViewerState& viewer, int count, bool tracked) {
     std::string_view raw = log.last_read_raw(cr_lf);
     std::string_view read = log.delivered(raw, cr_lf);
     LocationRule rule = location_rule(read);
-    if (rule != LocationRule::none) apply_location_rule_and_reply_target(rule, read, viewer);
+    if (rule != LocationRule::none) apply_location_rule_and_reply_target(rule, read, viewer, target);
   }
   return reads;
 }
 
 // One of the first 500 pages: its start, its location and its piece.
-void index_page(ViewerState& viewer, PagePieces& pieces) {
+void index_page(ViewerState& viewer, ReplyTarget& target, PagePieces& pieces) {
   ++viewer.current_page;
   viewer.page_offsets[static_cast<std::size_t>(viewer.current_page)] = viewer.log.position();
-  bool has_lines = take_log_reads(viewer, reads_per_page, true).data;
+  bool has_lines = take_log_reads(viewer, target, reads_per_page, true).data;
   // Recording the location of a page once, at its end, leaves the same
   // table as recording it after each read.
   if (has_lines) record_page_location(viewer);
@@ -98,17 +100,17 @@ void index_page(ViewerState& viewer, PagePieces& pieces) {
 }
 
 // A batch of pages past the 500th.
-void index_pages_past_limit(ViewerState& viewer, PagePieces& pieces) {
+void index_pages_past_limit(ViewerState& viewer, ReplyTarget& target, PagePieces& pieces) {
   LogReader& log = viewer.log;
   LogPosition batch_start = log.position();
-  ReadsTaken batch = take_log_reads(viewer, pages_per_batch * reads_per_page, true);
+  ReadsTaken batch = take_log_reads(viewer, target, pages_per_batch * reads_per_page, true);
   int pages = (batch.taken + reads_per_page - 1) / reads_per_page;
   bool last_has_lines = true;  // only the page of the end can have none
   if (log.at_end()) {
     log.seek(batch_start);
-    for (int page = 1; page < pages; ++page) take_log_reads(viewer, reads_per_page, false);
+    for (int page = 1; page < pages; ++page) take_log_reads(viewer, target, reads_per_page, false);
     viewer.page_offsets[page_limit] = log.position();
-    last_has_lines = take_log_reads(viewer, reads_per_page, false).data;
+    last_has_lines = take_log_reads(viewer, target, reads_per_page, false).data;
   }
   // An empty last page changes no location: what the page before it
   // recorded is the location after every read.
@@ -118,16 +120,16 @@ void index_pages_past_limit(ViewerState& viewer, PagePieces& pieces) {
 
 }  // namespace
 
-void index_log(ViewerState& viewer) {
+void index_log(ViewerState& viewer, ReplyTarget& target) {
   LogReader& log = viewer.log;
   log.set_marks(location_marker_signs(log.encoding()));
   PagePieces pieces;
   put_pieces_together(pieces);
   while (!log.at_end()) {
     if (viewer.current_page < page_limit) {
-      index_page(viewer, pieces);
+      index_page(viewer, target, pieces);
     } else {
-      index_pages_past_limit(viewer, pieces);
+      index_pages_past_limit(viewer, target, pieces);
     }
   }
   if (pieces.end_owed) pieces.page_end.print();

@@ -5,8 +5,7 @@
 
 #include "core/banners.h"
 #include "core/console.h"
-#include "core/decimal_text.h"
-#include "core/program_state.h"
+#include "host/decimal_text.h"
 #include "core/screen_text.h"
 #include "core/screens.h"
 #include "host/console_encoding.h"
@@ -74,11 +73,11 @@ void show_start_screen(const ViewerState& viewer) {
   }
 }
 
-}  // namespace
-
-void start_log_viewer(ViewerState& viewer, int argument_count, char** arguments, LogEncodingChoice log_encoding) {
+// The start of the viewer up to the end of the index pass: the start screen,
+// the search words, the log opened and indexed.
+void start_log_viewer(ViewerState& viewer, ReplyTarget& reply, int argument_count, char** arguments,
+                      LogEncodingChoice log_encoding) {
   ConsoleCodeset codeset = console_output_codeset();
-  state.res_file_pending = 1;
   open_log(viewer, arguments[1], log_encoding, codeset);
   viewer.current_page = 0;
   for (int index = 2; index < argument_count; ++index) {
@@ -86,16 +85,18 @@ void start_log_viewer(ViewerState& viewer, int argument_count, char** arguments,
   }
   show_start_screen(viewer);
   viewer.view_start = viewer.log.position();
-  state.up_sequence = 1;
   set_color(37);
   set_color(44);
   show_index_status(viewer, " Indexをしてるらしい。");
-  index_log(viewer);
+  index_log(viewer, reply);
   set_color(0);
 }
 
-void run_log_viewer(int argument_count, char** arguments, LogEncodingChoice log_encoding) {
+}  // namespace
+
+void run_log_viewer(int argument_count, char** arguments, LogEncodingChoice log_encoding, DosTextFile& macro,
+                    ReplyTarget& reply) {
   ViewerState viewer;
-  start_log_viewer(viewer, argument_count, arguments, log_encoding);
-  run_viewer_commands(viewer);
+  start_log_viewer(viewer, reply, argument_count, arguments, log_encoding);
+  run_viewer_commands(viewer, macro, reply);
 }

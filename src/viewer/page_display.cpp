@@ -4,8 +4,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/decimal_text.h"
-#include "core/program_state.h"
+#include "host/decimal_text.h"
 #include "core/screens.h"
 #include "host/regular_file.h"
 #include "viewer/location.h"
@@ -34,12 +33,16 @@ void write_dos_text(std::FILE* file, std::string_view text) {
   std::fwrite(text.data() + run_start, 1, text.size() - run_start, file);
 }
 
-void build_reply_file_name() {
-  state.res_file_name.assign("RES");
-  state.res_file_name.append(decimal(state.up_sequence).view());
-  state.res_file_name.append(".res");
+void name_reply_file(ReplyTarget& target) {
+  target.res_file_name.assign("RES");
+  target.res_file_name.append(decimal(target.up_sequence).view());
+  target.res_file_name.append(".res");
 }
 
+namespace {
+
+// The marks of the search words that occur in the current read, and the
+// colour they leave: yellow when the last word occurs, normal otherwise.
 void draw_search_marks(const ViewerState& viewer) {
   std::string_view line = viewer.log_line.view();
   std::size_t word_number = 0;
@@ -67,18 +70,17 @@ void draw_search_marks(const ViewerState& viewer) {
   }
 }
 
-namespace {
-
 // The view's reads, drawn on rows 3 to 23; returns them quoted with ">",
 // as the reply file holds them.
-std::string draw_view(ViewerState& viewer) {
+std::string draw_view(ViewerState& viewer, ReplyTarget& target) {
   std::string quoted;
   for (int place = 1; place <= reads_per_page; ++place) {
     std::string_view piece = viewer.log.read();
     if (piece.empty()) continue;
     viewer.log_line.assign(piece);
     set_color(0);
-    track_location(viewer.log_line.view(), viewer);
+    LocationRule rule = classify_read_of_page(viewer.log_line.view(), viewer, target);
+    draw_location_row(viewer, rule);
     draw_search_marks(viewer);
     viewer.quote_line.assign(">");
     viewer.quote_line.append(viewer.log_line.view());
@@ -93,21 +95,20 @@ std::string draw_view(ViewerState& viewer) {
 
 }  // namespace
 
-void render_page(ViewerState& viewer) {
+void draw_page_and_write_reply_file(ViewerState& viewer, ReplyTarget& target) {
   viewer.view_start = viewer.log.position();
-  build_reply_file_name();
   viewer.status_text.assign("★[");
-  viewer.status_text.append(state.res_file_name.view());
+  viewer.status_text.append(target.res_file_name.view());
   viewer.status_text.append("]");
 
-  std::FILE* reply_file = open_regular_stream(state.res_file_name.c_str(), FileUse::create);
-  if (!reply_file) fail_res_create();
-  write_dos_text(reply_file, draw_view(viewer));
+  std::FILE* reply_file = open_regular_stream(target.res_file_name.c_str(), FileUse::create);
+  if (!reply_file) fail_res_create(target.res_file_name.c_str());
+  write_dos_text(reply_file, draw_view(viewer, target));
   // A reply file cut short (a full disk) would be edited and uploaded as
   // if it were the view: it counts as one that could not be made.
   bool written = std::ferror(reply_file) == 0;
   if (std::fclose(reply_file) != 0) written = false;
-  if (!written) fail_res_create();
+  if (!written) fail_res_create(target.res_file_name.c_str());
   set_color(31);
   show_viewer_status(viewer, viewer.status_text.view());
   set_color(0);

@@ -8,17 +8,20 @@
 #include <cstdio>
 #include <string_view>
 
+#include "reply/reply_target.h"
 #include "viewer/viewer_state.h"
 
-void render_page(ViewerState& viewer);
+// Draws the page from the log's current position, classifying each read
+// (the location and the reply target follow it), and creates the reply file
+// `res_file_name` anew with the view quoted; the error screen ends the run
+// when the file cannot be written.
+void draw_page_and_write_reply_file(ViewerState& viewer, ReplyTarget& target);
 // The log positioned `scroll_lines` reads after the start of `current_page`.
 void seek_scrolled_view(ViewerState& viewer);
 
-// The marks of the search words that occur in the current read, and the
-// colour they leave: yellow when the last word occurs, normal otherwise.
-void draw_search_marks(const ViewerState& viewer);
 // Text written to a DOS text file (the reply file, memo.doc): each line
 // feed stored as CR LF, every other byte as it is.
 void write_dos_text(std::FILE* file, std::string_view text);
-// The reply file's name for the current `up_sequence`: "RES" n ".res".
-void build_reply_file_name();
+// Sets `res_file_name` to the reply file of the next registration:
+// "RES" n ".res" for `up_sequence` n.
+void name_reply_file(ReplyTarget& target);

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "core/console.h"
-#include "core/decimal_text.h"
+#include "host/decimal_text.h"
 
 namespace {
 

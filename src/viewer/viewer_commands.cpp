@@ -2,27 +2,128 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "core/banners.h"
 #include "core/console.h"
-#include "core/decimal_text.h"
-#include "core/program_state.h"
 #include "core/screens.h"
 #include "host/child_process.h"
+#include "host/decimal_text.h"
 #include "host/regular_file.h"
 #include "reply/reply_dialog.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
 #include "viewer/page_display.h"
 #include "viewer/status_line.h"
-#include "viewer/viewer_screens.h"
 #include "viewer/viewer_state.h"
 
 namespace {
 
+
+struct HelpRow {
+  std::int16_t color;
+  std::string_view text;
+};
+
+constexpr HelpRow key_help_rows[] = {
+    {0, "      [F1]か[Enter]    で、このへるぷを表示します。(謎)\n"},
+    {0, "      [F2]     　      で、謎へるぷします。(謎だよぉん)\n"},
+    {0, "      [F3][Next][→] 　で、次頁をめくります。\n"},
+    {36, "      [F4][TAB]      　で、vzエディターを起動し現在画面を[mail-file]します。\n"},
+    {36, "                           vzｴﾃﾞｨﾀｰが無いとはずれ。（笑）\n"},
+    {0, "      [F5][Prev][←] 　で、前頁をめくります。\n"},
+    {0, "      [F6][Home]     　で、LOGファイルの先頭に戻ります。\n"},
+    {36, "      [F7][BSﾊﾞｯｸｽﾍﾟｰｽ]で、ダイレクトに頁ジャンプができます。 \n"},
+    {0, "      [F8][Ins]        で、現在の画面を[memo.doc]にセーブします。\n"},
+    {0, "                     [Ins][f8]をあっちこっちの、画面で押します。\n"},
+    {0, "      [F9][Del]        で、[memo.doc]が、空っぽになっちゃいます。\n"},
+    {0, "                     最初の[Ins][f8]の前に１回押しましょう。（笑）\n"},
+    {36, "      [F10][Exec]      で、vzエディターを起動し現在画面を[res-file]します。\n"},
+    {0, "      [↓]  　　　     で、現在頁から（次頁まで）１行下に進みます。\n"},
+    {0, "      [↑]  　　　     で、１行上に戻ります。（前頁には戻れません）\n"},
+    {0, "      [PrtSc]          で、ms-dosを使えます。(戻り exit)         \n"},
+    {31, "     -----------------------------------------------------------\n"},
+    {33, "      [ESC]か[E]　     で、tobi482を終了します。\n"},
+    {31, "     ------------------------------------------------------------\n"},
+};
+
+// Seventeen lines of greeting: what the program is and what it does.
+constexpr std::string_view notice_text =
+    "   このたびは tobi482 を使っていただき、本当にありがとうございます。\n"
+    "   tobi482 は、WTERM が NIFTY-Serve に入ったあとで動かすマクロ、\n"
+    "   [Nifty.mac] を作るだけの小さなプログラムです。\n"
+    "   電話をかけたり、回線につないだりは、いっさいいたしません。\n"
+    "\n"
+    "   ■ 作るマクロがしてくれること\n"
+    "     ・届いたメールを読みます。読んだら消すかどうかは最初に選べます。\n"
+    "     ・ﾌｫｰﾗﾑを２カ所まで回って、会議室の未読を読みます。\n"
+    "     ・掲示板のタイトルと、選んだﾗｲﾌﾞﾗﾘの部屋のタイトルを覗きます。\n"
+    "     ・ここで書いた返事とメールをアップして、料金を見てから切ります。\n"
+    "\n"
+    "   ■ LOG を読んでいるあいだは\n"
+    "     [Exec]で返事、[Tab]でメール、[Ins]で[memo.doc]に保存です。\n"
+    "     困ったら[F1]を押してください。キーの一覧が出ます。\n"
+    "\n"
+    "   いつも読んでくださるみなさんに、心からお礼を申しあげます。\n"
+    "   楽しい Nifty ライフを！　では、またね。 (^^)/\n";
+
+// The key help and the notice: each waits for a key and leaves a cleared
+// screen.
+void show_key_help() {
+  clear_screen();
+  show_title_line();
+  show_version_line();
+  set_color(0);
+  move_cursor(3, 0);
+  for (const HelpRow& row : key_help_rows) {
+    set_color(row.color);
+    print_text(row.text);
+  }
+  set_color(0);
+  read_key();
+  clear_screen();
+}
+
+void show_announcement() {
+  clear_screen();
+  show_title_line();
+  show_version_line();
+  move_cursor(3, 0);
+  set_color(36);
+  print_text("   はぁい、毎度ご利用ありがとうございます。mizuku (..)です。\n");
+  set_color(0);
+  print_text(notice_text);
+  set_color(0);
+  read_key();
+  clear_screen();
+}
+
+enum class ViewerCommand {
+  help,
+  notice,
+  next_page,
+  mail_registration,
+  previous_page,
+  top,
+  jump_dialog,
+  memo_save,
+  memo_clear,
+  reply_registration,
+  line_down,
+  line_up,
+  shell,
+  exit_menu,
+  rest_screen,
+};
+
 struct CommandKeys {
   ViewerCommand command;
-  std::string_view bytes;   // the bytes that select it
+  // The bytes that select it at once, also as the first key after a page.
+  std::string_view direct_bytes;
+  // The bytes that select it only when read after a key that was passed
+  // over (see run_viewer_commands) or as the first key after the start
+  // screen: the digits, and the second byte of a PC key.
+  std::string_view second_bytes;
   std::string_view status;  // the status text written before the drawing
 };
 
@@ -30,23 +131,22 @@ struct CommandKeys {
 // themselves; 3B to 44 follow a 0 byte for F1 to F10, 47 to 53 for the
 // cursor and editing keys.
 constexpr CommandKeys command_table[] = {
-    {ViewerCommand::help, "\x0d" "1" "\x3b", "★よりみち中"},
-    {ViewerCommand::notice, "2" "\x3c", "★謎だった"},
-    {ViewerCommand::next_page, " 3" "\x3d\x4d\x51", "★すすんでる"},
-    {ViewerCommand::mail_registration, "\x09" "4" "\x3e", "★MAILくん"},
-    {ViewerCommand::previous_page, "5" "\x3f\x49\x4b", "★もどってる"},
-    {ViewerCommand::top, "6" "\x40\x47", "★ふりだし"},
-    {ViewerCommand::jump_dialog, "\x08" "7" "\x41", "★ダイレクト"},
-    {ViewerCommand::memo_save, "8" "\x42\x52", "★MEMOした"},
-    {ViewerCommand::memo_clear, "9" "\x43\x53", "★MEMO捨てた"},
-    {ViewerCommand::reply_registration, "0" "\x44\x4f", "★resちゃん"},
-    {ViewerCommand::line_down, "\x50", "［↓］"},
-    {ViewerCommand::line_up, "\x48", "［↑］"},
-    {ViewerCommand::shell, "*", "★遅かったね。"},
-    {ViewerCommand::exit_menu, "\x1b" "Ee", ""},
+    {ViewerCommand::help, "\x0d", "1" "\x3b", "★よりみち中"},
+    {ViewerCommand::notice, "", "2" "\x3c", "★謎だった"},
+    {ViewerCommand::next_page, " ", "3" "\x3d\x4d\x51", "★すすんでる"},
+    {ViewerCommand::mail_registration, "\x09", "4" "\x3e", "★MAILくん"},
+    {ViewerCommand::previous_page, "", "5" "\x3f\x49\x4b", "★もどってる"},
+    {ViewerCommand::top, "", "6" "\x40\x47", "★ふりだし"},
+    {ViewerCommand::jump_dialog, "\x08", "7" "\x41", "★ダイレクト"},
+    {ViewerCommand::memo_save, "", "8" "\x42\x52", "★MEMOした"},
+    {ViewerCommand::memo_clear, "", "9" "\x43\x53", "★MEMO捨てた"},
+    {ViewerCommand::reply_registration, "", "0" "\x44\x4f", "★resちゃん"},
+    {ViewerCommand::line_down, "", "\x50", "［↓］"},
+    {ViewerCommand::line_up, "", "\x48", "［↑］"},
+    {ViewerCommand::shell, "*", "", "★遅かったね。"},
+    {ViewerCommand::exit_menu, "\x1b" "Ee", "", ""},
 };
 constexpr std::string_view rest_status = "★ぐげっ！";
-constexpr std::string_view direct_keys = "\x08\x09\x0d\x1b *Ee";
 constexpr const char* memo_file_name = "memo.doc";
 constexpr std::size_t location_copy_limit = 79;
 
@@ -63,12 +163,13 @@ void show_status(const ViewerState& viewer, ViewerCommand command) { show_viewer
 // same reads again.
 void return_to_view(ViewerState& viewer) { viewer.log.seek(viewer.view_start); }
 
-// A recorded location passes through the tracking again, which restores the
-// reply target of a conference page.
-void track_recorded_location(ViewerState& viewer) {
+// A recorded location is classified again as a read, which restores the
+// reply target of a conference page, and drawn.
+void track_recorded_location(ViewerState& viewer, ReplyTarget& reply) {
   viewer.log_line.assign(viewer.page_locations[static_cast<std::size_t>(viewer.current_page)].view());
   viewer.log_line.cut(location_copy_limit);
-  track_location(viewer.log_line.view(), viewer);
+  LocationRule rule = classify_read_of_page(viewer.log_line.view(), viewer, reply);
+  draw_location_row(viewer, rule);
 }
 
 void next_page(ViewerState& viewer) {
@@ -81,14 +182,14 @@ void next_page(ViewerState& viewer) {
   show_status(viewer, ViewerCommand::next_page);
 }
 
-void previous_page(ViewerState& viewer) {
+void previous_page(ViewerState& viewer, ReplyTarget& reply) {
   clear_screen();
   set_color(33);
   viewer.scroll_lines = 0;
   --viewer.current_page;
   if (viewer.current_page < 1) viewer.current_page = 1;
   viewer.log.seek(viewer.page_offsets[static_cast<std::size_t>(viewer.current_page)]);
-  track_recorded_location(viewer);
+  track_recorded_location(viewer, reply);
   show_status(viewer, ViewerCommand::previous_page);
 }
 
@@ -102,7 +203,7 @@ void top(ViewerState& viewer) {
   show_status(viewer, ViewerCommand::top);
 }
 
-void jump_dialog(ViewerState& viewer) {
+void jump_dialog(ViewerState& viewer, ReplyTarget& reply) {
   show_viewer_status(viewer, "お引っ越し");
   clear_screen();
   show_title_line();
@@ -128,7 +229,7 @@ void jump_dialog(ViewerState& viewer) {
   clear_screen();
   viewer.current_page = viewer.jump_target;
   viewer.log.seek(viewer.page_offsets[static_cast<std::size_t>(viewer.current_page)]);
-  track_recorded_location(viewer);
+  track_recorded_location(viewer, reply);
   viewer.scroll_lines = 0;
   show_status(viewer, ViewerCommand::jump_dialog);
 }
@@ -182,28 +283,27 @@ void memo_clear(ViewerState& viewer) {
   show_status(viewer, ViewerCommand::memo_clear);
 }
 
-void reply_registration(ViewerState& viewer) {
-  ask_reply_number();
+void reply_registration(ViewerState& viewer, DosTextFile& macro, ReplyTarget& reply) {
+  ask_reply_number(reply);
   clear_screen();
   set_color(31);
   cursor_show();
-  run_reply_dialog(viewer.current_page_location());
+  run_reply_dialog(macro, reply, viewer.current_page_location());
   return_to_view(viewer);
   clear_screen();
   cursor_hide();
   show_status(viewer, ViewerCommand::reply_registration);
 }
 
-void mail_registration(ViewerState& viewer) {
-  state.reply_forum.assign("MAIL");
+void mail_registration(ViewerState& viewer, DosTextFile& macro, ReplyTarget& reply) {
+  reply.reply_forum.assign("MAIL");
   clear_screen();
   set_color(31);
-  zero_numbers_of_a_mail_target();
-  show_reply_panel(viewer.current_page_location());
-  ask_mail_recipient("\n--[!]で終了---[?]-->");
-  if (state.mail_to_id[0] != '!') {
+  zero_mail_numbers_and_show_reply_panel(reply, viewer.current_page_location());
+  ask_mail_recipient(reply, "\n--[!]で終了---[?]-->");
+  if (reply.mail_to_id[0] != '!') {
     cursor_show();
-    run_reply_dialog(viewer.current_page_location());
+    run_reply_dialog(macro, reply, viewer.current_page_location());
     return_to_view(viewer);
   }
   clear_screen();
@@ -287,20 +387,30 @@ ExitChoice exit_menu(ViewerState& viewer) {
   return ExitChoice::go_on;
 }
 
-}  // namespace
-
+// The command a byte selects; every byte selects one (the rest screen when
+// no other).
 ViewerCommand command_for_byte(int byte) {
+  const char key = static_cast<char>(byte);
   for (const CommandKeys& keys : command_table) {
-    if (keys.bytes.find(static_cast<char>(byte)) != std::string_view::npos) return keys.command;
+    if (keys.direct_bytes.find(key) != std::string_view::npos || keys.second_bytes.find(key) != std::string_view::npos) {
+      return keys.command;
+    }
   }
   return ViewerCommand::rest_screen;
 }
 
+// The bytes that act at once, without waiting for a second byte: the
+// direct bytes of the command table.
 bool is_direct_key(int byte) {
-  return direct_keys.find(static_cast<char>(byte)) != std::string_view::npos;
+  for (const CommandKeys& keys : command_table) {
+    if (keys.direct_bytes.find(static_cast<char>(byte)) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
-void run_viewer_commands(ViewerState& viewer) {
+}  // namespace
+
+void run_viewer_commands(ViewerState& viewer, DosTextFile& macro, ReplyTarget& reply) {
   clear_screen();
   show_title_line();
   viewer.log.rewind();
@@ -313,36 +423,36 @@ void run_viewer_commands(ViewerState& viewer) {
   show_viewer_status(viewer, "★ふりだし");
   int pending_key = 0;
   viewer.scroll_lines = 0;
-  bool page_drawn = false;
 
   for (;;) {
+    // The key typed while a page is shown acts at once only when it is a
+    // direct key of the command table; any other (a PC key's 0 byte, a
+    // digit, a letter) is passed over and the key after it selects the
+    // command, as the second byte of a PC key does.  The first key after
+    // the start screen selects its command itself.
     int byte = is_direct_key(pending_key) ? pending_key : read_key();
     switch (command_for_byte(byte)) {
       case ViewerCommand::help: show_text_screen(viewer, show_key_help, ViewerCommand::help); break;
       case ViewerCommand::notice: show_text_screen(viewer, show_announcement, ViewerCommand::notice); break;
       case ViewerCommand::next_page: next_page(viewer); break;
-      case ViewerCommand::mail_registration: mail_registration(viewer); break;
-      case ViewerCommand::previous_page: previous_page(viewer); break;
+      case ViewerCommand::mail_registration: mail_registration(viewer, macro, reply); break;
+      case ViewerCommand::previous_page: previous_page(viewer, reply); break;
       case ViewerCommand::top: top(viewer); break;
-      case ViewerCommand::jump_dialog: jump_dialog(viewer); break;
+      case ViewerCommand::jump_dialog: jump_dialog(viewer, reply); break;
       case ViewerCommand::memo_save: memo_save(viewer); break;
       case ViewerCommand::memo_clear: memo_clear(viewer); break;
-      case ViewerCommand::reply_registration: reply_registration(viewer); break;
+      case ViewerCommand::reply_registration: reply_registration(viewer, macro, reply); break;
       case ViewerCommand::line_down: line_down(viewer); break;
       case ViewerCommand::line_up: line_up(viewer); break;
       case ViewerCommand::shell: shell(viewer); break;
       case ViewerCommand::rest_screen: rest_screen(viewer); break;
       case ViewerCommand::exit_menu:
-        if (exit_menu(viewer) == ExitChoice::leave_viewer) {
-          // Left before any page was drawn: no reply file was made, and the
-          // name still held is none of ours, so nothing is to be deleted.
-          if (!page_drawn) state.res_file_pending = 0;
-          return;
-        }
+        if (exit_menu(viewer) == ExitChoice::leave_viewer) return;
         break;
     }
-    render_page(viewer);
-    page_drawn = true;
+    name_reply_file(reply);
+    draw_page_and_write_reply_file(viewer, reply);
+    reply.res_file_unregistered = true;
     pending_key = read_key();
   }
 }

@@ -100,7 +100,8 @@ TEST(ConsoleOutput, EachScreenIsOneWrite) {
       cursor_hide();
       show_intro_screen();
       OutputCounters intro = output_counters();
-      write_start_section(ask_mail_handling_or_stop());  // no macro file is open: its lines go nowhere
+      DosTextFile macro;  // not open: the section's lines go nowhere
+      write_start_section(macro, ask_mail_handling_or_stop());
       OutputCounters mail = output_counters();
       mail.bytes += 4;  // the closing set_color(0), still waiting in the buffer
       output_flush();

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/fixed_text.h"
-#include "core/text_case.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/program_state.h"
 #include "macro/macro_file.h"
+#include "reply/reply_target.h"
 #include "reply/reply_dialog.h"
 #include "support/child_run.h"
 #include "support/cp932_text.h"
@@ -52,7 +52,7 @@ struct DialogCase {
 
 void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
 
-// The reply target fields of the program state as the child reports them,
+// The reply target's fields as the child reports them,
 // one to a line, and as the test reads them back.
 struct ReplyFields {
   std::string reply_forum;
@@ -63,14 +63,14 @@ struct ReplyFields {
   int up_sequence = 0;
 };
 
-std::string reply_fields_report() {
+std::string reply_fields_report(const ReplyTarget& target) {
   std::ostringstream out;
-  out << state.reply_forum.view() << '\n'
-      << state.reply_title.view() << '\n'
-      << state.mail_to_id.view() << '\n'
-      << state.conference_number << '\n'
-      << state.reply_to_number << '\n'
-      << state.up_sequence << '\n';
+  out << target.reply_forum.view() << '\n'
+      << target.reply_title.view() << '\n'
+      << target.mail_to_id.view() << '\n'
+      << target.conference_number << '\n'
+      << target.reply_to_number << '\n'
+      << target.up_sequence << '\n';
   return out.str();
 }
 
@@ -99,18 +99,21 @@ class DialogDirectory {
   fs::path bin() const { return run_.directory() / "bin"; }
   std::string read(const std::string& name) const { return run_.has_file(name) ? run_.read_file(name) : ""; }
 
-  // In the child: the state the viewer leaves before it calls the dialog.
-  void prepare_child(const Target& start) const {
+  // In the child: the target as the viewer leaves it before it calls the
+  // dialog.
+  ReplyTarget prepare_child(const Target& start) const {
     setenv("PATH", (bin().string() + ":/usr/bin:/bin").c_str(), 1);
     unsetenv("VISUAL");
     unsetenv("EDITOR");
-    state.up_sequence = 1;
-    state.res_file_name.assign("RES1.res");
-    state.reply_forum.assign(start.forum);
-    state.conference_number = static_cast<std::int16_t>(start.conference);
-    state.reply_to_number = static_cast<std::int16_t>(start.reply_to);
-    state.reply_title.assign(start.title);
-    state.mail_to_id.assign(start.mail_to_id);
+    ReplyTarget target;
+    target.up_sequence = 1;
+    target.res_file_name.assign("RES1.res");
+    target.reply_forum.assign(start.forum);
+    target.conference_number = static_cast<std::int16_t>(start.conference);
+    target.reply_to_number = static_cast<std::int16_t>(start.reply_to);
+    target.reply_title.assign(start.title);
+    target.mail_to_id.assign(start.mail_to_id);
+    return target;
   }
 
  private:
@@ -129,12 +132,13 @@ TEST_P(ReplyDialog, WalksItsStates) {
   const DialogCase& c = GetParam();
   DialogDirectory directory;
   ChildResult child = run_in_child(c.keys, [&] {
-    directory.prepare_child(c.start);
-    open_macro_file();
-    if (c.ask_number_first) ask_reply_number();
-    run_reply_dialog(page_location);
-    close_macro_file();
-    return reply_fields_report();
+    ReplyTarget target = directory.prepare_child(c.start);
+    DosTextFile macro;
+    open_macro_file(macro);
+    if (c.ask_number_first) ask_reply_number(target);
+    run_reply_dialog(macro, target, page_location);
+    close_macro_file(macro);
+    return reply_fields_report(target);
   }, directory.path());
   ASSERT_EQ(child.exit_status, 0) << "the key script did not end the dialog";
 
@@ -219,15 +223,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReplyDialogRuns, TwoRegistrationsFollowEachOther) {
   DialogDirectory directory;
   ChildResult child = run_in_child("Emyed\n111" "11x\ny\n1", [&] {
-    directory.prepare_child(reply_target);
-    open_macro_file();
-    run_reply_dialog(page_location);
+    ReplyTarget target = directory.prepare_child(reply_target);
+    DosTextFile macro;
+    open_macro_file(macro);
+    run_reply_dialog(macro, target, page_location);
     // What the viewer does on its next drawing and on the mail command.
-    state.res_file_name.assign("RES2.res");
-    state.reply_forum.assign("MAIL");
-    run_reply_dialog(page_location);
-    close_macro_file();
-    return reply_fields_report();
+    target.res_file_name.assign("RES2.res");
+    target.reply_forum.assign("MAIL");
+    run_reply_dialog(macro, target, page_location);
+    close_macro_file(macro);
+    return reply_fields_report(target);
   }, directory.path());
   ASSERT_EQ(child.exit_status, 0);
   EXPECT_EQ(parse_reply_fields(child.report).up_sequence, 3);
@@ -243,8 +248,9 @@ TEST(ReplyDialogRuns, TwoRegistrationsFollowEachOther) {
 TEST(ReplyDialogRuns, KeysAfterATypedLineAreNotLost) {
   DialogDirectory directory;
   ChildResult child = run_in_child("Emyed\n0", [&] {
-    directory.prepare_child(reply_target);
-    run_reply_dialog(page_location);
+    ReplyTarget target = directory.prepare_child(reply_target);
+    DosTextFile macro;  // not open: a registration would go nowhere
+    run_reply_dialog(macro, target, page_location);
     return std::string();
   }, directory.path());
   EXPECT_EQ(child.exit_status, 0) << "the 0 after the typed name was not read";

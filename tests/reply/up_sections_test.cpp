@@ -1,7 +1,6 @@
 // The RES-up and MAIL-up sections as they reach the macro file.
 #include <gtest/gtest.h>
 
-#include "core/program_state.h"
 #include "macro/macro_file.h"
 #include "reply/up_sections.h"
 #include "support/child_run.h"
@@ -41,20 +40,22 @@ TEST_P(UpSections, WritesTheTemplateWithItsSubstitutions) {
   const SectionCase& c = GetParam();
   TemporaryDirectory directory;
   ChildResult child = run_in_child("", [&] {
-    state.reply_forum.assign(c.forum);
-    state.conference_number = static_cast<std::int16_t>(c.conference);
-    state.reply_to_number = static_cast<std::int16_t>(c.reply_to);
-    state.up_sequence = static_cast<std::int16_t>(c.sequence);
-    state.res_file_name.assign(c.file_name);
-    state.reply_title.assign(c.title);
-    state.mail_to_id.assign(c.recipient);
-    open_macro_file();
+    ReplyTarget target;
+    target.reply_forum.assign(c.forum);
+    target.conference_number = static_cast<std::int16_t>(c.conference);
+    target.reply_to_number = static_cast<std::int16_t>(c.reply_to);
+    target.up_sequence = static_cast<std::int16_t>(c.sequence);
+    target.res_file_name.assign(c.file_name);
+    target.reply_title.assign(c.title);
+    target.mail_to_id.assign(c.recipient);
+    DosTextFile macro;
+    open_macro_file(macro);
     if (c.section == Section::res_up) {
-      write_res_up_section();
+      write_res_up_section(macro, target);
     } else {
-      write_mail_up_section();
+      write_mail_up_section(macro, target);
     }
-    close_macro_file();
+    close_macro_file(macro);
     return std::string();
   }, directory.directory());
   ASSERT_EQ(child.exit_status, 0);

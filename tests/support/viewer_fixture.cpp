@@ -3,11 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/program_state.h"
-
 namespace fs = std::filesystem;
-
-void reset_program_state() { state = ProgramState{}; }
 
 std::string fixture_log(const std::string& name) { return (fs::path(TOBI482_TEST_DATA) / "logs" / name).string(); }
 

@@ -1,13 +1,11 @@
-// Helpers for the viewer's tests that call the library directly: a fresh
-// program state, the fixture logs, a log opened in a viewer of the test's.
+// Helpers for the viewer's tests that call the library directly: the
+// fixture logs, a log opened in a viewer of the test's.
 #pragma once
 
 #include <string>
 
 #include "viewer/viewer_state.h"
 
-// The program state as at program start.
-void reset_program_state();
 // Path of a fixture log of tests/golden/logs.
 std::string fixture_log(const std::string& name);
 // Opens the log at `path` as the viewer's log (read as its bytes tell);

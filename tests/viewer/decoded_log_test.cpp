@@ -16,7 +16,7 @@
 #include "support/log_conversions.h"
 #include "support/viewer_fixture.h"
 #include "support/temporary_directory.h"
-#include "core/program_state.h"
+#include "reply/reply_target.h"
 #include "viewer/log_index.h"
 #include "viewer/log_reader.h"
 #include "viewer/viewer_state.h"
@@ -135,23 +135,23 @@ TEST(DecodedLog, IsIndexedAsTheCp932Log) {
   log += cp932_log(3000, 4);
   TemporaryDirectory directory;
   directory.write_file("cp932.log", log);
-  reset_program_state();
+  ReplyTarget expected_reply;
   ViewerState expected;
   open_test_log(expected, (directory.directory() / "cp932.log").string());
-  console_output_of([&] { index_log(expected); });
-  const std::string expected_forum(state.reply_forum.view());
-  const std::int16_t expected_conference = state.conference_number;
+  console_output_of([&] { index_log(expected, expected_reply); });
+  const std::string expected_forum(expected_reply.reply_forum.view());
+  const std::int16_t expected_conference = expected_reply.conference_number;
   for (const Conversion& conversion : conversions) {
     SCOPED_TRACE(conversion.name);
     directory.write_file("converted.log", conversion.convert(log));
-    reset_program_state();
+    ReplyTarget reply;
     ViewerState viewer;
     open_test_log(viewer, (directory.directory() / "converted.log").string());
     ASSERT_EQ(viewer.log.encoding(), conversion.encoding);
-    console_output_of([&] { index_log(viewer); });
+    console_output_of([&] { index_log(viewer, reply); });
     ASSERT_EQ(viewer.page_count, expected.page_count);
-    EXPECT_EQ(state.reply_forum.view(), expected_forum);
-    EXPECT_EQ(state.conference_number, expected_conference);
+    EXPECT_EQ(reply.reply_forum.view(), expected_forum);
+    EXPECT_EQ(reply.conference_number, expected_conference);
     for (int page = 1; page <= expected.page_count; ++page) {
       ASSERT_EQ(viewer.page_locations[page].view(), expected.page_locations[page].view()) << "page " << page;
       expected.log.seek(expected.page_offsets[page]);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/program_state.h"
+#include "reply/reply_target.h"
 #include "support/console_capture.h"
 #include "support/iconv_reference.h"
 #include "support/log_conversions.h"
@@ -47,21 +47,29 @@ std::vector<RuleCase> rule_cases() {
   };
 }
 
-void start_state() {
-  reset_program_state();
-  state.reply_forum.assign("FSTART");
-  state.conference_number = 99;
+// A target that a rule which sets none leaves as it is.
+ReplyTarget start_state() {
+  ReplyTarget reply;
+  reply.reply_forum.assign("FSTART");
+  reply.conference_number = 99;
+  return reply;
+}
+
+// A read of a page being drawn: classified, then the location row drawn.
+void track_location(std::string_view line, ViewerState& viewer, ReplyTarget& reply) {
+  LocationRule rule = classify_read_of_page(line, viewer, reply);
+  draw_location_row(viewer, rule);
 }
 
 TEST(TrackLocation, AppliesTheFirstMatchingRule) {
   for (const RuleCase& test : rule_cases()) {
     SCOPED_TRACE(test.name);
-    start_state();
+    ReplyTarget reply = start_state();
     ViewerState viewer;
-    EXPECT_EQ(update_location_and_reply_target(test.line, viewer), test.rule);
+    EXPECT_EQ(update_location_and_reply_target(test.line, viewer, reply), test.rule);
     EXPECT_EQ(viewer.location_text.view(), test.location);
-    EXPECT_EQ(state.reply_forum.view(), test.forum);
-    EXPECT_EQ(state.conference_number, test.conference);
+    EXPECT_EQ(reply.reply_forum.view(), test.forum);
+    EXPECT_EQ(reply.conference_number, test.conference);
   }
 }
 
@@ -90,39 +98,39 @@ TEST(TrackLocation, TakesForumWordAndConferenceNumberFromAHeader) {
   };
   for (const HeaderCase& test : cases) {
     SCOPED_TRACE(test.name);
-    start_state();
+    ReplyTarget reply = start_state();
     ViewerState viewer;
-    ASSERT_EQ(update_location_and_reply_target(test.line, viewer), LocationRule::conference_header);
-    EXPECT_EQ(state.reply_forum.view(), test.forum);
-    EXPECT_EQ(state.conference_number, test.conference);
+    ASSERT_EQ(update_location_and_reply_target(test.line, viewer, reply), LocationRule::conference_header);
+    EXPECT_EQ(reply.reply_forum.view(), test.forum);
+    EXPECT_EQ(reply.conference_number, test.conference);
     EXPECT_EQ(viewer.location_text.view(), test.line);
   }
 }
 
 TEST(TrackLocation, MailMenuThenHeaderGivesTheForumAgain) {
-  start_state();
+  ReplyTarget reply = start_state();
   ViewerState viewer;
-  update_location_and_reply_target("電子メール（1:受信　2:送信\n", viewer);
-  EXPECT_EQ(state.reply_forum.view(), "MAIL");
-  update_location_and_reply_target("- FMIDI  MES(5):音楽  95/09/04 -\n", viewer);
-  EXPECT_EQ(state.reply_forum.view(), "FMIDI");
-  EXPECT_EQ(state.conference_number, 5);
+  update_location_and_reply_target("電子メール（1:受信　2:送信\n", viewer, reply);
+  EXPECT_EQ(reply.reply_forum.view(), "MAIL");
+  update_location_and_reply_target("- FMIDI  MES(5):音楽  95/09/04 -\n", viewer, reply);
+  EXPECT_EQ(reply.reply_forum.view(), "FMIDI");
+  EXPECT_EQ(reply.conference_number, 5);
 }
 
 TEST(TrackLocation, RecordsForThePageAndDrawsTheLocation) {
-  start_state();
+  ReplyTarget reply = start_state();
   ViewerState viewer;
   viewer.current_page = 3;
   // As the index pass takes a read: the location and its record, nothing drawn.
   std::string during_index = console_output_of([&] {
-    update_location_and_reply_target("NIFTY-Serve     TOP\n", viewer);
+    update_location_and_reply_target("NIFTY-Serve     TOP\n", viewer, reply);
     record_page_location(viewer);
   });
   EXPECT_EQ(during_index, "");
   EXPECT_EQ(viewer.page_locations[3].view(), top_menu_text);
 
   std::string blanks(80, ' ');
-  std::string drawn = console_output_of([&] { track_location("利用料金情報    BILL\n", viewer); });
+  std::string drawn = console_output_of([&] { track_location("利用料金情報    BILL\n", viewer, reply); });
   EXPECT_EQ(drawn, std::string("\x1b[31m\x1b[1;0H\x1b[30m") + blanks + "\x1b[0m\x1b[37m\x1b[44m\x1b[1;0H" +
                        charges_text + "\x1b[0m\x1b[K\n");
   // A header is drawn over the row without blanking it first, and the rest
@@ -130,20 +138,20 @@ TEST(TrackLocation, RecordsForThePageAndDrawsTheLocation) {
   // a marker redraws the location as it stands.
   const std::string header = "- FDOS  MES(3):/ -\n";
   const std::string header_drawn = "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H- FDOS  MES(3):/ -\x1b[0m\x1b[K\n\n";
-  drawn = console_output_of([&] { track_location(header, viewer); });
+  drawn = console_output_of([&] { track_location(header, viewer, reply); });
   EXPECT_EQ(drawn, header_drawn);
-  drawn = console_output_of([&] { track_location("text\n", viewer); });
+  drawn = console_output_of([&] { track_location("text\n", viewer, reply); });
   EXPECT_EQ(drawn, header_drawn);
   EXPECT_EQ(viewer.page_locations[3].view(), header);
 }
 
 TEST(TrackLocation, ShowsControlBytesOfTheLocationHarmlessly) {
-  start_state();
+  ReplyTarget reply = start_state();
   ViewerState viewer;
   viewer.page_count = 1;
   viewer.current_page = 1;
   const std::string header = std::string("- F\x1b]0;x\x07 MES(3):\x1b[2J/ -\n");
-  std::string drawn = console_output_of([&] { track_location(header, viewer); });
+  std::string drawn = console_output_of([&] { track_location(header, viewer, reply); });
   EXPECT_EQ(drawn, "\x1b[31m\x1b[37m\x1b[44m\x1b[1;0H- F^[]0;x^G MES(3):^[[2J/ -\x1b[0m\x1b[K\n\n");
   // The recorded location keeps the bytes.
   EXPECT_EQ(viewer.page_locations[1].view(), header);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/program_state.h"
+#include "reply/reply_target.h"
 #include "support/console_capture.h"
 #include "support/log_mappings.h"
 #include "support/screen_golden.h"
@@ -55,26 +55,26 @@ std::vector<IndexCase> index_cases() {
 TEST(IndexLog, CutsFixtureLogsIntoPagesWithLocations) {
   for (const IndexCase& test : index_cases()) {
     SCOPED_TRACE(test.log);
-    reset_program_state();
+    ReplyTarget reply;
     ViewerState viewer;
     open_test_log(viewer, fixture_log(test.log));
-    console_output_of([&] { index_log(viewer); });
+    console_output_of([&] { index_log(viewer, reply); });
     EXPECT_EQ(viewer.page_count, test.pages);
     EXPECT_EQ(viewer.current_page, test.pages);
     for (std::size_t page = 1; page <= test.offsets.size(); ++page) {
       EXPECT_EQ(viewer.page_offsets[page].offset, test.offsets[page - 1]) << "page " << page;
       EXPECT_EQ(viewer.page_locations[page].view(), test.locations[page - 1]) << "page " << page;
     }
-    EXPECT_EQ(state.reply_forum.view(), test.forum);
-    EXPECT_EQ(state.conference_number, test.conference);
+    EXPECT_EQ(reply.reply_forum.view(), test.forum);
+    EXPECT_EQ(reply.conference_number, test.conference);
   }
 }
 
 TEST(IndexLog, WritesThePageCounterAndTheColoursTrackingLeaves) {
-  reset_program_state();
+  ReplyTarget reply;
   ViewerState viewer;
   open_test_log(viewer, fixture_log("lines21_lf.log"));
-  std::string output = console_output_of([&] { index_log(viewer); });
+  std::string output = console_output_of([&] { index_log(viewer, reply); });
   // Page 1 has lines (tracking leaves red on normal); page 2 is empty.
   EXPECT_EQ(output,
             "\x1b[16;20H\x1b[37m\x1b[44mindex [ p - 1 ]\n\x1b[0m\x1b[31m"
@@ -97,15 +97,15 @@ TEST(IndexLog, StopsCountingAt500Pages) {
   }
   log += "- FDOS  MES(8):/ -\n";
   write_whole_file("big.log", log);
-  reset_program_state();
+  ReplyTarget reply;
   ViewerState viewer;
   open_test_log(viewer, "big.log");
-  std::string output = console_output_of([&] { index_log(viewer); });
+  std::string output = console_output_of([&] { index_log(viewer, reply); });
   EXPECT_EQ(viewer.page_count, 500);
   EXPECT_EQ(viewer.page_offsets[500].offset, static_cast<std::int32_t>(last_group));
   EXPECT_EQ(viewer.page_offsets[501].offset, 0);
   EXPECT_EQ(viewer.page_locations[500].view(), "- FDOS  MES(8):/ -\n");
-  EXPECT_EQ(state.reply_forum.view(), "FDOS");
+  EXPECT_EQ(reply.reply_forum.view(), "FDOS");
   const std::string limit_messages =
       "\x1b[18;20Hわぉ～５００ページを越えてしまった\x1b[19;10H暴走させないためこれ以降はすべて５００頁です";
   // Pages 501 and 502 were started and both came back to 500.
@@ -137,7 +137,7 @@ const std::string page_end_colours = "\x1b[0m\x1b[31m";
 std::string page_counter(int page) { return "\x1b[16;20H\x1b[37m\x1b[44mindex [ p - " + std::to_string(page) + " ]\n"; }
 
 ReferenceIndex reference_index(const std::string& path) {
-  reset_program_state();
+  ReplyTarget reply;
   ViewerState viewer;
   LogReader& reader = viewer.log;
   reader.open(path.c_str());
@@ -158,31 +158,31 @@ ReferenceIndex reference_index(const std::string& path) {
       std::string_view piece = reader.read();
       if (piece.empty()) continue;
       previous_had_lines = true;
-      update_location_and_reply_target(piece, viewer);
+      update_location_and_reply_target(piece, viewer, reply);
       index.locations[page] = std::string(viewer.location_text.view());
     }
   }
   if (previous_had_lines) index.output += page_end_colours;
   index.pages = static_cast<std::int16_t>(page);
-  index.forum = std::string(state.reply_forum.view());
-  index.conference = state.conference_number;
+  index.forum = std::string(reply.reply_forum.view());
+  index.conference = reply.conference_number;
   return index;
 }
 
 // The index pass of the log at `path` against that reference.
 void expect_index_as(const ReferenceIndex& expected, const std::string& path) {
-  reset_program_state();
+  ReplyTarget reply;
   ViewerState viewer;
   open_test_log(viewer, path);
-  std::string output = console_output_of([&] { index_log(viewer); });
+  std::string output = console_output_of([&] { index_log(viewer, reply); });
   ASSERT_EQ(viewer.page_count, expected.pages);
   ASSERT_EQ(output, expected.output);
   for (int page = 1; page <= expected.pages; ++page) {
     ASSERT_EQ(viewer.page_offsets[page].offset, expected.offsets[page]) << "page " << page;
     ASSERT_EQ(viewer.page_locations[page].view(), expected.locations[page]) << "page " << page;
   }
-  EXPECT_EQ(state.reply_forum.view(), expected.forum);
-  EXPECT_EQ(state.conference_number, expected.conference);
+  EXPECT_EQ(reply.reply_forum.view(), expected.forum);
+  EXPECT_EQ(reply.conference_number, expected.conference);
 }
 
 void expect_index_as_reference(const std::string& path) { expect_index_as(reference_index(path), path); }
@@ -319,10 +319,10 @@ TEST(IndexLogOnATerminal, EndsOnTheScreenOfItsWholeOutput) {
     auto index = [] {
       set_color(0);
       clear_screen();
-      reset_program_state();
+      ReplyTarget reply;
       auto viewer = std::make_unique<ViewerState>();
       open_test_log(*viewer, "shown.log");
-      index_log(*viewer);
+      index_log(*viewer, reply);
     };
     std::string whole_output = console_output_of(index);
     TestTerminal terminal(25, 80, AmbiguousWidth::narrow);
@@ -332,7 +332,7 @@ TEST(IndexLogOnATerminal, EndsOnTheScreenOfItsWholeOutput) {
 }
 
 TEST(IndexStatus, ShowsNameAndPageCounts) {
-  reset_program_state();
+  ReplyTarget reply;
   ViewerState viewer;
   viewer.log_file_name.assign("NIF0904.LOG");
   std::string output = console_output_of([&] { show_index_status(viewer, " Indexをしてるらしい。"); });

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/program_state.h"
+#include "reply/reply_target.h"
 #include "support/console_capture.h"
 #include "support/temporary_directory.h"
 #include "support/viewer_fixture.h"
@@ -20,28 +20,34 @@ std::string count_text(std::size_t count, const std::string& text) {
   return result;
 }
 
+// As the viewer draws a page: the reply file named, then the page drawn.
+void draw_page(ViewerState& viewer, ReplyTarget& reply) {
+  name_reply_file(reply);
+  draw_page_and_write_reply_file(viewer, reply);
+}
+
 // The log indexed and rewound to page 1, as the viewer shows its first page.
 class DrawnLog {
  public:
   explicit DrawnLog(const std::string& path, std::vector<std::string> words = {}) {
-    reset_program_state();
     directory_.enter();
     open_test_log(viewer, path);
     viewer.search_words = std::move(words);
-    console_output_of([&] { index_log(viewer); });
-    state.up_sequence = 1;
+    console_output_of([&] { index_log(viewer, reply); });
+    reply.up_sequence = 1;
     viewer.log.rewind();
     viewer.current_page = 1;
   }
-  std::string draw() { return console_output_of([&] { render_page(viewer); }); }
+  std::string draw() { return console_output_of([&] { draw_page(viewer, reply); }); }
 
   ViewerState viewer;
+  ReplyTarget reply;
 
  private:
   TemporaryDirectory directory_;
 };
 
-TEST(RenderPage, QuotesEveryReadOfTheViewIntoTheReplyFile) {
+TEST(PageDrawing, QuotesEveryReadOfTheViewIntoTheReplyFile) {
   DrawnLog log(fixture_log("long_line.log"));
   std::string output = log.draw();
   // The 100-byte line arrived as two reads, each with its own ">", on one
@@ -51,32 +57,32 @@ TEST(RenderPage, QuotesEveryReadOfTheViewIntoTheReplyFile) {
   EXPECT_NE(output.find("\x1b[3;0H" + first_read + "\x1b[0m"), std::string::npos);
   EXPECT_NE(output.find("\x1b[4;0Herve     TOPb\n\x1b[0m"), std::string::npos);
   EXPECT_NE(output.find("\x1b[23;0Hx\n"), std::string::npos);
-  EXPECT_EQ(state.res_file_name.view(), "RES1.res");
+  EXPECT_EQ(log.reply.res_file_name.view(), "RES1.res");
   EXPECT_EQ(log.viewer.status_text.view(), "★[RES1.res]");
   EXPECT_EQ(log.viewer.view_start.offset, 0);
 }
 
-TEST(RenderPage, KeepsCrLfOutOfTheReadsAndStoresDosLines) {
+TEST(PageDrawing, KeepsCrLfOutOfTheReadsAndStoresDosLines) {
   DrawnLog log(fixture_log("crlf_eof.log"));
   log.draw();
   EXPECT_EQ(read_whole_file("RES1.res"), ">- FGALAPA  MES(12):会議室  95/09/04 -\r\n>abc\r\n>lone\rcr\r\n");
 }
 
-TEST(RenderPage, LastPageOfThirtyReadsShowsNineLines) {
+TEST(PageDrawing, LastPageOfThirtyReadsShowsNineLines) {
   TemporaryDirectory directory;
   directory.enter();
   std::string log;
   for (int line = 1; line <= 30; ++line) log += "line " + std::to_string(line) + "\n";
   write_whole_file("thirty.log", log);
-  reset_program_state();
+  ReplyTarget reply;
   ViewerState viewer;
   open_test_log(viewer, "thirty.log");
-  console_output_of([&] { index_log(viewer); });
+  console_output_of([&] { index_log(viewer, reply); });
   ASSERT_EQ(viewer.page_count, 2);
-  state.up_sequence = 1;
+  reply.up_sequence = 1;
   viewer.current_page = 2;
   viewer.log.seek(viewer.page_offsets[2]);
-  std::string output = console_output_of([&] { render_page(viewer); });
+  std::string output = console_output_of([&] { draw_page(viewer, reply); });
   std::string quoted;
   for (int line = 22; line <= 30; ++line) quoted += ">line " + std::to_string(line) + "\r\n";
   EXPECT_EQ(read_whole_file("RES1.res"), quoted);
@@ -84,12 +90,12 @@ TEST(RenderPage, LastPageOfThirtyReadsShowsNineLines) {
   EXPECT_EQ(output.find("\x1b[12;0H"), std::string::npos);
   // At the very end the view is the location and the status line only,
   // and the reply file is empty.
-  output = console_output_of([&] { render_page(viewer); });
+  output = console_output_of([&] { draw_page(viewer, reply); });
   EXPECT_EQ(read_whole_file("RES1.res"), "");
   EXPECT_EQ(output.find(";0Hline"), std::string::npos);
 }
 
-TEST(RenderPage, ShowsControlBytesHarmlesslyAndKeepsThemInTheReplyFile) {
+TEST(PageDrawing, ShowsControlBytesHarmlesslyAndKeepsThemInTheReplyFile) {
   DrawnLog log(fixture_log("page_sample.log"));
   std::string output = log.draw();
   EXPECT_NE(output.find("\x1b[6;0Hesc ^[[31mred^[]0;pwned^G query^[[6n done\n"), std::string::npos);
@@ -116,7 +122,7 @@ struct MarkCase {
   std::string expected;  // a piece of the output around the third read
 };
 
-TEST(RenderPage, MarksSearchWordsAndColoursTheReads) {
+TEST(PageDrawing, MarksSearchWordsAndColoursTheReads) {
   const std::vector<MarkCase> cases{
       {"one word: mark on row 3, the read in yellow", {"mizuku"},
        "\x1b[31m\x1b[3;72H[mizuku]\x1b[33m\x1b[5;0Hmizuku"},
@@ -133,7 +139,7 @@ TEST(RenderPage, MarksSearchWordsAndColoursTheReads) {
   }
 }
 
-TEST(RenderPage, MessageHeaderIsCyanWhateverTheMarksLeft) {
+TEST(PageDrawing, MessageHeaderIsCyanWhateverTheMarksLeft) {
   DrawnLog log(fixture_log("page_sample.log"), {"QZX48105"});
   std::string output = log.draw();
   EXPECT_NE(output.find("[QZX48105]\x1b[33m\x1b[4;0H\x1b[36m00123/00456 QZX48105"), std::string::npos);
@@ -141,7 +147,7 @@ TEST(RenderPage, MessageHeaderIsCyanWhateverTheMarksLeft) {
   EXPECT_NE(output.find("\x1b[0m\x1b[3;0H- FGALAPA"), std::string::npos);
 }
 
-TEST(RenderPage, MarksStayWithinTheViewRowsAndColumns) {
+TEST(PageDrawing, MarksStayWithinTheViewRowsAndColumns) {
   // 23 words, all of them in the third read; the 77-byte word fits from
   // column 1, the 78-byte word would not.
   std::vector<std::string> words(21, "mizuku");
@@ -151,17 +157,17 @@ TEST(RenderPage, MarksStayWithinTheViewRowsAndColumns) {
   TemporaryDirectory directory;
   directory.enter();
   write_whole_file("marks.log", "first\n" + long_text + "X\n");
-  reset_program_state();
+  ReplyTarget reply;
   ViewerState viewer;
   open_test_log(viewer, "marks.log");
   viewer.search_words = words;
   viewer.search_words[0] = long_text;
   viewer.search_words[1] = long_text + "X";
-  console_output_of([&] { index_log(viewer); });
-  state.up_sequence = 1;
+  console_output_of([&] { index_log(viewer, reply); });
+  reply.up_sequence = 1;
   viewer.log.rewind();
   viewer.current_page = 1;
-  std::string output = console_output_of([&] { render_page(viewer); });
+  std::string output = console_output_of([&] { draw_page(viewer, reply); });
   EXPECT_NE(output.find("\x1b[3;1H[" + long_text + "]"), std::string::npos);
   EXPECT_EQ(output.find("\x1b[4;0H["), std::string::npos);
   EXPECT_EQ(output.find(";-"), std::string::npos);
@@ -174,12 +180,12 @@ TEST(RenderPage, MarksStayWithinTheViewRowsAndColumns) {
   EXPECT_EQ(read_whole_file("RES1.res"), ">first\r\n>" + long_text + "X\r\n");
 }
 
-TEST(RenderPage, ReplyFileCarriesTheNextSectionNumberAndIsReplaced) {
+TEST(PageDrawing, ReplyFileCarriesTheNextSectionNumberAndIsReplaced) {
   DrawnLog log(fixture_log("lines21_no_last_lf.log"));
-  state.up_sequence = 12;
+  log.reply.up_sequence = 12;
   write_whole_file("RES12.res", std::string(5000, 'j'));
   std::string output = log.draw();
-  EXPECT_EQ(state.res_file_name.view(), "RES12.res");
+  EXPECT_EQ(log.reply.res_file_name.view(), "RES12.res");
   std::string expected;
   for (int line = 1; line <= 21; ++line) {
     char text[16];
@@ -192,7 +198,7 @@ TEST(RenderPage, ReplyFileCarriesTheNextSectionNumberAndIsReplaced) {
 }
 
 TEST(StatusLines, WriteFromColumnZeroOfRow24) {
-  reset_program_state();
+  ReplyTarget reply;
   ViewerState viewer;
   viewer.log_file_name.assign("NIF0904.LOG");
   viewer.current_page = 3;
@@ -210,10 +216,10 @@ TEST(ScrolledView, StartsTheGivenNumberOfReadsAfterThePageStart) {
   std::string log;
   for (int line = 1; line <= 50; ++line) log += "line " + std::to_string(line) + "\n";
   write_whole_file("fifty.log", log);
-  reset_program_state();
+  ReplyTarget reply;
   ViewerState viewer;
   open_test_log(viewer, "fifty.log");
-  console_output_of([&] { index_log(viewer); });
+  console_output_of([&] { index_log(viewer, reply); });
   struct Case {
     std::int16_t page, scroll;
     std::string next_read;

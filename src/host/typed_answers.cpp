@@ -4,10 +4,11 @@
 // the line an earlier question read from, then reads lines until it finds
 // what it wants.  What follows the word or number on its line stays, to be
 // thrown away by the next typed question.  Single keys are read after the
-// last line taken and never see that rest.
+// last line taken and never see that rest.  That rest belongs to the one
+// standard input, as the keyboard's buffer does.
+#include <cstdint>
 #include <string>
 
-#include "core/console.h"
 #include "host/keyboard.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/decimal_text.h"
+#include "host/decimal_text.h"
 
 namespace {
 

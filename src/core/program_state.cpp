@@ -1,3 +1,0 @@
-#include "core/program_state.h"
-
-ProgramState state;
