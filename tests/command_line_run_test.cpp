@@ -1,6 +1,6 @@
 // The command line of the built program: options before the log, `--` to
 // end them, and usage errors that end with status 2 before any file is
-// touched.
+// touched, saying in two lines what was wrong and where the help is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,17 +20,6 @@ const std::string old_macro = "an older macro\r\n";
 // 21 reads, shown as page 2), then exit answer 3 and its key: the program
 // ends with status 1, the reply file of the page stays.
 const std::string view_first_page = "x2x \x1b" "3x";
-
-// What --help prints, which a usage error prints to standard error.
-const std::string& usage_text() {
-  static const std::string text = [] {
-    ProgramRun run;
-    RunOptions options;
-    options.arguments = {"--help"};
-    return run.run("", options).output;
-  }();
-  return text;
-}
 
 std::set<std::string> files_in(const std::filesystem::path& directory) {
   std::set<std::string> names;
@@ -88,7 +77,7 @@ TEST_P(CommandLineRun, StatusMessagesAndFiles) {
   ChildResult result = run.run(view_first_page, options);
   if (!c.error.empty()) {
     EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.errors, "tobi482: " + c.error + "\n" + usage_text());
+    EXPECT_EQ(result.errors, "tobi482: " + c.error + "\nTry 'tobi482 --help' for more information.\n");
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(run.read_file("NIFTY.MAC"), old_macro);
     std::set<std::string> expected_files{"NIFTY.MAC"};
