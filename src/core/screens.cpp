@@ -79,13 +79,15 @@ void fail_macro_create() {
   show_title_line();
   show_version_line();
   set_color(0);
-  for (std::int16_t row = 2; row <= 6; ++row) {
-    move_cursor(row, 0);
-    print_blanks(37);
-    print_text("   げーん、良くわかんなぁ～～～い    ");
-    print_blanks(37);
-    print_text("     誰かおせ～～～てちょうだい。    ");
-    print_blanks(37);
+  // Five pieces of 37 bytes, one on each of rows 2 to 6; the message then
+  // stands on row 7.
+  constexpr std::string_view blank_piece = "                                     ";
+  constexpr std::string_view pieces[] = {blank_piece, "   げーん、良くわかんなぁ～～～い    ", blank_piece,
+                                         "     誰かおせ～～～てちょうだい。    ", blank_piece};
+  std::int16_t row = 2;
+  for (std::string_view piece : pieces) {
+    move_cursor(row++, 0);
+    print_text(piece);
   }
   print_format("\n ★MACRO FILE [ %s ] が発生しなかった\n", state.macro_file_name.c_str());
   wait_and_end();

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int red = 1, yellow = 3, blue = 4, cyan = 6, white = 7;
+constexpr int normal = 7;  // the DOS console's light grey, which code 0 sets
 
 TEST(ViewerScreen, FirstPageShowsLocationHeaderMarkAndControlBytesHarmlessly) {
   ScreenOptions options;
@@ -52,7 +53,7 @@ TEST(ViewerScreen, FirstPageShowsLocationHeaderMarkAndControlBytesHarmlessly) {
 
   // The reads from row 3; the message header in cyan.
   EXPECT_EQ(screen.row_text_trimmed(3).substr(0, header.size()), header);
-  EXPECT_EQ(screen.colours_at(3, 1).foreground, -1);
+  EXPECT_EQ(screen.colours_at(3, 1).foreground, normal);
   EXPECT_EQ(screen.row_text_trimmed(4), utf8("00123/00456 QZX48105  山田　太郎   RE:質問です        (95/09/04 12:34)"));
   EXPECT_EQ(screen.colours_at(4, 1).foreground, cyan);
 
@@ -70,7 +71,7 @@ TEST(ViewerScreen, FirstPageShowsLocationHeaderMarkAndControlBytesHarmlessly) {
   EXPECT_EQ(screen.row_text_trimmed(6), "esc ^[[31mred^[]0;pwned^G query^[[6n done");
   int red_text = screen.column_of(6, "red^[");
   ASSERT_GT(red_text, 0);
-  EXPECT_EQ(screen.colours_at(6, red_text).foreground, -1);
+  EXPECT_EQ(screen.colours_at(6, red_text).foreground, normal);
   EXPECT_EQ(screen.row_text_trimmed(7), "tab     here and ^? del");
   EXPECT_EQ(screen.row_text_trimmed(8), utf8("おわり"));
   for (int row = 9; row <= 23; ++row) EXPECT_EQ(screen.row_text_trimmed(row), "") << "row " << row;
