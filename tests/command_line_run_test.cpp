@@ -54,6 +54,8 @@ std::vector<CommandLineCase> command_line_cases() {
        "NIF0904.LOG", "unknown log encoding 'sjis' (auto, cp932, utf-8, euc-jp or iso-2022-jp)", ""},
       {"double_dash_ends_the_options", {"--", "-x.log"}, "-x.log", "", "[ -x.log - P2/2 ]"},
       {"a_lone_dash_is_the_log", {"-"}, "-", "", "[ - - P2/2 ]"},
+      {"a_log_in_a_directory_shows_its_own_name", {"logs/NIF0904.LOG"}, "logs/NIF0904.LOG", "",
+       "[ NIF0904.LOG - P2/2 ]"},
       {"encoding_name_in_any_case", {"--log-encoding=UTF-8", "NIF0904.LOG"}, "NIF0904.LOG", "",
        "[ NIF0904.LOG - P2/2 ]"},
       {"encoding_name_as_the_next_argument", {"--log-encoding", "Iso-2022-JP", "--", "NIF0904.LOG"}, "NIF0904.LOG",
@@ -71,7 +73,10 @@ TEST_P(CommandLineRun, StatusMessagesAndFiles) {
   ProgramRun run;
   run.write_file("NIFTY.MAC", old_macro);
   const std::string log = read_whole_file(fixture_log("lines21_lf.log"));
-  if (!c.log_name.empty()) run.write_file(c.log_name, log);
+  if (!c.log_name.empty()) {
+    std::filesystem::create_directories((run.directory() / c.log_name).parent_path());
+    run.write_file(c.log_name, log);
+  }
   RunOptions options;
   options.arguments = c.arguments;
   ChildResult result = run.run(view_first_page, options);
@@ -81,7 +86,7 @@ TEST_P(CommandLineRun, StatusMessagesAndFiles) {
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(run.read_file("NIFTY.MAC"), old_macro);
     std::set<std::string> expected_files{"NIFTY.MAC"};
-    if (!c.log_name.empty()) expected_files.insert(c.log_name);
+    if (!c.log_name.empty()) expected_files.insert(c.log_name.substr(0, c.log_name.find('/')));
     EXPECT_EQ(files_in(run.directory()), expected_files);
     return;
   }
