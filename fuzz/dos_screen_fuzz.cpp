@@ -7,8 +7,9 @@
 // Properties: every right half of a double-byte character has its left half
 // before it and every left half its right half after it; the cursor stays on
 // the screen; the output cut in two gives the same screen as whole; a paint
-// followed by another sends nothing the second time; after the terminal's
-// contents are lost the paint starts by clearing it.
+// followed by another sends nothing the second time, in DOS colours and
+// without colours; after the terminal's contents are lost the paint starts
+// by clearing it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,16 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(pieces.dump() == whole.dump());
 
   ScreenPainter painter;
-  for (ConsoleCodeset codeset : {ConsoleCodeset::utf8, ConsoleCodeset::passthrough}) {
-    painter.invalidate();
-    std::string sent;
-    painter.paint(whole, terminal, codeset, sent);
-    if (terminal.columns >= DosScreen::columns && terminal.rows >= ScreenPainter::minimum_rows) {
-      FUZZ_CHECK(std::string_view(sent).substr(0, 8) == "\x1b[0m\x1b[2J");
+  for (TerminalColours colours : {TerminalColours::dos, TerminalColours::none}) {
+    painter.use_colours(colours);
+    for (ConsoleCodeset codeset : {ConsoleCodeset::utf8, ConsoleCodeset::passthrough}) {
+      painter.invalidate();
+      std::string sent;
+      painter.paint(whole, terminal, codeset, sent);
+      if (terminal.columns >= DosScreen::columns && terminal.rows >= ScreenPainter::minimum_rows) {
+        FUZZ_CHECK(std::string_view(sent).substr(0, 8) == "\x1b[0m\x1b[2J");
+      }
+      std::string again;
+      painter.paint(whole, terminal, codeset, again);
+      FUZZ_CHECK(again.empty());
     }
-    std::string again;
-    painter.paint(whole, terminal, codeset, again);
-    FUZZ_CHECK(again.empty());
   }
   return 0;
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs those of the named Debian packages that are missing; installed
-# ones are skipped, so it can be run again.  Used by setup.sh and by the
-# fuzz script.
+# ones are skipped, so it can be run again.  Waits for the package lock
+# while another apt or dpkg holds it.  Used by setup.sh and by the fuzz
+# script.
 #
 #   scripts/install_packages.sh PACKAGE...
 set -eu
@@ -17,6 +18,11 @@ done
 echo "Installing:$missing" >&2
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q >&2
+# Another apt or dpkg (an unattended upgrade, another set-up) may hold the
+# package lock: apt waits for it, up to TOBI482_APT_LOCK_SECONDS (600),
+# instead of failing at once.
+lock_seconds="${TOBI482_APT_LOCK_SECONDS:-600}"
+echo "(waiting up to ${lock_seconds}s for the package lock while another apt or dpkg holds it)" >&2
+$sudo apt-get -o DPkg::Lock::Timeout="$lock_seconds" update -q >&2
 # shellcheck disable=SC2086
-$sudo apt-get install -y -q --no-install-recommends $missing >&2
+$sudo apt-get -o DPkg::Lock::Timeout="$lock_seconds" install -y -q --no-install-recommends $missing >&2

@@ -60,9 +60,10 @@ int main(int argc, char** argv) {
       std::puts("tobi482 ver.no." TOBI482_VERSION " (1995.12.26)");
       return 0;
     case CommandLine::Action::usage_error:
-      // Nothing is opened or written: NIFTY.MAC stays as it was.
-      std::fprintf(stderr, "tobi482: %s\n", command_line.error.c_str());
-      std::fputs(usage, stderr);
+      // Nothing is opened or written: NIFTY.MAC stays as it was.  Two
+      // lines, so that on a small terminal the one that says what was
+      // wrong does not scroll away behind the help.
+      std::fprintf(stderr, "tobi482: %s\nTry 'tobi482 --help' for more information.\n", command_line.error.c_str());
       return 2;
     case CommandLine::Action::run:
       break;

@@ -16,7 +16,7 @@
 
 void run_program(int argument_count, char** arguments, LogEncodingChoice log_encoding) {
   ConsoleCodeset codeset = codeset_from_locale();
-  console_output_setup(codeset);
+  console_output_setup(codeset, terminal_colours_from_environment());
   keyboard_setup(codeset);
   terminal_setup();
 

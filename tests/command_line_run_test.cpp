@@ -1,6 +1,6 @@
 // The command line of the built program: options before the log, `--` to
 // end them, and usage errors that end with status 2 before any file is
-// touched.
+// touched, saying in two lines what was wrong and where the help is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,17 +20,6 @@ const std::string old_macro = "an older macro\r\n";
 // 21 reads, shown as page 2), then exit answer 3 and its key: the program
 // ends with status 1, the reply file of the page stays.
 const std::string view_first_page = "x2x \x1b" "3x";
-
-// What --help prints, which a usage error prints to standard error.
-const std::string& usage_text() {
-  static const std::string text = [] {
-    ProgramRun run;
-    RunOptions options;
-    options.arguments = {"--help"};
-    return run.run("", options).output;
-  }();
-  return text;
-}
 
 std::set<std::string> files_in(const std::filesystem::path& directory) {
   std::set<std::string> names;
@@ -65,6 +54,8 @@ std::vector<CommandLineCase> command_line_cases() {
        "NIF0904.LOG", "unknown log encoding 'sjis' (auto, cp932, utf-8, euc-jp or iso-2022-jp)", ""},
       {"double_dash_ends_the_options", {"--", "-x.log"}, "-x.log", "", "[ -x.log - P2/2 ]"},
       {"a_lone_dash_is_the_log", {"-"}, "-", "", "[ - - P2/2 ]"},
+      {"a_log_in_a_directory_shows_its_own_name", {"logs/NIF0904.LOG"}, "logs/NIF0904.LOG", "",
+       "[ NIF0904.LOG - P2/2 ]"},
       {"encoding_name_in_any_case", {"--log-encoding=UTF-8", "NIF0904.LOG"}, "NIF0904.LOG", "",
        "[ NIF0904.LOG - P2/2 ]"},
       {"encoding_name_as_the_next_argument", {"--log-encoding", "Iso-2022-JP", "--", "NIF0904.LOG"}, "NIF0904.LOG",
@@ -82,17 +73,20 @@ TEST_P(CommandLineRun, StatusMessagesAndFiles) {
   ProgramRun run;
   run.write_file("NIFTY.MAC", old_macro);
   const std::string log = read_whole_file(fixture_log("lines21_lf.log"));
-  if (!c.log_name.empty()) run.write_file(c.log_name, log);
+  if (!c.log_name.empty()) {
+    std::filesystem::create_directories((run.directory() / c.log_name).parent_path());
+    run.write_file(c.log_name, log);
+  }
   RunOptions options;
   options.arguments = c.arguments;
   ChildResult result = run.run(view_first_page, options);
   if (!c.error.empty()) {
     EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.errors, "tobi482: " + c.error + "\n" + usage_text());
+    EXPECT_EQ(result.errors, "tobi482: " + c.error + "\nTry 'tobi482 --help' for more information.\n");
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(run.read_file("NIFTY.MAC"), old_macro);
     std::set<std::string> expected_files{"NIFTY.MAC"};
-    if (!c.log_name.empty()) expected_files.insert(c.log_name);
+    if (!c.log_name.empty()) expected_files.insert(c.log_name.substr(0, c.log_name.find('/')));
     EXPECT_EQ(files_in(run.directory()), expected_files);
     return;
   }

@@ -78,13 +78,15 @@ void fail_macro_create(const char* macro_file_name) {
   show_title_line();
   show_version_line();
   set_color(0);
-  for (std::int16_t row = 2; row <= 6; ++row) {
-    move_cursor(row, 0);
-    print_blanks(37);
-    print_text("   げーん、良くわかんなぁ～～～い    ");
-    print_blanks(37);
-    print_text("     誰かおせ～～～てちょうだい。    ");
-    print_blanks(37);
+  // Five pieces of 37 bytes, one on each of rows 2 to 6; the message then
+  // stands on row 7.
+  constexpr std::string_view blank_piece = "                                     ";
+  constexpr std::string_view pieces[] = {blank_piece, "   げーん、良くわかんなぁ～～～い    ", blank_piece,
+                                         "     誰かおせ～～～てちょうだい。    ", blank_piece};
+  std::int16_t row = 2;
+  for (std::string_view piece : pieces) {
+    move_cursor(row++, 0);
+    print_text(piece);
   }
   // The name as a field of ten held it: a blank after its nine bytes.
   print_format("\n ★MACRO FILE [ %s  ] が発生しなかった\n", macro_file_name);

@@ -90,8 +90,9 @@ bool paint_due() {
 
 }  // namespace
 
-void console_output_setup(ConsoleCodeset codeset) {
+void console_output_setup(ConsoleCodeset codeset, TerminalColours colours) {
   output_codeset = codeset;
+  painter.use_colours(colours);
   stdout_is_terminal = descriptor_is_terminal(standard_output);
 }
 

@@ -10,8 +10,11 @@
 #include <string_view>
 
 #include "host/console_encoding.h"
+#include "host/screen_painter.h"
 
-void console_output_setup(ConsoleCodeset codeset);
+// `colours`: how a terminal is painted; a file or a pipe gets the colour
+// codes of the byte stream either way.
+void console_output_setup(ConsoleCodeset codeset, TerminalColours colours = TerminalColours::dos);
 // The codeset chosen at start, for what else shows text to the user (the
 // editor gets the reply file in the terminal's encoding).
 ConsoleCodeset console_output_codeset();

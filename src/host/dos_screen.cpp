@@ -38,6 +38,7 @@ void DosScreen::reset() {
   }
   row_ = column_ = 1;
   wrap_pending_ = false;
+  below_last_row_ = false;
   cursor_visible_ = true;
   foreground_ = background_ = -1;
   state_ = State::text;
@@ -46,7 +47,7 @@ void DosScreen::reset() {
 // The usual case first: the cursor inside its row, over cells that are no
 // halves of another double-byte character.
 inline void DosScreen::put(char lead, char trail, unsigned char width) {
-  if (!wrap_pending_ && column_ + width - 1 <= columns) {
+  if (!wrap_pending_ && !below_last_row_ && column_ + width - 1 <= columns) {
     DosCell* cell = &cells_[row_ - 1][column_ - 1];
     bool whole = width == 1 ? cell->width == 1
                             : cell->width == 2 || (cell->width == 1 && cell[1].width == 1);
@@ -67,7 +68,7 @@ inline void DosScreen::put(char lead, char trail, unsigned char width) {
 // A run of ASCII text within the cursor's row, over single-byte cells,
 // with the screen's state in locals; returns where it stopped.
 const unsigned char* DosScreen::put_ascii_run(const unsigned char* at, const unsigned char* end) {
-  if (wrap_pending_) {
+  if (wrap_pending_ || below_last_row_) {
     put(static_cast<char>(*at), 0, 1);
     return at + 1;
   }
@@ -263,15 +264,17 @@ void DosScreen::run_sequence(unsigned char final_byte) {
       row_ = clamp(first, rows);
       column_ = clamp(second, columns);
       wrap_pending_ = false;
+      below_last_row_ = false;
       break;
     case 'J':
       if (first != 2) break;
       for (int row = 1; row <= rows; ++row) erase(row, 1, columns);
       row_ = column_ = 1;  // as the DOS console did
       wrap_pending_ = false;
+      below_last_row_ = false;
       break;
     case 'K':
-      if (first != 0) break;
+      if (first != 0 || below_last_row_) break;
       if (wrap_pending_) {
         // The DOS cursor already stood on the next row.
         if (row_ < rows) erase(row_ + 1, 1, columns);
@@ -319,7 +322,8 @@ void DosScreen::put_anywhere(char lead, char trail, unsigned char width) {
     wrap_pending_ = false;
     line_feed();
   }
-  if (width == 2 && column_ == columns) line_feed();  // goes whole to the next row
+  if (width == 2 && column_ == columns && !below_last_row_) line_feed();  // goes whole to the next row
+  if (below_last_row_) return;  // the screen does not scroll: the text is dropped
   for (int part = 0; part < width; ++part) {
     if (cells_[row_ - 1][column_ - 1 + part].width != 1) break_double_byte_at(row_, column_ + part);
   }
@@ -349,15 +353,8 @@ void DosScreen::line_feed() {
   if (row_ < rows) {
     ++row_;
   } else {
-    scroll_up();
+    below_last_row_ = true;
   }
-}
-
-void DosScreen::scroll_up() {
-  for (int row = 1; row < rows; ++row) {
-    for (int column = 1; column <= columns; ++column) cells_[row - 1][column - 1] = cells_[row][column - 1];
-  }
-  for (DosCell& cell : cells_[rows - 1]) cell = DosCell{};
 }
 
 void DosScreen::erase(int row, int first_column, int last_column) {

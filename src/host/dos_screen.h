@@ -6,8 +6,11 @@
 // console's private sequence); other sequences draw nothing.  It follows the DOS console's rules, whatever a terminal of
 // today would do: a double-byte character takes two cells, text past the
 // last column wraps (a double-byte character that would start in the last
-// column goes whole to the next row), text past the last row scrolls the
-// screen up, and clearing the screen homes the cursor.
+// column goes whole to the next row), and clearing the screen homes the
+// cursor.  One rule is not DOS's: the screen never scrolls.  A line feed on
+// the last row leaves the cursor below it, and text there is dropped until
+// the cursor is placed again, so that a log's read, whose caret form can
+// take three rows, never moves the page (the location on row 1 stays).
 //
 // Portable code: no system calls.
 #pragma once
@@ -74,7 +77,6 @@ class DosScreen {
   void put_anywhere(char lead, char trail, unsigned char width);
   const unsigned char* put_ascii_run(const unsigned char* at, const unsigned char* end);
   void line_feed();
-  void scroll_up();
   void erase(int row, int first_column, int last_column);
   void select_graphic_rendition();
   void break_double_byte_at(int row, int column);
@@ -83,6 +85,7 @@ class DosScreen {
   int row_ = 1;
   int column_ = 1;
   bool wrap_pending_ = false;  // the last column was written; the next text goes on the next row
+  bool below_last_row_ = false;  // a line feed on the last row: text is dropped
   bool cursor_visible_ = true;
   signed char foreground_ = -1;
   signed char background_ = -1;

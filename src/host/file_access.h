@@ -8,7 +8,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The bytes that end a directory's name in a path: '/', and on Windows '\\'
+// too.
+#ifdef _WIN32
+inline constexpr std::string_view path_separators = "/\\";
+#else
+inline constexpr std::string_view path_separators = "/";
+#endif
 
 // Files are opened through host/regular_file.h; these work on what it gives.
 // A new file beside `path` (its name is `path` and a unique ending, stored

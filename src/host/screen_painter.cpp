@@ -1,5 +1,7 @@
 #include "host/screen_painter.h"
 
+#include <cstdlib>
+
 #include "host/cp932_characters.h"
 #include "host/decimal_text.h"
 #include "host/east_asian_width.h"
@@ -13,16 +15,50 @@ constexpr int longest_resent_gap = 4;
 
 void append_number(std::string& out, int value) { out.append(decimal(value).view()); }
 
+// The DOS console's normal colours, which code 0 sets: light grey on black.
+constexpr signed char normal_foreground = 7;
+constexpr signed char normal_background = 0;
+
 }  // namespace
 
+TerminalColours terminal_colours_from_environment() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color != nullptr && no_color[0] != '\0' ? TerminalColours::none : TerminalColours::dos;
+}
+
+void ScreenPainter::use_colours(TerminalColours colours) {
+  colours_ = colours;
+  shown_valid_ = false;
+}
+
+// With DOS colours a cell is never left in the terminal's own default
+// colours.  Without colours, the bars (a background other than black) are
+// reversed and coloured text (red, yellow, cyan ...) is bold; light grey,
+// and the black of a blanked row, are plain.
+ScreenPainter::Pen ScreenPainter::pen_of(const DosCell& cell) const {
+  Pen pen;
+  if (colours_ == TerminalColours::dos) {
+    pen.foreground = cell.foreground < 0 ? normal_foreground : cell.foreground;
+    pen.background = cell.background < 0 ? normal_background : cell.background;
+  } else {
+    pen.reverse = cell.background > normal_background;
+    pen.bold = !pen.reverse && cell.foreground > 0 && cell.foreground < normal_foreground;
+  }
+  return pen;
+}
+
+// The terminal is cleared in its own colours; with DOS colours no cell is
+// then as the screen wants it, and every one is sent, blanks included, so
+// that a terminal that clears in its default background (most do) is black
+// all the same.
 void ScreenPainter::start_afresh(std::string& out) {
   out.append("\x1b[0m\x1b[2J");
   for (auto& row : shown_) {
-    for (DosCell& cell : row) cell = DosCell{};
+    for (ShownCell& cell : row) cell = ShownCell{};
   }
   shown_valid_ = true;
   cursor_row_ = cursor_column_ = 0;
-  foreground_ = background_ = -1;
+  pen_ = Pen{};
   cursor_visible_ = -1;
   notice_size_ = {0, 0};
 }
@@ -37,26 +73,35 @@ void ScreenPainter::move_to(int row, int column, std::string& out) {
   cursor_column_ = column;
 }
 
-void ScreenPainter::set_colours(const DosCell& cell, std::string& out) {
-  bool new_foreground = cell.foreground != foreground_;
-  bool new_background = cell.background != background_;
-  if (!new_foreground && !new_background) return;
+// Sends only what differs from the pen in use; an attribute or a colour
+// that has to go back to the terminal's default takes a reset first.
+void ScreenPainter::set_pen(const Pen& pen, std::string& out) {
+  if (pen == pen_) return;
+  bool reset = (pen_.bold && !pen.bold) || (pen_.reverse && !pen.reverse) ||
+               (pen_.foreground >= 0 && pen.foreground < 0) || (pen_.background >= 0 && pen.background < 0);
+  const Pen from = reset ? Pen{} : pen_;
   out.append("\x1b[");
-  if (cell.background < 0 && cell.foreground < 0) {
-    out.push_back('0');
-    foreground_ = background_ = -1;
-  } else {
-    if (new_foreground) append_number(out, cell.foreground < 0 ? 39 : 30 + cell.foreground);
-    if (new_foreground && new_background) out.push_back(';');
-    if (new_background) append_number(out, cell.background < 0 ? 49 : 40 + cell.background);
-    if (new_foreground) foreground_ = cell.foreground;
-    background_ = cell.background;
-  }
+  bool first = true;
+  auto code = [&](int value) {
+    if (!first) out.push_back(';');
+    append_number(out, value);
+    first = false;
+  };
+  if (reset) code(0);
+  if (pen.bold && !from.bold) code(1);
+  if (pen.reverse && !from.reverse) code(7);
+  if (pen.foreground >= 0 && pen.foreground != from.foreground) code(30 + pen.foreground);
+  if (pen.background >= 0 && pen.background != from.background) code(40 + pen.background);
   out.push_back('m');
+  pen_ = pen;
 }
 
 bool ScreenPainter::changed(const DosScreen& screen, int row, int column) const {
-  return !screen.cell(row, column).looks_like(shown_[row - 1][column - 1]);
+  const DosCell& cell = screen.cell(row, column);
+  const ShownCell& shown = shown_[row - 1][column - 1];
+  if (cell.width != shown.width || cell.bytes[0] != shown.bytes[0]) return true;
+  if (cell.width == 2 && cell.bytes[1] != shown.bytes[1]) return true;
+  return !(pen_of(cell) == shown.pen);
 }
 
 // One cell (both halves of a double-byte character).  A double-byte
@@ -76,7 +121,8 @@ void ScreenPainter::paint_cell(const DosCell& cell, int row, int column, Console
     if (codeset == ConsoleCodeset::utf8) bytes = {text_, encode_utf8(character, text_)};
   }
   if (cursor_row_ != row || cursor_column_ != column) move_to(row, column, out);
-  set_colours(cell, out);
+  const Pen pen = pen_of(cell);
+  set_pen(pen, out);
   if (uncertain) {
     // Blank cells under it, so that drawn narrow it leaves a blank and drawn
     // wide it covers exactly its own cells; then the cursor is placed anew.
@@ -88,8 +134,8 @@ void ScreenPainter::paint_cell(const DosCell& cell, int row, int column, Console
     out.append(bytes);
     cursor_column_ += cell.width;
   }
-  shown_[row - 1][column - 1] = cell;
-  if (cell.width == 2) shown_[row - 1][column] = DosCell{{0, 0}, 0, cell.foreground, cell.background};
+  shown_[row - 1][column - 1] = ShownCell{{cell.bytes[0], cell.bytes[1]}, cell.width, pen};
+  if (cell.width == 2) shown_[row - 1][column] = ShownCell{{0, 0}, 0, pen};
 }
 
 void ScreenPainter::paint_row(const DosScreen& screen, int row, ConsoleCodeset codeset, std::string& out) {
@@ -167,9 +213,10 @@ void ScreenPainter::paint(const DosScreen& screen, TerminalSize size, ConsoleCod
     out.append(screen.cursor_visible() ? "\x1b[?25h" : "\x1b[?25l");
     cursor_visible_ = screen.cursor_visible();
   }
-  // What a child process or the user's typing prints comes in normal colours.
-  if (foreground_ >= 0 || background_ >= 0) {
+  // What a child process or the user's typing prints comes in the
+  // terminal's own colours.
+  if (!(pen_ == Pen{})) {
     out.append("\x1b[0m");
-    foreground_ = background_ = -1;
+    pen_ = Pen{};
   }
 }

@@ -10,6 +10,7 @@
 #include "core/screens.h"
 #include "host/console_encoding.h"
 #include "host/console_output.h"
+#include "viewer/log_display_name.h"
 #include "viewer/log_index.h"
 #include "viewer/log_reader.h"
 #include "viewer/page_display.h"
@@ -41,11 +42,13 @@ std::string argument_as_cp932(const char* argument, ConsoleCodeset codeset) {
 }
 
 // The log named on the command line, opened; its name as the screens show
-// it: cut to its field, its control bytes in caret notation as the log's
-// own, so that no escape sequence of the name reaches the terminal.  The
-// file opened is the one the user named, whatever its length.
+// it: the file's own name, cut to its field, its control bytes in caret
+// notation as the log's own, so that no escape sequence of the name reaches
+// the terminal.  The file opened is the one the user named, whatever its
+// length.
 void open_log(ViewerState& viewer, const char* path, LogEncodingChoice log_encoding, ConsoleCodeset codeset) {
-  viewer.log_file_name.assign(shown_log_text(argument_as_cp932(path, codeset), decltype(viewer.log_file_name)::max_length));
+  viewer.log_file_name.assign(
+      log_display_name(argument_as_cp932(path, codeset), decltype(viewer.log_file_name)::max_length));
   if (!viewer.log.open(path, log_encoding)) fail_log_open(viewer.log_file_name.c_str());
 }
 

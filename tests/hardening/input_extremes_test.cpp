@@ -94,15 +94,16 @@ TEST(InputExtremes, LogPathOfThreeHundredBytes) {
   run.write_file(path, "NIFTY-Serve     TOP\r\nhello\r\n");
   ChildResult result = run_viewer(run, {path}, view_first_page_and_finish);
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_NE(result.output.find("[ " + std::string(19, 'd') + " - P1/1 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
+  EXPECT_NE(result.output.find("[ " + std::string(19, 'f') + " - P1/1 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
   EXPECT_NE(result.output.find("hello"), std::string::npos);
   EXPECT_EQ(run.read_file("NIFTY.MAC"), plain_run_macro());
 
-  // One that does not exist is named, cut, on the log's error screen.
+  // One that does not exist is named by its file's name, cut, on the log's
+  // error screen.
   ProgramRun missing;
   result = run_viewer(missing, {path}, "x2xk");
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.output.find("  ★LOG-file[ " + std::string(19, 'd') + " ]がありませんでした。\n"), std::string::npos);
+  EXPECT_NE(result.output.find("  ★LOG-file[ " + std::string(19, 'f') + " ]がありませんでした。\n"), std::string::npos);
   EXPECT_EQ(result.errors, "");
 }
 

@@ -41,7 +41,10 @@ TEST(DosScreen, FollowsTheConsoleRules) {
       {"a line feed after the last column: one row down", "\x1b[1;79Hab\nc", 2, "c", 2, 2},
       {"a double-byte character in the last column goes whole to the next row", "\x1b[1;80H■", 2, "■", 2, 3},
       {"a double-byte character ending in the last column stays", "\x1b[1;79H■", 1, repeat(' ', 78) + "■", 1, 80},
-      {"text past the last row scrolls up", "\x1b[25;1Hlast\nnew", 24, "last", 25, 4},
+      {"a line feed on the last row scrolls nothing", "\x1b[25;1Hlast\nnew", 25, "last", 25, 1},
+      {"text wrapping past the last row is dropped", "\x1b[25;79Habcd", 25, repeat(' ', 78) + "ab", 25, 1},
+      {"a double-byte character past the last row is dropped", "\x1b[25;80H■", 25, "", 25, 1},
+      {"placed again, text shows again", "\x1b[25;1Ha\nb\x1b[24;1Hc", 24, "c", 24, 2},
       {"clearing blanks every cell and homes the cursor", "\x1b[10;10Hxyz\x1b[2J", 10, "", 1, 1},
       {"erasing to the end of the row", "\x1b[4;1Habcdef\x1b[4;3H\x1b[K", 4, "ab", 4, 3},
       {"a cut double-byte character: its other half is blank", "\x1b[1;1H■■\x1b[1;2Hx", 1, " x■", 1, 3},
@@ -62,13 +65,17 @@ TEST(DosScreen, FollowsTheConsoleRules) {
   }
 }
 
-TEST(DosScreen, ScrollingMovesEveryRowUp) {
+// A log's read in caret form can take three rows: on row 23 it runs to
+// row 25, and its line feed would scroll row 1 away.
+TEST(DosScreen, NothingScrollsTheScreen) {
   DosScreen screen;
   for (int row = 1; row <= 25; ++row) screen.feed("\x1b[" + std::to_string(row) + ";1Hrow" + std::to_string(row));
-  screen.feed("\n");
-  EXPECT_EQ(row_text(screen, 1), "row2");
-  EXPECT_EQ(row_text(screen, 24), "row25");
-  EXPECT_EQ(row_text(screen, 25), "");
+  screen.feed("\x1b[23;1H" + repeat('^', 200) + "\n" + "after\rand more\x1b[K");
+  EXPECT_EQ(row_text(screen, 1), "row1");
+  EXPECT_EQ(row_text(screen, 22), "row22");
+  EXPECT_EQ(row_text(screen, 23), repeat('^', 80));
+  EXPECT_EQ(row_text(screen, 24), repeat('^', 80));
+  EXPECT_EQ(row_text(screen, 25), repeat('^', 40)) << "no erasing below the last row either";
 }
 
 TEST(DosScreen, ColoursAndTheCursorsVisibility) {

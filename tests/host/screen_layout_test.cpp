@@ -104,7 +104,7 @@ TEST_F(ScreenLayout, AResizeSendsTheWholeScreenAgainAndAnUndersizedTerminalGetsA
   std::size_t before = screen_.output_transcript().size();
   screen_.resize(30, 100);
   ASSERT_TRUE(screen_.settle());
-  EXPECT_EQ(fresh_terminal_dump(screen_, before), golden_text("forum/mail_question"));
+  EXPECT_EQ(fresh_terminal_dump(screen_, before), in_dos_colours(golden_text("forum/mail_question")));
 
   before = screen_.output_transcript().size();
   screen_.resize(20, 60);
@@ -119,7 +119,7 @@ TEST_F(ScreenLayout, AResizeSendsTheWholeScreenAgainAndAnUndersizedTerminalGetsA
   before = screen_.output_transcript().size();
   screen_.resize(25, 80);
   ASSERT_TRUE(screen_.settle());
-  EXPECT_EQ(fresh_terminal_dump(screen_, before), golden_text("layout/enter_prompt"));
+  EXPECT_EQ(fresh_terminal_dump(screen_, before), in_dos_colours(golden_text("layout/enter_prompt")));
 }
 
 TEST(ScreenAfterStop, TheWholeScreenComesBackAfterAContinue) {
@@ -134,7 +134,7 @@ TEST(ScreenAfterStop, TheWholeScreenComesBackAfterAContinue) {
   std::size_t before = screen.output_transcript().size();
   screen.resume();
   ASSERT_TRUE(screen.settle());
-  EXPECT_EQ(fresh_terminal_dump(screen, before), golden_text("forum/mail_question"));
+  EXPECT_EQ(fresh_terminal_dump(screen, before), in_dos_colours(golden_text("forum/mail_question")));
   screen.send("2");
   ASSERT_TRUE(screen.settle());
   EXPECT_TRUE(terminal_shows_golden_screen(screen, "layout/enter_prompt"));

@@ -9,6 +9,7 @@
 #include "host/dos_screen.h"
 #include "host/screen_painter.h"
 #include "support/cp932_text.h"
+#include "support/screen_golden.h"
 #include "support/test_terminal.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(ScreenPainter, EveryStateStandsAtItsDosColumnsDrawnNarrowOrWide) {
     for (std::size_t step = 0; step < states.size(); ++step) {
       screen.feed(states[step]);
       terminal.feed(paint_once(painter, screen));
-      ASSERT_EQ(terminal.dos_dump(), utf8(screen.dump())) << "after state " << step;
+      ASSERT_EQ(terminal.dos_dump(), in_dos_colours(utf8(screen.dump()))) << "after state " << step;
     }
   }
 }
@@ -56,13 +57,16 @@ TEST(ScreenPainter, SendsOnlyWhatChanged) {
   EXPECT_EQ(paint_once(painter, screen), "") << "nothing changed, nothing sent";
   screen.feed("\x1b[12;40Hx\x1b[1;1H");
   std::string one_cell = paint_once(painter, screen);
-  EXPECT_EQ(one_cell, "\x1b[12;40Hx\x1b[1;1H");
+  // In the normal DOS colours, then the terminal's own for whatever comes
+  // from elsewhere.
+  EXPECT_EQ(one_cell, "\x1b[12;40H\x1b[37;40mx\x1b[1;1H\x1b[0m");
   // After the terminal was taken by someone else, all again.
   painter.invalidate();
   std::string again = paint_once(painter, screen);
   EXPECT_EQ(again.rfind("\x1b[0m\x1b[2J", 0), 0u);
-  EXPECT_NE(again.find("\x1b[12;40H"), std::string::npos);
-  EXPECT_NE(again.find("mizuku"), std::string::npos);
+  TestTerminal fresh(25, 80, AmbiguousWidth::narrow);
+  fresh.feed(again);
+  EXPECT_EQ(fresh.dos_dump(), in_dos_colours(utf8(screen.dump()))) << "every cell, blanks in black too";
 }
 
 TEST(ScreenPainter, RowTwentyFiveOnlyWhereTheTerminalHasIt) {
@@ -93,7 +97,7 @@ TEST(ScreenPainter, AnUndersizedTerminalGetsANoticeUntilItIsLargeEnough) {
   TestTerminal terminal(24, 80, AmbiguousWidth::narrow);
   terminal.feed(paint_once(painter, screen, {24, 80}));
   std::string dump = utf8(screen.dump());
-  EXPECT_EQ(terminal.dos_dump(), dump.substr(0, dump.find("25|")) + dump.substr(dump.find("cursor")));
+  EXPECT_EQ(terminal.dos_dump(), in_dos_colours(dump.substr(0, dump.find("25|")) + dump.substr(dump.find("cursor"))));
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ std::string trimmed(std::string text) {
 
 std::size_t trailing_blanks(const std::string& text) { return text.size() - trimmed(text).size(); }
 
-// The palette index that a colour code selects, or -1 for the default.
-int palette_index(int code) { return code == 0 ? -1 : code % 10; }
+// The palette index that a colour code selects; code 0 the DOS console's
+// normal light grey.
+int palette_index(int code) { return code == 0 ? 7 : code % 10; }
 
 TEST(TerminalScreen, IntroScreen) {
   PtyScreen screen;
@@ -52,7 +53,7 @@ TEST(TerminalScreen, IntroScreen) {
     EXPECT_EQ(screen.last_used_column(row), static_cast<int>(79 - trailing_blanks(text))) << "row " << row;
     int first = static_cast<int>(79 - text.size() + text.find_first_not_of(' ') + 1);
     EXPECT_EQ(screen.colours_at(row, first).foreground, palette_index(intro_row.color)) << "row " << row;
-    EXPECT_EQ(screen.colours_at(row, first).background, -1) << "row " << row;
+    EXPECT_EQ(screen.colours_at(row, first).background, 0) << "row " << row;
     ++row;
   }
   // Row 24: the version, black on cyan, 79 columns.
@@ -62,7 +63,7 @@ TEST(TerminalScreen, IntroScreen) {
     EXPECT_EQ(screen.colours_at(24, column).foreground, 0) << column;
     EXPECT_EQ(screen.colours_at(24, column).background, 6) << column;
   }
-  EXPECT_EQ(screen.colours_at(24, 80).background, -1);
+  EXPECT_EQ(screen.colours_at(24, 80).background, 0) << "black beyond the bar";
   EXPECT_FALSE(screen.cursor_visible());
   expect_key_mode(screen.terminal_modes());
 }
@@ -83,11 +84,11 @@ TEST(TerminalScreen, MailQuestionAndAnswer) {
       const char* text;
       int foreground;
     };
-    const Line lines[] = {{4, st::mail_intro, -1},
-                          {6, st::mail_delete, -1},
+    const Line lines[] = {{4, st::mail_intro, 7},
+                          {6, st::mail_delete, 7},
                           {8, st::mail_keep, 6},  // the default answer, in cyan
-                          {10, st::mail_stop, -1},
-                          {12, st::mail_prompt, -1}};
+                          {10, st::mail_stop, 7},
+                          {12, st::mail_prompt, 7}};
     for (const Line& line : lines) {
       std::string text = line.text;
       if (text.ends_with("\n")) text.pop_back();
@@ -109,7 +110,7 @@ TEST(TerminalScreen, MailQuestionAndAnswer) {
   EXPECT_EQ(screen.colours_at(16, 3).foreground, 3);
   EXPECT_EQ(screen.row_text_trimmed(20), utf8(st::press_enter));
   EXPECT_EQ(screen.column_of(20, "[enter]"), 4);
-  EXPECT_EQ(screen.colours_at(20, 4).foreground, -1);
+  EXPECT_EQ(screen.colours_at(20, 4).foreground, 7);
 }
 
 TEST(TerminalScreen, NormalEndRestoresTheTerminal) {

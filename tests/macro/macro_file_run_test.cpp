@@ -12,6 +12,7 @@
 #include "support/cp932_text.h"
 #include "support/expected_screens.h"
 #include "support/program_run.h"
+#include "support/screen_golden.h"
 #include "support/run_scripts.h"
 
 namespace {
@@ -143,6 +144,10 @@ TEST(MacroFileRun, CannotBeCreated) {
   // the cursor and a cleared screen.
   EXPECT_EQ(result.output, st::start_and_intro_screen() + st::macro_error_screen() + st::color(0) + st::cursor_shown +
                                st::clear);
+  // As it stands while the key is awaited: one 37-byte piece on each of
+  // rows 2 to 6, the message on row 7.
+  const std::string waiting = result.output.substr(0, result.output.rfind(st::color(0) + st::cursor_shown));
+  EXPECT_TRUE(matches_golden_screen("macro_file_error", screen_dump_of(waiting)));
 }
 
 struct WriteErrorCase {

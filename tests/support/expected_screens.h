@@ -127,10 +127,10 @@ inline std::string logoff_question_screen() {
 
 inline std::string macro_error_screen() {
   std::string bytes = clear + title_line() + version_line() + color(0);
-  for (int row = 2; row <= 6; ++row) {
-    std::string blanks(37, ' ');
-    bytes += at(row) + blanks + macro_error_first + blanks + macro_error_second + blanks;
-  }
+  const std::string blanks(37, ' ');
+  const std::string pieces[] = {blanks, macro_error_first, blanks, macro_error_second, blanks};
+  int row = 2;
+  for (const std::string& piece : pieces) bytes += at(row++) + piece;
   return bytes + macro_error_message;
 }
 

@@ -404,7 +404,7 @@ CellColours PtyScreen::colours_at(int row, int column) const {
     // The right half of a wide character has the colours of its left half.
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 2}, &cell);
   }
-  return {colour_index(cell.fg, true), colour_index(cell.bg, false)};
+  return {colour_index(cell.fg, true), colour_index(cell.bg, false), cell.attrs.bold != 0, cell.attrs.reverse != 0};
 }
 
 std::string PtyScreen::screen_dump() const {

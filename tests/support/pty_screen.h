@@ -36,10 +36,13 @@ struct ScreenOptions {
 };
 
 // A cell's colours: the palette index (0 black ... 7 white), or -1 for the
-// terminal's default colour, or -2 for a colour given as RGB.
+// terminal's default colour, or -2 for a colour given as RGB; and the
+// attributes that stand in for colours where none are sent.
 struct CellColours {
   int foreground = -1;
   int background = -1;
+  bool bold = false;
+  bool reverse = false;
 };
 
 class PtyScreen : public TemporaryDirectory {

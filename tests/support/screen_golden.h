@@ -19,9 +19,16 @@ std::string screen_dump_of(std::string_view cp932);
 // each clearing, and at the end; empty screens are left out.
 std::string screen_dumps_of(std::string_view cp932);
 
+// A DOS screen dump (UTF-8) with its colours as the screen painter gives
+// them to a terminal: the default foreground as 37 (light grey), the default
+// background as 40 (black), so every cell of every row has a colour run.
+// What a terminal shows, read back by TestTerminal, is compared with this.
+std::string in_dos_colours(const std::string& utf8_dump);
+
 ::testing::AssertionResult matches_golden_screen(const std::string& name, const std::string& utf8_dump);
 
 // What the program shows on the pseudo-terminal, read by a terminal that
 // draws ambiguous-width characters narrow and by one that draws them wide,
-// and by the pseudo-terminal's own emulator: each must be the golden screen.
+// and by the pseudo-terminal's own emulator: each must be the golden screen
+// (in DOS colours, see in_dos_colours).
 ::testing::AssertionResult terminal_shows_golden_screen(const PtyScreen& screen, const std::string& name);

@@ -186,7 +186,7 @@ std::string TestTerminal::row_as_drawn(int row) const {
   return text;
 }
 
-std::string TestTerminal::dos_dump() const {
+std::string TestTerminal::dos_dump(Colours colours_read) const {
   std::string out;
   // Per DOS column: its colours; the text per row.
   std::vector<std::vector<std::pair<int, int>>> colours(static_cast<std::size_t>(rows_));
@@ -213,7 +213,12 @@ std::string TestTerminal::dos_dump() const {
       }
       int covered = cell.text.empty() ? 1 : dos_width;
       if (dos_width == 2 && cell.width == 1 && !(column < columns_ && at(row, column + 1).text == " ")) covered = 1;
-      for (int part = 0; part < covered; ++part) row_colours.emplace_back(cell.foreground, cell.background);
+      int foreground = cell.foreground, background = cell.background;
+      if (colours_read == Colours::as_dos_defaults) {
+        if (foreground == 7) foreground = -1;
+        if (background == 0) background = -1;
+      }
+      for (int part = 0; part < covered; ++part) row_colours.emplace_back(foreground, background);
       column += covered;
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();

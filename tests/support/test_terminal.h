@@ -17,11 +17,16 @@ class TestTerminal {
   TestTerminal(int rows, int columns, AmbiguousWidth ambiguous);
   void feed(std::string_view utf8);
 
+  // How dos_dump gives the colours: as the terminal was sent them, or with
+  // the DOS console's normal ones (37 on 40) read back as the defaults of
+  // the DOS screen's dump that they stand for.
+  enum class Colours { as_sent, as_dos_defaults };
+
   // Each character at the DOS column it stands at: a character that is
   // double-byte in cp932 takes two columns, drawn wide or drawn narrow with
   // a blank cell after it.  A cell that breaks this (a narrow double-byte
   // character followed by anything but a blank in its colours) shows as "¿".
-  std::string dos_dump() const;
+  std::string dos_dump(Colours colours = Colours::as_sent) const;
   // The text of a row as drawn, one cell after another, for messages.
   std::string row_as_drawn(int row) const;
 

@@ -327,7 +327,7 @@ TEST(IndexLogOnATerminal, EndsOnTheScreenOfItsWholeOutput) {
     std::string whole_output = console_output_of(index);
     TestTerminal terminal(25, 80, AmbiguousWidth::narrow);
     terminal.feed(terminal_output_of(index));
-    EXPECT_EQ(terminal.dos_dump(), screen_dump_of(whole_output));
+    EXPECT_EQ(terminal.dos_dump(), in_dos_colours(screen_dump_of(whole_output)));
   }
 }
 

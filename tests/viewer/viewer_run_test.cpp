@@ -36,7 +36,7 @@ void PrintTo(const NoLogCase& c, std::ostream* out) { *out << c.name; }
 const NoLogCase no_log_cases[] = {
     {"missing", "NOSUCH.LOG", false, "NOSUCH.LOG"},
     {"a_directory", "NIF0904.LOG", true, "NIF0904.LOG"},
-    {"long_missing_path", "logs/NIF0904_MISSING.LOG", false, "logs/NIF0904_MISSIN"},
+    {"missing_in_a_directory", "logs/NIF0904_MISSING.LOG", false, "NIF0904_MISSING.LOG"},
 };
 
 class NoLog : public testing::TestWithParam<NoLogCase> {};
@@ -58,17 +58,17 @@ TEST_P(NoLog, EndsOnTheLogMissingScreen) {
 INSTANTIATE_TEST_SUITE_P(ViewerRun, NoLog, testing::ValuesIn(no_log_cases),
                          [](const testing::TestParamInfo<NoLogCase>& case_info) { return case_info.param.name; });
 
-TEST(ViewerRun, OpensALongPathAndShowsTheNameCutToItsField) {
+TEST(ViewerRun, OpensAPathAndShowsTheFilesNameCutToItsField) {
   ProgramRun run;
   std::filesystem::create_directory(run.directory() / "logs");
-  run.write_file("logs/NIF0904_CAPTURE.LOG", read_whole_file(fixture_log("conference_header.log")));
+  run.write_file("logs/NIF0904_CAPTURED.LOG", read_whole_file(fixture_log("conference_header.log")));
   RunOptions options;
-  options.arguments = {"logs/NIF0904_CAPTURE.LOG"};
+  options.arguments = {"logs/NIF0904_CAPTURED.LOG"};
   // Exit answer 3 after the first page: the reply file stays.
   ChildResult result = run.run(up_to_viewer + page_then_end, options);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.output.find("がありませんでした"), std::string::npos);
-  EXPECT_NE(result.output.find("[ logs/NIF0904_CAPTUR - P1/1 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
+  EXPECT_NE(result.output.find("[ NIF0904_CAPTURED.LO - P1/1 ] [Next]次頁 ★[RES1.res] "), std::string::npos);
   EXPECT_EQ(run.read_file("RES1.res"), dos_lines(">NIFTY-Serve     TOP\n>- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -\n>今日は。\n"));
 }
 

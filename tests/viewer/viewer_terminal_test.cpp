@@ -139,7 +139,7 @@ struct ScreenRow {
   int row;
   int column;
   std::string text;  // cp932, as printed, without its line feeds
-  int colour;        // palette index of the first cell, -1 for normal
+  int colour;        // palette index of the first cell
   int last_column = 80;  // where the row's other texts begin
 };
 
@@ -153,14 +153,15 @@ struct ViewerScreenCase {
 };
 
 constexpr int red = 1, yellow = 3, cyan = 6;
+constexpr int normal = 7;  // the DOS console's light grey
 
 const ViewerScreenCase viewer_screen_cases[] = {
     {"exit_menu",
      "\x1b",
-     {{6, 1, "　■ 続いて read-macroを接続します。", -1},
+     {{6, 1, "　■ 続いて read-macroを接続します。", normal},
       {8, 1, "　■ [1]ＬＯＧのびゅあーを終了します。　", cyan},
-      {9, 1, "　■ [2]ＬＯＧのびゅあーに戻ります。　　", -1},
-      {10, 1, "　■ [3]もう、おわりたいよーんです。 　", -1},
+      {9, 1, "　■ [2]ＬＯＧのびゅあーに戻ります。　　", normal},
+      {10, 1, "　■ [3]もう、おわりたいよーんです。 　", normal},
       {12, 1, "　     [1]Yes   [2]NO  [3]END(MSDOS)  ?", cyan}},
      true,
      "2",
@@ -169,8 +170,8 @@ const ViewerScreenCase viewer_screen_cases[] = {
     {"jump_dialog",
      "\x1b[18~",
      {{4, 1, " ■ 今日のlogは p-[ 1 ] から　p-[ 4 ]　あります。", cyan},
-      {6, 1, " ■ 指定の頁に移動します。 数字をいれてください。", -1},
-      {8, 1, " ■ 現在のページは p-[ 2 ]だす。", -1},
+      {6, 1, " ■ 指定の頁に移動します。 数字をいれてください。", normal},
+      {8, 1, " ■ 現在のページは p-[ 2 ]だす。", normal},
       {10, 1, "      [page ?]", red}},
      true,
      "3\r",
@@ -178,17 +179,17 @@ const ViewerScreenCase viewer_screen_cases[] = {
      43},
     {"rest_screen",
      "x" "z",
-     {{5, 1, "  ふぅ、疲れた、ちょっとひと休み。(^^;", -1}},
+     {{5, 1, "  ふぅ、疲れた、ちょっとひと休み。(^^;", normal}},
      true,
      "x",
      2,
      22},
     {"key_help",
      "\x1bOP",
-     {{3, 1, "      [F1]か[Enter]    で、このへるぷを表示します。(謎)", -1},
+     {{3, 1, "      [F1]か[Enter]    で、このへるぷを表示します。(謎)", normal},
       {6, 1, "      [F4][TAB]      　で、vzエディターを起動し現在画面を[mail-file]します。", cyan},
       {10, 1, "      [F7][BSﾊﾞｯｸｽﾍﾟｰｽ]で、ダイレクトに頁ジャンプができます。", cyan},
-      {18, 1, "      [PrtSc]          で、ms-dosを使えます。(戻り exit)", -1},
+      {18, 1, "      [PrtSc]          で、ms-dosを使えます。(戻り exit)", normal},
       {19, 1, "     " + std::string(59, '-'), red},
       {20, 1, "      [ESC]か[E]　     で、tobi482を終了します。", yellow},
       {21, 1, "     " + std::string(60, '-'), red}},
