@@ -64,7 +64,7 @@ std::string in_dos_colours(const std::string& utf8_dump) {
     }
   }
   std::string out = head;
-  char label[32];
+  char label[80];
   for (int row = 1; row <= rows; ++row) {
     const auto& row_cells = cells[static_cast<std::size_t>(row - 1)];
     std::snprintf(label, sizeof label, "%2d:", row);

@@ -134,6 +134,6 @@ INSTANTIATE_TEST_SUITE_P(Caret, LastReadOfAPage,
                                          LastReadCase{"eighty_one_escapes_and_the_line_feed", std::string(81, '\x1b')},
                                          LastReadCase{"eighty_six_control_bytes_and_the_line_feed",
                                                       std::string(43, '\x1b') + std::string(43, '\x07')}),
-                         [](const testing::TestParamInfo<LastReadCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<LastReadCase>& case_info) { return case_info.param.name; });
 
 }  // namespace
