@@ -40,8 +40,12 @@ void run_program(int argument_count, char** arguments, LogEncodingChoice log_enc
   show_title_line();
   show_version_line();
   int key = ask_auto_off();
+  begin_macro_section();
   write_macro_line("ENDSET:\n");
-  if (key != '2') write_template(logoff_template);
+  if (key != '2') {
+    begin_macro_section();
+    write_template(logoff_template);
+  }
   close_macro_file();
   clear_screen();
   show_closing_box();

@@ -176,8 +176,10 @@ void write_charges_and_trailer(char digit, bool rooms_chosen) {
   write_forum_lines(trailer_line, trailer_line, digit);
 }
 
+// One section, its blocks written as they are chosen.
 void write_forum_section(int forum_number) {
   const char digit = forum_digit(forum_number);
+  begin_macro_section();
   const bool forum_read = ask_forum_read(forum_number);
   // A stop at the name ends the forum part: not even the trailer follows.
   if (forum_read && ask_forum_name() == NameEntry::stop) return;

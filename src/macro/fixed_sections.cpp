@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/screens.h"
 #include "core/program_state.h"
+#include "macro/macro_file.h"
 #include "macro/macro_template.h"
 
 namespace {
@@ -136,6 +137,7 @@ MailHandling ask_mail_handling_or_stop() {
 
 void write_start_section(MailHandling mail_handling) {
   const bool delete_mail = mail_handling == MailHandling::delete_after_reading;
+  begin_macro_section();
   walk_template(start_template, [delete_mail](int index, MacroLineBuffer& line) {
     if (index == mail_answer_line && delete_mail) line.assign(delete_mail_line);
     return LineAction::write;

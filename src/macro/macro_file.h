@@ -1,6 +1,9 @@
 // The macro file NIFTY.MAC, the DOS text file `state.macro_file`.  Every
-// section is appended through write_macro_line.  A run that ends early
-// leaves it to end_program to close the file with what is written.
+// section is begun by begin_macro_section and appended through
+// write_macro_line; a section that cannot be written whole is taken back
+// whole, so the file holds whole sections after any failure.  A run that
+// ends early leaves it to end_program to close the file with what is
+// written.
 #pragma once
 
 #include <string>
@@ -10,6 +13,8 @@
 std::string macro_file_path();
 
 void open_macro_file();
+// From here on a failure cuts the file back to what it holds now.
+void begin_macro_section();
 void write_macro_line(std::string_view text);
 // Closes the file at the end of a run; a file that could not be written
 // whole ends the program with the error screen.

@@ -230,6 +230,7 @@ void write_res_up_section() {
   const DecimalText message = decimal(state.reply_to_number);
   const DecimalText section = decimal(state.up_sequence);
 
+  begin_macro_section();
   walk_template(res_up_template, [&](int index, MacroLineBuffer& line) {
     switch (index) {
       case res_banner_index: line.assign(res_banner_line); break;
@@ -274,6 +275,7 @@ void write_res_up_section() {
 void write_mail_up_section() {
   const DecimalText section = decimal(state.up_sequence);
 
+  begin_macro_section();
   walk_template(mail_up_template, [&](int index, MacroLineBuffer& line) {
     switch (index) {
       case mail_file_index: compose(line, mail_file_line, state.res_file_name); break;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "viewer/viewer_state.h"
@@ -17,8 +16,5 @@ void seek_scrolled_view(ViewerState& viewer);
 // The marks of the search words that occur in the current read, and the
 // colour they leave: yellow when the last word occurs, normal otherwise.
 void draw_search_marks(const ViewerState& viewer);
-// Text written to a DOS text file (the reply file, memo.doc): each line
-// feed stored as CR LF, every other byte as it is.
-void write_dos_text(std::FILE* file, std::string_view text);
 // The reply file's name for the current `up_sequence`: "RES" n ".res".
 void build_reply_file_name();
