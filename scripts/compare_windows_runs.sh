@@ -118,6 +118,9 @@ compare seventy_lines_paged        cp932      seventy_lines.log   "x2x6   ${f8}\
 compare crlf_log_to_the_end        cp932      crlf_eof.log        "x2x6      ${f8}${esc}3x"
 compare utf8_typed_title           converted  page_sample.log     "x2x6${f10}0\n11\343\201\202\343\201\204\n1${esc}1x${after}"
 compare utf8_reply_through_copy    converted  page_sample.log     "x2x6${f10}12\n11abc\n1${f8}${esc}3x"
+# A title of the look-alikes other converters give (¦ 〜 − ‖ ¢ £ ¬), which
+# both take as the cp932 characters a UTF-8 log gives for them.
+compare utf8_typed_look_alikes     converted  page_sample.log     "x2x6${f10}0\n11\302\246\343\200\234\342\210\222\342\200\226\302\242\302\243\302\254\n1${esc}1x${after}"
 
 # The same logs in the other encodings, told from the log and forced: a
 # memo, a reply registered on the page, the next page.

@@ -45,8 +45,12 @@ void run_program(int argument_count, char** arguments, LogEncodingChoice log_enc
   show_title_line();
   show_version_line();
   int key = ask_auto_off();
+  begin_macro_section(macro);
   write_macro_line(macro, "ENDSET:\n");
-  if (key != '2') write_logoff_section(macro);
+  if (key != '2') {
+    begin_macro_section(macro);
+    write_logoff_section(macro);
+  }
   close_macro_file(macro);
   clear_screen();
   show_closing_box();

@@ -527,8 +527,10 @@ void write_charges_and_part_end(DosTextFile& macro, const ForumNames& names, boo
   write_macro_lines(macro, forum_part_end);
 }
 
+// One section, its blocks written as they are chosen.
 void write_forum_section(DosTextFile& macro, int forum_number) {
   ForumNames names;
+  begin_macro_section(macro);
   const bool forum_read = ask_forum_read(forum_number);
   // A stop at the name ends the forum part: not even its end line follows.
   if (forum_read && ask_forum_name(names.go_name) == NameEntry::stop) return;

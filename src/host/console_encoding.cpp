@@ -8,6 +8,7 @@
 #include "host/ascii_run.h"
 #include "host/character_conversion.h"
 #include "host/cp932_characters.h"
+#include "host/log_decoder_tables.h"
 #include "host/utf8_encoding.h"
 
 namespace {
@@ -185,7 +186,12 @@ std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool fina
   return position;
 }
 
+// UTF-8 to cp932 takes the characters from the table that a UTF-8 log is
+// read with (log_decoder_tables.h), look-alikes included, so that a typed
+// character, a word of the command line and an edit give the cp932
+// character the log gives for it.
 std::size_t utf8_to_cp932(std::string_view input, std::string& output, bool final) {
+  const std::uint16_t* table = nullptr;  // built the first time a character needs it
   std::size_t position = 0;
   while (position < input.size()) {
     auto byte = static_cast<unsigned char>(input[position]);
@@ -194,21 +200,26 @@ std::size_t utf8_to_cp932(std::string_view input, std::string& output, bool fina
       ++position;
       continue;
     }
-    int length = utf8_sequence_length(input.substr(position));
-    if (length < 0) {
+    Utf8Sequence sequence = utf8_sequence_at(input.substr(position));
+    if (sequence.length < 0) {
       if (!final) break;
-      length = 0;
+      sequence.length = 0;
     }
-    if (length == 0) {
+    if (sequence.length == 0) {
       output.push_back(static_cast<char>(byte));  // not UTF-8: passes unchanged
       ++position;
       continue;
     }
-    if (!convert_utf8_character(input.substr(position, static_cast<std::size_t>(length)), output)) {
+    if (!table) table = utf8_cp932_table();
+    std::uint16_t code = sequence.code < 0x10000 ? table[sequence.code] : 0;  // cp932 has nothing beyond
+    if (code == 0) {
       output.append(geta_cp932);
       ++unmappable_count;
+    } else {
+      if (code >= 0x100) output.push_back(static_cast<char>(code >> 8));
+      output.push_back(static_cast<char>(code & 0xFF));
     }
-    position += static_cast<std::size_t>(length);
+    position += static_cast<std::size_t>(sequence.length);
   }
   return position;
 }

@@ -22,9 +22,12 @@ ConsoleCodeset codeset_from_locale();
 // unless `final`.  Returns the number of bytes consumed.
 std::size_t cp932_to_utf8(std::string_view input, std::string& output, bool final);
 
-// UTF-8 keyboard input to cp932, appended to `output`.  Bytes that are not
-// valid UTF-8 pass unchanged, so raw cp932 input still works; a character
-// that cp932 cannot hold becomes 〓 (81 AC).  An unfinished sequence at the
+// UTF-8 keyboard input (and the command line's words, and the editor's
+// edits) to cp932, appended to `output`, each character as a UTF-8 log gives
+// it (utf8_cp932_table: the platform's cp932 and the look-alikes of other
+// converters, so that ¦ U+00A6 is FA 55 and 〜 U+301C is 81 60).  Bytes
+// that are not valid UTF-8 pass unchanged, so raw cp932 input still works;
+// a character that cp932 cannot hold becomes 〓 (81 AC).  An unfinished sequence at the
 // end of `input` is left unconsumed unless `final`.  Returns the number of
 // bytes consumed.
 std::size_t utf8_to_cp932(std::string_view input, std::string& output, bool final);

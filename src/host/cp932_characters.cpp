@@ -13,10 +13,9 @@ namespace {
 Cp932Entry converted_entry(std::string_view character) {
   std::string utf8;
   if (!convert_cp932_character(character, utf8)) return no_character;
-  std::size_t length = 0;
-  char32_t code = decode_utf8(utf8, length);
-  if (length == 0) return no_character;
-  return length < utf8.size() ? (code | more_characters) : code;
+  Utf8Sequence first = utf8_sequence_at(utf8);
+  if (first.length <= 0) return no_character;
+  return static_cast<std::size_t>(first.length) < utf8.size() ? (first.code | more_characters) : first.code;
 }
 
 }  // namespace

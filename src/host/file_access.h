@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +34,8 @@ long long file_read(int descriptor, char* buffer, std::size_t size);
 long long file_read_at(int descriptor, char* buffer, std::size_t size, std::int64_t offset);
 long long file_write(int descriptor, const char* bytes, std::size_t size);
 bool file_truncate(int descriptor, std::int64_t size);
-// A stdio stream on the descriptor, which it then owns; nullptr when none
-// can be made.  `mode` as fdopen takes it ("rb", "wb", "ab").
-std::FILE* file_stream(int descriptor, const char* mode);
+// The file's length in bytes; -1 when it cannot be told.
+std::int64_t file_length(int descriptor);
 bool file_close(int descriptor);
 // True when there is no such file (errno ENOENT) after a failed open.
 bool file_was_missing();

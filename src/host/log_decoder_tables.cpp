@@ -50,9 +50,9 @@ std::string utf8_of(unsigned code_point) {
 // The code point of one UTF-8 character of the Basic Multilingual Plane;
 // 0 for anything else.
 unsigned bmp_code_point(std::string_view utf8) {
-  std::size_t length = 0;
-  char32_t code = decode_utf8(utf8, length);
-  return length == utf8.size() && code < 0x10000 ? static_cast<unsigned>(code) : 0;
+  Utf8Sequence sequence = utf8_sequence_at(utf8);
+  bool whole = sequence.length > 0 && static_cast<std::size_t>(sequence.length) == utf8.size();
+  return whole && sequence.code < 0x10000 ? static_cast<unsigned>(sequence.code) : 0;
 }
 
 // What converters that follow the JIS tables instead of cp932's mapping give

@@ -5,7 +5,6 @@
 // blocking reads and writes.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 enum class FileUse {
@@ -17,8 +16,6 @@ enum class FileUse {
 // A descriptor, or -1 with errno set (ENXIO, say, for a FIFO no one reads,
 // or EINVAL for anything that is not a regular file).
 int open_regular_file(const char* path, FileUse use);
-// The same as a binary stdio stream, or nullptr.
-std::FILE* open_regular_stream(const char* path, FileUse use);
 
 // The file that `path` leads to: the final target of a symbolic link, else
 // `path` itself.  Empty when `path` is a link that leads nowhere.

@@ -1,4 +1,4 @@
-// A code point as UTF-8, and the length of a well-formed UTF-8 sequence.
+// A code point as UTF-8, and the one rule of a well-formed UTF-8 sequence.
 //
 // Portable code: no system calls.
 #pragma once
@@ -31,10 +31,20 @@ inline std::size_t encode_utf8(char32_t code, char* out) {
   return 4;
 }
 
-// Length of the well-formed UTF-8 sequence at the start of `input`: 0 when
-// the first byte does not start one, -1 when it is cut off by the end.
-inline int utf8_sequence_length(std::string_view input) {
+// The rule of a well-formed UTF-8 sequence, for every reader of UTF-8: the
+// sequence at the start of `input`, its length (1 to 4; 0 when the first
+// byte starts none, -1 when the end of `input` cuts it off, an empty
+// `input` too) and its code point.  The second byte's range keeps out
+// overlong forms, surrogates and code points beyond U+10FFFF.
+struct Utf8Sequence {
+  int length = 0;
+  char32_t code = 0;  // when length > 0
+};
+
+inline Utf8Sequence utf8_sequence_at(std::string_view input) {
+  if (input.empty()) return {-1};
   auto first = static_cast<unsigned char>(input[0]);
+  if (first < 0x80) return {1, first};
   int length;
   unsigned char low = 0x80, high = 0xBF;  // range of the second byte
   if (first >= 0xC2 && first <= 0xDF) {
@@ -48,28 +58,18 @@ inline int utf8_sequence_length(std::string_view input) {
     if (first == 0xF0) low = 0x90;
     if (first == 0xF4) high = 0x8F;
   } else {
-    return 0;
+    return {0};
   }
+  char32_t code = first & (0x7Fu >> length);
   for (int i = 1; i < length; ++i) {
-    if (static_cast<std::size_t>(i) >= input.size()) return -1;
+    if (static_cast<std::size_t>(i) >= input.size()) return {-1};
     auto byte = static_cast<unsigned char>(input[i]);
     unsigned char min = i == 1 ? low : 0x80, max = i == 1 ? high : 0xBF;
-    if (byte < min || byte > max) return 0;
+    if (byte < min || byte > max) return {0};
+    code = code << 6 | (byte & 0x3Fu);
   }
-  return length;
+  return {length, code};
 }
 
-// The code point that the well-formed UTF-8 at the start of `utf8` begins
-// with, and in `length` its bytes; length 0 when `utf8` is empty or ends
-// inside it.
-inline char32_t decode_utf8(std::string_view utf8, std::size_t& length) {
-  length = 0;
-  if (utf8.empty()) return 0;
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
-  std::size_t bytes = byte(0) < 0x80 ? 1 : byte(0) < 0xE0 ? 2 : byte(0) < 0xF0 ? 3 : 4;
-  if (bytes > utf8.size()) return 0;
-  char32_t code = bytes == 1 ? byte(0) : static_cast<char32_t>(byte(0) & (0x3F >> (bytes - 1)));
-  for (std::size_t k = 1; k < bytes; ++k) code = (code << 6) | (byte(k) & 0x3Fu);
-  length = bytes;
-  return code;
-}
+// The length alone, as utf8_sequence_at tells it.
+inline int utf8_sequence_length(std::string_view input) { return utf8_sequence_at(input).length; }

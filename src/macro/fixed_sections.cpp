@@ -131,6 +131,7 @@ MailHandling ask_mail_handling_or_stop() {
 void write_start_section(DosTextFile& macro, MailHandling mail_handling) {
   // 1 deletes the mail, E leaves the menu and keeps it.
   const bool delete_mail = mail_handling == MailHandling::delete_after_reading;
+  begin_macro_section(macro);
   write_macro_lines(macro, start_lines, {{"after_reading", delete_mail ? "1" : "E"}});
   set_color(0);
 }

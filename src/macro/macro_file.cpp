@@ -7,11 +7,15 @@ void open_macro_file(DosTextFile& macro) {
   if (!macro.create(macro_file_name)) fail_macro_create(macro_file_name);
 }
 
+void begin_macro_section(DosTextFile& macro) {
+  if (macro.is_open()) macro.begin_save();
+}
+
 void write_macro_line(DosTextFile& macro, std::string_view text) {
   if (!macro.is_open()) return;
   macro.append(text);
   // A macro that cannot be written whole is no macro: say so at once rather
-  // than end with the box that announces a new one.
+  // than end with the box that announces a new one.  The section is gone.
   if (macro.failed()) {
     macro.close();
     fail_macro_create(macro_file_name);

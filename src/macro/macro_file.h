@@ -1,7 +1,9 @@
 // The macro file NIFTY.MAC, a DOS text file that the program flow holds
-// open from the start section to the closing box; every section is appended
-// through write_macro_line.  Whole lines reach the disk as they are written,
-// so a run that ends early leaves the file with the lines written so far.
+// open from the start section to the closing box.  Every section is begun
+// by begin_macro_section and appended through write_macro_line; a section
+// that cannot be written whole is taken back whole, so the file holds whole
+// sections after any failure, and a run that ends early leaves the sections
+// written so far.
 //
 // A section is written as a sequence of named pieces, constant tables of
 // macro lines, each chosen by the answers; a line may carry placeholders,
@@ -22,6 +24,8 @@ inline constexpr const char macro_file_name[] = "NIFTY.MAC";
 
 // Creates the file afresh; the error screen ends the run when it cannot.
 void open_macro_file(DosTextFile& macro);
+// From here on a failure cuts the file back to what it holds now.
+void begin_macro_section(DosTextFile& macro);
 // Appends the text; a file that is not open takes nothing.  A write that
 // fails ends the program with the error screen.
 void write_macro_line(DosTextFile& macro, std::string_view text);

@@ -9,10 +9,10 @@
 #include "host/child_process.h"
 #include "host/console_encoding.h"
 #include "host/console_output.h"
+#include "host/dos_text_file.h"
 #include "host/file_access.h"
 #include "host/regular_file.h"
 #include "host/terminal.h"
-#include "host/write_all.h"
 
 namespace {
 
@@ -59,9 +59,10 @@ bool replace_file(const std::string& path, std::string_view bytes) {
   std::string new_path;
   int descriptor = file_create_beside(path, new_path);
   if (descriptor < 0) return false;
-  bool written = write_all(descriptor, bytes).complete;
-  if (!file_close(descriptor)) written = false;
-  if (written && file_replace(new_path.c_str(), path.c_str())) return true;
+  DosTextFile new_file;
+  new_file.adopt(descriptor);
+  new_file.append_bytes(bytes);
+  if (new_file.close() && file_replace(new_path.c_str(), path.c_str())) return true;
   file_remove(new_path.c_str());
   return false;
 }
@@ -115,8 +116,11 @@ class Utf8Copy {
       remove();
       return false;
     }
-    bool written = write_all(descriptor, text).complete;
-    if (!file_close(descriptor)) written = false;
+    // A copy the disk has no room for is none: it goes.
+    DosTextFile copy;
+    copy.adopt(descriptor);
+    copy.append_bytes(text);
+    bool written = copy.close();
     if (!written) remove();
     return written;
   }

@@ -163,6 +163,7 @@ void write_res_up_section(DosTextFile& macro, const ReplyTarget& target) {
   const MacroFields fields{{"forum", target.reply_forum.view()}, {"conference", conference.view()},
                            {"section", section.view()},          {"file", target.res_file_name.view()},
                            {"message", message.view()},          {"title", target.reply_title.view()}};
+  begin_macro_section(macro);
   write_macro_lines(macro, res_up_entry, fields);
   write_macro_lines(macro, new_message ? MacroTemplate(res_up_new_message) : MacroTemplate(res_up_comment), fields);
   write_macro_lines(macro, res_up_miss_case, fields);
@@ -174,6 +175,7 @@ void write_res_up_section(DosTextFile& macro, const ReplyTarget& target) {
 
 void write_mail_up_section(DosTextFile& macro, const ReplyTarget& target) {
   const DecimalText section = decimal(target.up_sequence);
+  begin_macro_section(macro);
   write_macro_lines(macro, mail_up_lines,
                     {{"file", target.res_file_name.view()}, {"section", section.view()},
                      {"title", target.reply_title.view()}, {"recipient", target.mail_to_id.view()}});

@@ -1,12 +1,11 @@
 #include "viewer/page_display.h"
 
-#include <cstdio>
 #include <string>
 
 #include "core/console.h"
 #include "host/decimal_text.h"
 #include "core/screens.h"
-#include "host/regular_file.h"
+#include "host/dos_text_file.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
 #include "core/screen_text.h"
@@ -21,17 +20,6 @@ constexpr std::int16_t mark_end_column = 78;   // a mark ends at column 79
 constexpr std::size_t longest_marked_word = 77;  // its mark then starts at column 1
 
 }  // namespace
-
-void write_dos_text(std::FILE* file, std::string_view text) {
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n') continue;
-    std::fwrite(text.data() + run_start, 1, i - run_start, file);
-    std::fwrite("\r\n", 1, 2, file);
-    run_start = i + 1;
-  }
-  std::fwrite(text.data() + run_start, 1, text.size() - run_start, file);
-}
 
 void name_reply_file(ReplyTarget& target) {
   target.res_file_name.assign("RES");
@@ -101,14 +89,13 @@ void draw_page_and_write_reply_file(ViewerState& viewer, ReplyTarget& target) {
   viewer.status_text.append(target.res_file_name.view());
   viewer.status_text.append("]");
 
-  std::FILE* reply_file = open_regular_stream(target.res_file_name.c_str(), FileUse::create);
-  if (!reply_file) fail_res_create(target.res_file_name.c_str());
-  write_dos_text(reply_file, draw_view(viewer, target));
+  DosTextFile reply_file;
+  if (!reply_file.create(target.res_file_name.c_str())) fail_res_create(target.res_file_name.c_str());
+  reply_file.append(draw_view(viewer, target));
   // A reply file cut short (a full disk) would be edited and uploaded as
-  // if it were the view: it counts as one that could not be made.
-  bool written = std::ferror(reply_file) == 0;
-  if (std::fclose(reply_file) != 0) written = false;
-  if (!written) fail_res_create(target.res_file_name.c_str());
+  // if it were the view: it is left empty, and counts as one that could
+  // not be made.
+  if (!reply_file.close()) fail_res_create(target.res_file_name.c_str());
   set_color(31);
   show_viewer_status(viewer, viewer.status_text.view());
   set_color(0);

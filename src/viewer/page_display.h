@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "reply/reply_target.h"
@@ -19,9 +18,6 @@ void draw_page_and_write_reply_file(ViewerState& viewer, ReplyTarget& target);
 // The log positioned `scroll_lines` reads after the start of `current_page`.
 void seek_scrolled_view(ViewerState& viewer);
 
-// Text written to a DOS text file (the reply file, memo.doc): each line
-// feed stored as CR LF, every other byte as it is.
-void write_dos_text(std::FILE* file, std::string_view text);
 // Sets `res_file_name` to the reply file of the next registration:
 // "RES" n ".res" for `up_sequence` n.
 void name_reply_file(ReplyTarget& target);

@@ -1,6 +1,5 @@
 #include "viewer/viewer_commands.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -9,7 +8,7 @@
 #include "core/screens.h"
 #include "host/child_process.h"
 #include "host/decimal_text.h"
-#include "host/regular_file.h"
+#include "host/dos_text_file.h"
 #include "reply/reply_dialog.h"
 #include "viewer/location.h"
 #include "viewer/log_reader.h"
@@ -251,22 +250,21 @@ void line_up(ViewerState& viewer) {
 }
 
 // Closes the memo; a memo that could not be written whole is reported as
-// one that could not be made, not passed over in silence.
-void close_memo(std::FILE* memo) {
-  bool written = std::ferror(memo) == 0;
-  bool closed = std::fclose(memo) == 0;
-  if (!written || !closed) fail_memo_create();
+// one that could not be made, not passed over in silence.  A save that
+// failed has been taken back whole.
+void close_memo(DosTextFile& memo) {
+  if (!memo.close()) fail_memo_create();
 }
 
 void memo_save(ViewerState& viewer) {
   clear_screen();
   set_color(36);
   return_to_view(viewer);
-  std::FILE* memo = open_regular_stream(memo_file_name, FileUse::append);
-  if (!memo) fail_memo_create();
+  DosTextFile memo;
+  if (!memo.open_at_end(memo_file_name)) fail_memo_create();
   for (int read = 0; read < reads_per_page; ++read) {
     viewer.quote_line.assign(viewer.log.read());
-    if (!viewer.quote_line.empty()) write_dos_text(memo, viewer.quote_line.view());
+    memo.append(viewer.quote_line.view());
   }
   close_memo(memo);
   return_to_view(viewer);
@@ -276,8 +274,8 @@ void memo_save(ViewerState& viewer) {
 void memo_clear(ViewerState& viewer) {
   clear_screen();
   set_color(0);
-  std::FILE* memo = open_regular_stream(memo_file_name, FileUse::create);
-  if (!memo) fail_memo_create();
+  DosTextFile memo;
+  if (!memo.create(memo_file_name)) fail_memo_create();
   close_memo(memo);
   return_to_view(viewer);
   show_status(viewer, ViewerCommand::memo_clear);

@@ -2,7 +2,8 @@
 // edits come back, and what an ending signal leaves.  The file itself, in
 // cp932, never goes to the editor; an edit is never written where the user
 // may not write, nor lost when it cannot be stored; a symbolic link stays a
-// link; and no copy is left behind by HUP or TERM.
+// link; a copy that does not fit on the disk is none; and no copy is left
+// behind by HUP or TERM.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -38,6 +39,7 @@ struct EditorCopyCase {
   bool memo_stays_a_link = false;
   std::string notice;     // cp932; empty: none
   bool copy_kept = false;
+  long file_size_limit = -1;  // RLIMIT_FSIZE, when not -1
 };
 
 void PrintTo(const EditorCopyCase& c, std::ostream* out) { *out << c.name; }
@@ -62,6 +64,7 @@ TEST_P(EditorCopy, NeverGivesTheEditorTheFileNorLosesTheEdit) {
     if (variable.starts_with("TMPDIR=")) variable = "TMPDIR=" + (run.directory() / c.temporary).string();
   }
   options.timeout_seconds = 10;
+  options.file_size_limit = c.file_size_limit;
   // To the first page; the reply key, a new message; [3] edits memo.doc;
   // a key for any notice; leave, no forums, log-off.
   std::string keys = "x2x6" "x0" "0\n" "3" "k" "\x1b" "1x" + no_forums_script + "1";
@@ -99,6 +102,11 @@ TEST_P(EditorCopy, NeverGivesTheEditorTheFileNorLosesTheEdit) {
     }
   }
   EXPECT_EQ(macro_line_fault(run.read_file("NIFTY.MAC")), "");
+  // No copy left in TMPDIR, whole or cut.
+  const fs::path temporary = run.directory() / c.temporary;
+  for (const auto& entry : fs::directory_iterator(fs::is_directory(temporary) ? temporary : run.directory())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("tobi482-")) << entry.path();
+  }
 }
 
 void open_directory(const ProgramRun& run) { fs::permissions(run.directory(), fs::perms::all); }
@@ -134,6 +142,18 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_EQ(mkfifo((run.directory() / "memo.doc").c_str(), 0666), 0);
                        },
                        "", false, "", "<fifo>", false, "[memo.doc]の編集用の写しが作れないので"}),
+    [](const ::testing::TestParamInfo<EditorCopyCase>& param_info) { return std::string(param_info.param.name); });
+
+// A memo of 4000 cp932 bytes is 6000 in UTF-8: its copy does not fit
+// under a limit of 5000, which every other file does.  No part of a copy
+// stays, and no editor starts.
+const std::string long_memo = repeated("メモです\r\n", 400);
+
+INSTANTIATE_TEST_SUITE_P(
+    FullDisk, EditorCopy,
+    ::testing::Values(EditorCopyCase{"copy_does_not_fit",
+                                     [](const ProgramRun& run) { run.write_file("memo.doc", long_memo); }, "", false,
+                                     "", long_memo, false, "[memo.doc]の編集用の写しが作れないので", false, 5000}),
     [](const ::testing::TestParamInfo<EditorCopyCase>& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

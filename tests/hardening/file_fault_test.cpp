@@ -3,8 +3,9 @@
 // may not read, and a full disk (RLIMIT_FSIZE) for each file it writes.
 // Every one must end soundly: the error screen of the file concerned and
 // status 1 (or the normal end where the fault harms nothing), NIFTY.MAC
-// with every whole line written so far and nothing else, and the console
-// given back (normal colours, the cursor shown).
+// with every whole section written so far and nothing else, a save that
+// failed taken back whole, and the console given back (normal colours, the
+// cursor shown).
 //
 // The permission faults need an ordinary user: when the tests run as root,
 // which ignores permissions, the program runs as "nobody"
@@ -41,7 +42,13 @@ const std::string log_error_text = "  ★LOG-file[ NIF0904.LOG ]がありませ�
 std::string make_error_text(const std::string& name) { return "  ★MAKE-file[ " + name + " ]ができそこないました。\n"; }
 
 // What NIFTY.MAC holds after the run.
-enum class MacroAfter { none, start_section, start_and_more, start_and_res_up, complete, not_a_file };
+enum class MacroAfter { none, start_section, start_and_res_up, complete, not_a_file };
+
+// A file beside NIFTY.MAC and what it holds after the run, byte for byte.
+struct FileAfter {
+  std::string name;
+  std::string bytes;
+};
 
 struct FileFaultCase {
   const char* name;
@@ -52,6 +59,7 @@ struct FileFaultCase {
   int status = 1;
   std::string screen_text;  // the error screen's message (status 1)
   MacroAfter macro = MacroAfter::start_section;
+  std::vector<FileAfter> files_after = {};
 };
 
 void PrintTo(const FileFaultCase& c, std::ostream* out) { *out << c.name; }
@@ -63,6 +71,11 @@ void write_with_mode(const ProgramRun& run, const std::string& name, const std::
 
 // Lines of 80 bytes: a page's reply file is 21 * 83 bytes, its memo 21 * 82.
 void write_log(const ProgramRun& run) { write_with_mode(run, log_name, numbered_log(60), fs::perms(0644)); }
+// A memo of earlier runs that does not end in a whole line, as a save of a
+// page that ends inside a long line leaves it: 10 * 82 + 4 bytes, which a
+// limit of 2500 leaves no room to save a page (21 * 82) after.
+const std::string earlier_memo = numbered_log(10, '-') + "half";
+const std::string earlier_reply = "an earlier reply\r\n";
 void read_only_directory(const ProgramRun& run) { fs::permissions(run.directory(), fs::perms(0555)); }
 // A FIFO in the place of a file: opening it for reading waits for a writer,
 // for writing for a reader, unless the open does not block.
@@ -153,15 +166,34 @@ std::vector<FileFaultCase> file_fault_cases() {
        },
        to_first_page + "x9k", false, -1, 1, make_error_text("memo.doc")},
       // The limit lets the start section through, but not a page of the
-      // reply file (21 * 83 bytes).
+      // reply file (21 * 83 bytes): the reply file is left empty, not half
+      // a view to be edited and uploaded as if it were the view.
       {"disk_full_in_the_reply_file", [](const ProgramRun& run) { write_log(run); }, to_first_page + "k", false, 1650, 1,
-       make_error_text("RES1.res")},
+       make_error_text("RES1.res"), MacroAfter::start_section, {{"RES1.res", ""}}},
+      // A reply file left by an earlier run is emptied by the drawing, and
+      // stays so.
+      {"disk_full_in_a_reply_file_written_before",
+       [](const ProgramRun& run) {
+         write_log(run);
+         run.write_file("RES1.res", earlier_reply);
+       },
+       to_first_page + "k", false, 1650, 1, make_error_text("RES1.res"), MacroAfter::start_section,
+       {{"RES1.res", ""}}},
       // Room for a page's reply file and one memo save, not two.
       {"disk_full_in_the_memo", [](const ProgramRun& run) { write_log(run); }, to_first_page + "x8x8k", false, 2500, 1,
        make_error_text("memo.doc")},
-      // The RES-up section does not fit after the start section.
+      // The save that does not fit leaves memo.doc as it was, to the byte.
+      {"disk_full_in_a_memo_written_before",
+       [](const ProgramRun& run) {
+         write_log(run);
+         run.write_file("memo.doc", earlier_memo);
+       },
+       to_first_page + "x8k", false, 2500, 1, make_error_text("memo.doc"), MacroAfter::start_section,
+       {{"memo.doc", earlier_memo}}},
+      // The RES-up section does not fit after the start section: it is
+      // taken back whole.
       {"disk_full_in_a_res_up_section", [](const ProgramRun& run) { write_log(run); },
-       to_first_page + register_a_reply + "k", false, 1606 + 300, 1, macro_error_text, MacroAfter::start_and_more},
+       to_first_page + register_a_reply + "k", false, 1606 + 300, 1, macro_error_text, MacroAfter::start_section},
   };
 }
 
@@ -199,7 +231,6 @@ TEST_P(FileFault, EndsSoundly) {
   switch (c.macro) {
     case MacroAfter::none: EXPECT_FALSE(run.has_file("NIFTY.MAC")); break;
     case MacroAfter::start_section: EXPECT_EQ(macro, start_section()); break;
-    case MacroAfter::start_and_more: EXPECT_TRUE(macro.starts_with(start_section())); break;
     case MacroAfter::start_and_res_up:
       EXPECT_TRUE(macro.starts_with(start_section()));
       EXPECT_NE(macro.find("\r\nREND1:\r\n"), std::string::npos);
@@ -209,6 +240,9 @@ TEST_P(FileFault, EndsSoundly) {
   }
   if (c.macro != MacroAfter::none) {
     EXPECT_EQ(macro_line_fault(macro), "");
+  }
+  for (const FileAfter& file : c.files_after) {
+    EXPECT_EQ(run.read_file(file.name), file.bytes) << file.name;
   }
 }
 
@@ -250,11 +284,8 @@ TEST(FileFaultLeftovers, FullDiskKeepsTheMemoSavedBefore) {
   options.file_size_limit = 2500;
   ChildResult result = run.run(to_first_page + "x8x8k", options);
   EXPECT_EQ(result.exit_status, 1);
-  // The first save whole; of the second only what the limit let through.
-  std::string first_view = numbered_log(21);
-  std::string memo = run.read_file("memo.doc");
-  EXPECT_TRUE(memo.starts_with(first_view));
-  EXPECT_LE(memo.size(), 2500u);
+  // The first save whole; the second, which did not fit, taken back whole.
+  EXPECT_EQ(run.read_file("memo.doc"), numbered_log(21));
 }
 
 }  // namespace

@@ -138,6 +138,14 @@ std::vector<ConversionCase> to_cp932_cases() {
       {"unmappable_accent", "\xC3\xA9", true, 2, "\x81\xAC"},
       {"cut_sequence_waits", "a\xE3\x81", false, 1, "a"},
       {"cut_sequence_passes_when_final", "a\xE3\x81", true, 3, "a\xE3\x81"},
+      // Other converters' characters for cp932 ones, as a UTF-8 log gives
+      // them: on every platform, whatever its own conversion refuses.
+      {"broken_bar_as_the_logs", "\xC2\xA6", true, 2, "\xFA\x55"},
+      {"wave_dash_as_the_logs", "\xE3\x80\x9C", true, 3, "\x81\x60"},
+      {"minus_sign_as_the_logs", "\xE2\x88\x92", true, 3, "\x81\x7C"},
+      {"cent_pound_not_as_the_logs", "\xC2\xA2\xC2\xA3\xC2\xAC", true, 6, "\x81\x91\x81\x92\x81\xCA"},
+      {"double_vertical_line_as_the_logs", "\xE2\x80\x96", true, 3, "\x81\x61"},
+      {"yen_sign_as_the_logs", "\xC2\xA5", true, 2, "\x5C"},
   };
 }
 

@@ -52,8 +52,8 @@ TEST(WindowsConversion, AgreesWithIconvForEveryCode) {
       EXPECT_EQ(lines[index++], hex_of(iconv_reference_to_utf8(pair))) << std::hex << first << " " << second;
     }
   }
-  // Back to cp932, as this build's conversion (iconv) gives it; surrogates,
-  // which are no characters, included.
+  // Back to cp932, as this build gives it from its table built on iconv;
+  // surrogates, which are no characters, included.
   for (unsigned code = 0x80; code <= 0xFFFF; ++code) {
     std::string expected;
     utf8_to_cp932(utf8_of(code), expected, true);

@@ -2,7 +2,7 @@
 // the start and log-off sections of tests/golden, for the answers to the
 // mail and log-off questions; the macro file that cannot be created; and
 // write errors, which end on the macro-file error screen with only whole
-// lines on disk.
+// sections on disk.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,28 +19,28 @@ namespace {
 
 namespace st = expected_screens;
 
-std::vector<std::string> dos_text_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end + 2 - start));
-  }
-  EXPECT_EQ(start, text.size()) << "text ends in half a line";
-  return lines;
-}
-
 std::string logoff_section() { return golden_macro_text("logoff_section.txt"); }
 
-std::string macro_file(bool delete_mail, bool with_logoff) {
-  return start_section(delete_mail) + no_forums_section + "ENDSET:\r\n" + (with_logoff ? logoff_section() : "");
+// The sections of a run without a log or forums, in the order written: the
+// start section, forum number 2's trailer, "ENDSET:", the log-off section.
+std::vector<std::string> macro_sections(bool delete_mail, bool with_logoff) {
+  std::vector<std::string> sections = {start_section(delete_mail), no_forums_section, "ENDSET:\r\n"};
+  if (with_logoff) sections.push_back(logoff_section());
+  return sections;
 }
 
-// The whole lines of `text` that fit into `limit` bytes.
-std::string whole_lines_within(const std::string& text, std::size_t limit) {
+std::string macro_file(bool delete_mail, bool with_logoff) {
+  std::string file;
+  for (const std::string& section : macro_sections(delete_mail, with_logoff)) file += section;
+  return file;
+}
+
+// The whole sections that fit into `limit` bytes, one after another.
+std::string whole_sections_within(const std::vector<std::string>& sections, std::size_t limit) {
   std::string kept;
-  for (const std::string& line : dos_text_lines(text)) {
-    if (kept.size() + line.size() > limit) break;
-    kept += line;
+  for (const std::string& section : sections) {
+    if (kept.size() + section.size() > limit) break;
+    kept += section;
   }
   return kept;
 }
@@ -179,7 +179,7 @@ std::vector<WriteErrorCase> write_error_cases() {
   };
 }
 
-TEST_P(MacroFileWriteError, EndsOnTheErrorScreenWithWholeLines) {
+TEST_P(MacroFileWriteError, EndsOnTheErrorScreenWithWholeSections) {
   const WriteErrorCase& c = GetParam();
   ProgramRun run;
   RunOptions options;
@@ -195,7 +195,8 @@ TEST_P(MacroFileWriteError, EndsOnTheErrorScreenWithWholeLines) {
   }
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.signal_number, 0);
-  EXPECT_EQ(file, whole_lines_within(macro_file(true, true), static_cast<std::size_t>(c.limit)));
+  // The section that failed is taken back whole.
+  EXPECT_EQ(file, whole_sections_within(macro_sections(true, true), static_cast<std::size_t>(c.limit)));
   EXPECT_NE(result.output.find(st::macro_error_screen()), std::string::npos);
   EXPECT_TRUE(result.output.ends_with(st::color(0) + st::cursor_shown + st::clear));
   EXPECT_EQ(result.output.find(st::closing_box[3]), std::string::npos) << "closing box shown after a write error";

@@ -111,6 +111,25 @@ TEST(WindowsConsoleKeys, ComeAsDosKeyBytesUnderAnyOtherCodePage) {
   terminal_restore();
 }
 
+// Characters that cp932 holds only as look-alikes (¦ ￤, 〜 ～, − －, ‖ ∥,
+// ¢ ￠) come as a UTF-8 log and a UTF-8 terminal give them, under code page
+// 932 too, which refuses them itself.
+const std::vector<Key> look_alike_keys = {
+    {0, 0, L'\x00A6'}, {0, 0, L'\x301C'}, {0, 0, L'\x2212'}, {0, 0, L'\x2016'}, {0, 0, L'\x00A2'}};
+const std::string look_alike_bytes = "\xFA\x55\x81\x60\x81\x7C\x81\x61\x81\x91";
+
+TEST(WindowsConsoleKeys, LookAlikesAsAUtf8LogGivesThemUnderCodePage932) {
+  console_with_keys(look_alike_keys, ConsoleCodeset::passthrough);
+  EXPECT_EQ(read_keys(look_alike_bytes.size()), look_alike_bytes);
+  terminal_restore();
+}
+
+TEST(WindowsConsoleKeys, LookAlikesAsAUtf8LogGivesThemUnderAnyOtherCodePage) {
+  console_with_keys(look_alike_keys, ConsoleCodeset::utf8);
+  EXPECT_EQ(read_keys(look_alike_bytes.size()), look_alike_bytes);
+  terminal_restore();
+}
+
 TEST(WindowsConsoleKeys, TypedLineThroughTheConsolesLineEditing) {
   console_with_keys({{'A', 0x1E, L'a'}, {0, 0, L'\x3042'}, {'X', 0x2D, L'x'}, {VK_BACK, 0x0E, L'\b'},
                      {VK_RETURN, 0x1C, L'\r'}, {'B', 0x30, L'b'}},

@@ -53,7 +53,10 @@ long long file_write(int descriptor, const char* bytes, std::size_t size) {
 
 bool file_truncate(int descriptor, std::int64_t size) { return ::ftruncate(descriptor, size) == 0; }
 
-std::FILE* file_stream(int descriptor, const char* mode) { return ::fdopen(descriptor, mode); }
+std::int64_t file_length(int descriptor) {
+  struct stat info {};
+  return ::fstat(descriptor, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
 
 bool file_close(int descriptor) { return ::close(descriptor) == 0; }
 

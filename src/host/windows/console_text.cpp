@@ -4,14 +4,8 @@
 
 #include <io.h>
 
+#include "host/console_encoding.h"
 #include "host/console_output.h"
-
-namespace {
-
-constexpr unsigned cp932 = 932;
-constexpr std::string_view geta_cp932 = "\x81\xAC";  // 〓
-
-}  // namespace
 
 HANDLE handle_of(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
 
@@ -31,29 +25,20 @@ std::wstring wide_from(unsigned code_page, std::string_view bytes) {
 }
 
 std::string console_bytes_from(std::wstring_view wide) {
-  std::string bytes;
-  if (wide.empty()) return bytes;
-  if (text_is_converted()) {
-    bytes.resize(wide.size() * 3);
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
-                                     static_cast<int>(bytes.size()), nullptr, nullptr);
-    bytes.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return bytes;
-  }
-  for (std::size_t k = 0; k < wide.size(); ++k) {
-    std::size_t count = IS_HIGH_SURROGATE(wide[k]) && k + 1 < wide.size() ? 2 : 1;
-    char converted[8];
-    BOOL used_default = FALSE;
-    int length = WideCharToMultiByte(cp932, WC_NO_BEST_FIT_CHARS, wide.data() + k, static_cast<int>(count),
-                                     converted, sizeof converted, nullptr, &used_default);
-    if (length <= 0 || used_default) {
-      bytes.append(geta_cp932);
-    } else {
-      bytes.append(converted, static_cast<std::size_t>(length));
-    }
-    k += count - 1;
-  }
-  return bytes;
+  std::string utf8;
+  if (wide.empty()) return utf8;
+  // A lone surrogate becomes U+FFFD, which cp932 has not.
+  utf8.resize(wide.size() * 3);
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                                   static_cast<int>(utf8.size()), nullptr, nullptr);
+  utf8.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  if (text_is_converted()) return utf8;
+  // A cp932 console: each character as every other way into the program
+  // gives it (typed on a UTF-8 console, in a UTF-8 log), not as the code
+  // page has it; 〓 where cp932 has none.
+  std::string cp932;
+  utf8_to_cp932(utf8, cp932, true);
+  return cp932;
 }
 
 void write_text(HANDLE handle, std::string_view bytes) {

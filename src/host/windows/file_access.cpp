@@ -65,7 +65,10 @@ long long file_write(int descriptor, const char* bytes, std::size_t size) {
 
 bool file_truncate(int descriptor, std::int64_t size) { return _chsize_s(descriptor, size) == 0; }
 
-std::FILE* file_stream(int descriptor, const char* mode) { return _fdopen(descriptor, mode); }
+std::int64_t file_length(int descriptor) {
+  struct _stat64 info {};
+  return _fstat64(descriptor, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
 
 bool file_close(int descriptor) { return _close(descriptor) == 0; }
 
