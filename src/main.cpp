@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "host/standard_descriptors.h"
+#include "packed_log_start.h"
 #include "program_flow.h"
 
 namespace {
@@ -67,5 +68,9 @@ int main(int argc, char** argv) {
     case CommandLine::Action::run:
       break;
   }
-  run_program(command_line.argument_count(), command_line.arguments.data(), command_line.log_encoding);
+  PackedLogHandle packed_log;
+  int status = open_packed_log_or_say_why(command_line, packed_log);
+  if (status >= 0) return status;
+  run_program(command_line.argument_count(), command_line.arguments.data(), command_line.log_encoding,
+              packed_log.get());
 }

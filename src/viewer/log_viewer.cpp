@@ -6,6 +6,7 @@
 #include "core/banners.h"
 #include "core/console.h"
 #include "core/decimal_text.h"
+#include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/screen_text.h"
 #include "core/screens.h"
@@ -29,6 +30,7 @@ constexpr const char* start_screen_rows[] = {
 };
 constexpr std::int16_t first_start_row = 3;
 constexpr std::int16_t search_list_row = 12;
+constexpr std::int16_t damage_row = 21;
 
 // Arguments come in the terminal's encoding; the log and the screens are
 // cp932.  Bytes that are not UTF-8 pass unchanged, so cp932 arguments work
@@ -45,9 +47,42 @@ std::string argument_as_cp932(const char* argument, ConsoleCodeset codeset) {
 // it: cut to its field, its control bytes in caret notation as the log's
 // own, so that no escape sequence of the name reaches the terminal.  The
 // file opened is the one the user named, whatever its length.
-void open_log(ViewerState& viewer, const char* path, LogEncodingChoice log_encoding, ConsoleCodeset codeset) {
-  viewer.log_file_name.assign(shown_log_text(argument_as_cp932(path, codeset), decltype(viewer.log_file_name)::max_length));
-  if (!viewer.log.open(path, log_encoding)) fail_log_open(viewer.log_file_name.c_str());
+//
+// A packed log is read as the log it unpacks to; the name is the
+// archive's, with the file read after it when the archive holds several
+// and both fit.
+void open_log(ViewerState& viewer, const char* path, LogEncodingChoice log_encoding, ConsoleCodeset codeset,
+              PackedLog* packed_log) {
+  constexpr std::size_t name_limit = decltype(viewer.log_file_name)::max_length;
+  std::string name = argument_as_cp932(path, codeset);
+  if (packed_log && !packed_log_member_of_several(*packed_log).empty()) {
+    std::string with_member = name + ":" + std::string(packed_log_member_of_several(*packed_log));
+    if (shown_log_text_length(with_member) <= name_limit) name = with_member;
+  }
+  viewer.log_file_name.assign(shown_log_text(name, name_limit));
+  if (packed_log) {
+    viewer.log.open_packed(*packed_log, log_encoding);
+  } else if (!viewer.log.open(path, log_encoding)) {
+    fail_log_open(viewer.log_file_name.c_str());
+  }
+}
+
+// After the index pass of a packed log: where a damaged one ends, on the
+// index screen; past the room of its temporary file, the end of the run.
+void check_unpacked_log(const PackedLog& packed_log, const char* path) {
+  const UnpackProgress& progress = packed_log_progress(packed_log);
+  std::string length = decimal(progress.length).c_str();
+  if (progress.end == UnpackProgress::End::out_of_room) {
+    end_program(1, "tobi482: " + std::string(path) + " unpacks to more than " + progress.directory +
+                       " can hold (stopped after " + length + " bytes: " + progress.reason +
+                       "); make room there or set TMPDIR to a larger place");
+  }
+  if (progress.end != UnpackProgress::End::damaged) return;
+  std::string line = "★LOG は " + length + " バイトめまで (その先はこわれています: " + progress.reason + ")";
+  move_cursor(damage_row, 0);
+  set_color(31);
+  print_text(shown_log_text(line, 79));
+  set_color(0);
 }
 
 void show_start_screen(const ViewerState& viewer) {
@@ -76,10 +111,11 @@ void show_start_screen(const ViewerState& viewer) {
 
 }  // namespace
 
-void start_log_viewer(ViewerState& viewer, int argument_count, char** arguments, LogEncodingChoice log_encoding) {
+void start_log_viewer(ViewerState& viewer, int argument_count, char** arguments, LogEncodingChoice log_encoding,
+                      PackedLog* packed_log) {
   ConsoleCodeset codeset = console_output_codeset();
   state.res_file_pending = 1;
-  open_log(viewer, arguments[1], log_encoding, codeset);
+  open_log(viewer, arguments[1], log_encoding, codeset, packed_log);
   viewer.current_page = 0;
   for (int index = 2; index < argument_count; ++index) {
     viewer.search_words.push_back(argument_as_cp932(arguments[index], codeset));
@@ -91,11 +127,12 @@ void start_log_viewer(ViewerState& viewer, int argument_count, char** arguments,
   set_color(44);
   show_index_status(viewer, " Indexをしてるらしい。");
   index_log(viewer);
+  if (packed_log) check_unpacked_log(*packed_log, arguments[1]);
   set_color(0);
 }
 
-void run_log_viewer(int argument_count, char** arguments, LogEncodingChoice log_encoding) {
+void run_log_viewer(int argument_count, char** arguments, LogEncodingChoice log_encoding, PackedLog* packed_log) {
   ViewerState viewer;
-  start_log_viewer(viewer, argument_count, arguments, log_encoding);
+  start_log_viewer(viewer, argument_count, arguments, log_encoding, packed_log);
   run_viewer_commands(viewer);
 }
