@@ -78,10 +78,11 @@ void check_unpacked_log(const PackedLog& packed_log, const char* path) {
                        "); make room there or set TMPDIR to a larger place");
   }
   if (progress.end != UnpackProgress::End::damaged) return;
-  std::string line = "★LOG は " + length + " バイトめまで (その先はこわれています: " + progress.reason + ")";
+  std::string head = "★LOG は " + length + " バイトまで (こわれています: ";
+  constexpr std::size_t row_limit = 79;  // the last column stays free: no wrap
   move_cursor(damage_row, 0);
   set_color(31);
-  print_text(shown_log_text(line, 79));
+  print_text(head + shown_log_text(progress.reason, row_limit - head.size() - 1) + ")");
   set_color(0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@ struct PackedSource {
   archive* reader = nullptr;
   int descriptor = -1;
   std::string broken;  // a stream broken before its first bytes: why
+  bool empty = false;  // a stream of no bytes, which the raw reader takes for none
 };
 
 namespace {
@@ -33,7 +35,7 @@ void close_source(PackedSource& source) {
 // A reader of `form` opened on the file; false when the file cannot be
 // opened or its start is none of that form after all.  A single stream
 // whose start is of its form but that breaks off within the bytes the
-// reader looks at first is opened broken.
+// reader looks at first is opened broken; one that holds no bytes, empty.
 bool open_source(PackedSource& source, const char* path, PackedForm form) {
   source.descriptor = open_regular_file(path, FileUse::read);
   if (source.descriptor < 0) return false;
@@ -56,9 +58,13 @@ bool open_source(PackedSource& source, const char* path, PackedForm form) {
   if (archive_read_open_fd(reader, source.descriptor, packed_read_size) != ARCHIVE_OK) {
     const char* error = archive_error_string(reader);
     std::string why = error ? error : "the packed data cannot be read";
+    // The stream's filter took it, and the raw reader found no byte (the
+    // error libarchive calls its file format error, EILSEQ).
+    bool empty = archive_errno(reader) == EILSEQ && archive_filter_count(reader) >= 2;
     close_source(source);
     if (is_archive(form)) return false;
-    source.broken = why;
+    source.empty = empty;
+    if (!empty) source.broken = why;
     return true;
   }
   // The filter the stream was bid for; none means its start only looked
@@ -133,7 +139,7 @@ PackedSourceOpening open_packed_source(const char* path, PackedForm form, std::s
     delete source;
     return opening;
   }
-  if (!source->broken.empty()) {
+  if (!source->broken.empty() || source->empty) {
     opening.outcome = Outcome::opened;
     opening.source = source;
     return opening;
@@ -167,6 +173,7 @@ long long packed_source_next(PackedSource& source, const char*& bytes, std::stri
     reason = source.broken;
     return -1;
   }
+  if (source.empty) return 0;
   for (;;) {
     const void* block = nullptr;
     std::size_t size = 0;
