@@ -3,7 +3,16 @@
 #include <cstdio>
 #include <string>
 
+#include "host/file_access.h"
+
 namespace {
+
+// The directories tried for the temporary file, as a message names them.
+std::string temporary_places() {
+  std::string places;
+  for (const std::string& directory : temporary_directories()) places += (places.empty() ? "" : " or ") + directory;
+  return places;
+}
 
 void say_members(const char* path, const char* line_end, const PackedLogOpening& opening) {
   std::fprintf(stderr, "tobi482: %s %s; choose one with --log-member=NAME\n", path, line_end);
@@ -37,12 +46,12 @@ int open_packed_log_or_say_why(const CommandLine& command_line, PackedLogHandle&
                    opening.member.c_str(), path);
       return 1;
     case Outcome::not_read_here:
-      std::fprintf(stderr, "tobi482: %s is %s-packed, which this build does not read; unpack it first with %s\n",
-                   path, packed_form_name(opening.form), packed_form_tool(opening.form));
+      std::fprintf(stderr, "tobi482: %s is %s, which this build does not read; unpack it first with %s\n",
+                   path, packed_form_described(opening.form), packed_form_tool(opening.form));
       return 2;
     case Outcome::no_temporary_file:
-      std::fprintf(stderr, "tobi482: %s is %s-packed, and no temporary file to unpack it into can be made in $TMPDIR or /tmp\n",
-                   path, packed_form_name(opening.form));
+      std::fprintf(stderr, "tobi482: %s is %s, and no temporary file to unpack it into can be made in %s\n",
+                   path, packed_form_described(opening.form), temporary_places().c_str());
       return 1;
   }
   return -1;

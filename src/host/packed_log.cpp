@@ -64,6 +64,19 @@ const char* packed_form_name(PackedForm form) {
   return "plain";
 }
 
+const char* packed_form_described(PackedForm form) {
+  switch (form) {
+    case PackedForm::plain: return "plain text";
+    case PackedForm::gzip: return "gzip-compressed";
+    case PackedForm::bzip2: return "bzip2-compressed";
+    case PackedForm::xz: return "xz-compressed";
+    case PackedForm::zstd: return "zstd-compressed";
+    case PackedForm::zip: return "a ZIP archive";
+    case PackedForm::lzh: return "an LZH archive";
+  }
+  return "plain text";
+}
+
 const char* packed_form_tool(PackedForm form) {
   switch (form) {
     case PackedForm::plain: return "";
@@ -126,21 +139,6 @@ std::string_view packed_log_member_of_several(const PackedLog& log) { return log
 
 const UnpackProgress& packed_log_progress(const PackedLog& log) { return log.progress; }
 
-namespace {
-
-bool write_whole(int descriptor, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    long long written = file_write(descriptor, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-}  // namespace
-
 void packed_log_unpack_to(PackedLog& log, std::int64_t wanted) {
   UnpackProgress& progress = log.progress;
   while (progress.end == UnpackProgress::End::not_yet && progress.length < wanted) {
@@ -154,13 +152,13 @@ void packed_log_unpack_to(PackedLog& log, std::int64_t wanted) {
       progress.end = UnpackProgress::End::damaged;
       break;
     }
-    std::int64_t room = room_left(log.descriptor);
+    std::int64_t room = room_left(log.descriptor, progress.directory);
     if (room >= 0 && room - got < room_kept_free) {
       progress.end = UnpackProgress::End::out_of_room;
       progress.reason = "fewer than 16 MB would be left free";
       break;
     }
-    if (!write_whole(log.descriptor, bytes, static_cast<std::size_t>(got))) {
+    if (!write_temporary_at(log.descriptor, bytes, static_cast<std::size_t>(got), progress.length)) {
       progress.end = UnpackProgress::End::out_of_room;
       progress.reason = std::strerror(errno);
       // A piece written in part goes again: the file holds whole pieces.

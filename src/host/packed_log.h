@@ -27,8 +27,10 @@ enum class PackedForm { plain, gzip, bzip2, xz, zstd, zip, lzh };
 // The first bytes of a file that tell its form.
 constexpr std::size_t packed_form_sample_size = 8;
 PackedForm packed_form_of(std::string_view first_bytes);
-// As messages name it: "gzip", "ZIP", ...
+// As messages name it: "gzip", "ZIP", ...; and what a file of it is:
+// "gzip-compressed", "a ZIP archive", ...
 const char* packed_form_name(PackedForm form);
+const char* packed_form_described(PackedForm form);
 // Whether this build unpacks the form; when not, the command that does.
 bool packed_form_read_here(PackedForm form);
 const char* packed_form_tool(PackedForm form);

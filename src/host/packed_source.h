@@ -35,5 +35,9 @@ void close_packed_source(PackedSource* source);
 // the file system at once, or removed by the system when it is closed);
 // -1 when none can be made there.
 int create_hidden_temporary(const std::string& directory);
-// The bytes the file system of `descriptor` still takes, -1 when unknown.
-std::int64_t room_left(int descriptor);
+// Writes all of `bytes` at `offset` of that file, wherever reads have
+// left its position; false when they do not all go in.
+bool write_temporary_at(int descriptor, const char* bytes, std::size_t size, std::int64_t offset);
+// The bytes the file system of that file, made in `directory`, still
+// takes; -1 when unknown.
+std::int64_t room_left(int descriptor, const std::string& directory);

@@ -399,19 +399,17 @@ std::vector<std::string> temporary_files_in(const std::filesystem::path& directo
   return names;
 }
 
-// How far the process has written a file of `directory` that is no longer
-// in it, as the offset of its descriptor says; -1 when it has none open.
-long long removed_file_written_in(pid_t pid, const std::filesystem::path& directory) {
+// The size of a file of `directory`, no longer in it, that the process
+// holds open; -1 when it holds none.
+long long removed_file_size_in(pid_t pid, const std::filesystem::path& directory) {
   std::error_code error;
-  std::string process = "/proc/" + std::to_string(pid);
-  for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
     std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
     if (error) continue;
     std::string text = target.string();
     if (!text.starts_with(directory.string() + "/tobi482-") || !text.ends_with(" (deleted)")) continue;
-    std::string info = read_whole_file(process + "/fdinfo/" + entry.path().filename().string());
-    std::size_t at = info.find("pos:");
-    if (at != std::string::npos) return std::stoll(info.substr(at + 4));
+    auto size = std::filesystem::file_size(entry.path(), error);  // through the link, to the file itself
+    if (!error) return static_cast<long long>(size);
   }
   return -1;
 }
@@ -456,7 +454,7 @@ TEST(PackedLogTemporaryFile, ASignalDuringTheIndexPassLeavesNoTemporaryFile) {
     // unpacking is still far from the log's end.
     long long written = -1;
     for (int wait = 0; wait < 10000 && written <= 0; ++wait) {
-      written = removed_file_written_in(pid, tmpdir);
+      written = removed_file_size_in(pid, tmpdir);
       if (written <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_GT(written, 0) << "the index pass unpacks into a file already removed from " << tmpdir;

@@ -208,7 +208,19 @@ int create_hidden_temporary(const std::string& directory) {
   return descriptor;
 }
 
-std::int64_t room_left(int descriptor) {
+bool write_temporary_at(int descriptor, const char* bytes, std::size_t size, std::int64_t offset) {
+  while (size > 0) {
+    ssize_t written = ::pwrite(descriptor, bytes, size, offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+    offset += written;
+  }
+  return true;
+}
+
+std::int64_t room_left(int descriptor, const std::string&) {
   struct statvfs status {};
   if (::fstatvfs(descriptor, &status) != 0) return -1;
   return static_cast<std::int64_t>(status.f_bavail) * static_cast<std::int64_t>(status.f_frsize);
