@@ -175,7 +175,7 @@ compare gzip_log_on_utf8_console   converted  page_sample.log+gzip          "$re
 
 # The options print the same lines, LF line ends included, and so do the
 # usage errors (on standard error, which is taken along).
-for option in --help --version --bogus --log-encoding=latin1; do
+for option in --help --version --bogus --log-encoding=latin1 --log-member; do
   posix_status=0 windows_status=0
   "$posix_program" "$option" > "$work_dir/posix$option" 2>&1 || posix_status=$?
   env -i PATH=/usr/bin:/bin HOME="${HOME:-/root}" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
