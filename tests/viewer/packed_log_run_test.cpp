@@ -236,6 +236,40 @@ TEST(PackedLogMembers, TheStatusLineNamesTheMemberWhenBothFit) {
   EXPECT_NE(result.output.find("[ L.ZIP - P1/"), std::string::npos);
 }
 
+TEST(PackedLogMembers, CP932NamesAreShownAndChosenInTheConsoleEncoding) {
+  // The archives of Japanese PCs name their files in cp932 (this literal's
+  // bytes are cp932).
+  const std::string cp932_name = "ログ.LOG";
+  const std::string log = "ログの一行め\r\nline 2\r\n";
+  const std::string archive = zip_archive({{cp932_name, log}, {"A.LOG", "a\r\n"}});
+  const std::string save_first_view = "x2x" "6" + std::string("\0\x42", 2) + "\x1b" "3x";
+  struct ConsoleCase {
+    const char* lang;
+    std::string shown;  // the name as listed, and as typed to choose it
+  };
+  const ConsoleCase consoles[] = {{"C.UTF-8", utf8(cp932_name)}, {"C", cp932_name}};
+  for (const ConsoleCase& console : consoles) {
+    SCOPED_TRACE(console.lang);
+    ProgramRun listed;
+    listed.write_file("NIF0904.LOG", archive);
+    RunOptions options;
+    options.environment = quiet_environment(listed.directory(), console.lang);
+    options.arguments = {"NIF0904.LOG"};
+    ChildResult result = listed.run("", options);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.errors, "tobi482: NIF0904.LOG holds several files; choose one with --log-member=NAME\n" +
+                                 console.shown + "\nA.LOG\n");
+
+    ProgramRun chosen;
+    chosen.write_file("NIF0904.LOG", archive);
+    options.environment = quiet_environment(chosen.directory(), console.lang);
+    options.arguments = {"--log-member=" + console.shown, "NIF0904.LOG"};
+    result = chosen.run(save_first_view, options);
+    EXPECT_EQ(result.exit_status, 1) << result.errors;
+    EXPECT_EQ(chosen.read_file("memo.doc"), log);
+  }
+}
+
 TEST(PackedLogMembers, DirectoriesAreNoMembers) {
   // One file beside directories is the archive's one file.
   std::string archive = zip_archive({{"OLD/", ""}, {"NEW/", ""}, {"NEW/NIF1226.LOG", read_whole_file(sample_path)}});
