@@ -188,4 +188,28 @@ for option in --help --version --bogus --log-encoding=latin1 --log-member; do
   fi
 done
 
+# The forms the Windows build does not read: one line naming the tool,
+# status 2, nothing written.
+for form in bzip2 xz zstd lzh; do
+  form_dir="$work_dir/not-read-$form"
+  mkdir -p "$form_dir"
+  case "$form" in
+    lzh) cp "$project_dir/tests/golden/packed/page_sample.lzh" "$form_dir/NIF0904.LOG"
+         described="an LZH archive" tool="lha x" ;;
+    *) "$form" -q -c "$logs/page_sample.log" > "$form_dir/NIF0904.LOG"
+       described="$form-compressed" tool="$form -d" ;;
+  esac
+  status=0
+  (cd "$form_dir" && printf 'x2x' | env -i PATH=/usr/bin:/bin HOME="${HOME:-/root}" WINEPREFIX="$WINEPREFIX" \
+    WINEDEBUG=-all LC_ALL=ja_JP.UTF-8 "$wine" "$windows_program" NIF0904.LOG > out 2> err) || status=$?
+  expected="tobi482: NIF0904.LOG is $described, which this build does not read; unpack it first with $tool"
+  if [ "$status" -eq 2 ] && [ "$(cat "$form_dir/err")" = "$expected" ] && [ ! -s "$form_dir/out" ] && \
+      [ ! -e "$form_dir/NIFTY.MAC" ]; then
+    echo "compare_windows_runs: $form: not read by the Windows build, said so, status 2" >&2
+  else
+    echo "compare_windows_runs: $form: status $status, '$(cat "$form_dir/err")'" >&2
+    failures=$((failures + 1))
+  fi
+done
+
 [ "$failures" -eq 0 ] || { echo "compare_windows_runs: $failures case(s) differ" >&2; exit 1; }
