@@ -9,11 +9,6 @@
 
 namespace {
 
-// The file system of the temporary file keeps this much room free: an
-// unpacking that would take it is stopped, so that a log that unpacks to
-// more than there is room for (or a stream that expands without end)
-// fills neither the disk nor anyone else's files.
-constexpr std::int64_t room_kept_free = 16 << 20;
 
 bool starts_with_bytes(std::string_view bytes, std::string_view start) { return bytes.starts_with(start); }
 
@@ -152,10 +147,13 @@ void packed_log_unpack_to(PackedLog& log, std::int64_t wanted) {
       progress.end = UnpackProgress::End::damaged;
       break;
     }
-    std::int64_t room = room_left(log.descriptor, progress.directory);
-    if (room >= 0 && room - got < room_kept_free) {
+    // The file system keeps a reserve: a log that unpacks to more than
+    // there is room for, or a stream that expands without end, fills
+    // neither the disk nor anyone else's files.
+    std::int64_t room = room_to_fill(log.descriptor, progress.directory);
+    if (room >= 0 && room < got) {
       progress.end = UnpackProgress::End::out_of_room;
-      progress.reason = "fewer than 16 MB would be left free";
+      progress.reason = "its file system would keep too little free";
       break;
     }
     if (!write_temporary_at(log.descriptor, bytes, static_cast<std::size_t>(got), progress.length)) {

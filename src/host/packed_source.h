@@ -38,6 +38,7 @@ int create_hidden_temporary(const std::string& directory);
 // Writes all of `bytes` at `offset` of that file, wherever reads have
 // left its position; false when they do not all go in.
 bool write_temporary_at(int descriptor, const char* bytes, std::size_t size, std::int64_t offset);
-// The bytes the file system of that file, made in `directory`, still
-// takes; -1 when unknown.
-std::int64_t room_left(int descriptor, const std::string& directory);
+// The bytes that may still be written into that file, made in
+// `directory`, so that its file system keeps a reserve free: 16 MB, or a
+// twentieth of a smaller file system.  -1 when unknown.
+std::int64_t room_to_fill(int descriptor, const std::string& directory);

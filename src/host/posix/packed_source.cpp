@@ -3,6 +3,7 @@
 // the archives.
 #include "host/packed_source.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
@@ -220,10 +221,13 @@ bool write_temporary_at(int descriptor, const char* bytes, std::size_t size, std
   return true;
 }
 
-std::int64_t room_left(int descriptor, const std::string&) {
+std::int64_t room_to_fill(int descriptor, const std::string&) {
   struct statvfs status {};
   if (::fstatvfs(descriptor, &status) != 0) return -1;
-  return static_cast<std::int64_t>(status.f_bavail) * static_cast<std::int64_t>(status.f_frsize);
+  auto block = static_cast<std::int64_t>(status.f_frsize);
+  std::int64_t available = static_cast<std::int64_t>(status.f_bavail) * block;
+  std::int64_t reserve = std::min<std::int64_t>(16 << 20, static_cast<std::int64_t>(status.f_blocks) * block / 20);
+  return std::max<std::int64_t>(available - reserve, 0);
 }
 
 bool packed_form_read_here(PackedForm form) { return form != PackedForm::plain; }

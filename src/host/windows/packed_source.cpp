@@ -8,6 +8,7 @@
 // their sizes lead.
 #include "host/packed_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -372,8 +373,9 @@ bool write_temporary_at(int descriptor, const char* bytes, std::size_t size, std
   return true;
 }
 
-std::int64_t room_left(int, const std::string& directory) {
-  ULARGE_INTEGER available{};
-  if (!GetDiskFreeSpaceExA(directory.c_str(), &available, nullptr, nullptr)) return -1;
-  return static_cast<std::int64_t>(available.QuadPart);
+std::int64_t room_to_fill(int, const std::string& directory) {
+  ULARGE_INTEGER available{}, total{};
+  if (!GetDiskFreeSpaceExA(directory.c_str(), &available, &total, nullptr)) return -1;
+  auto reserve = std::min<std::int64_t>(16 << 20, static_cast<std::int64_t>(total.QuadPart / 20));
+  return std::max<std::int64_t>(static_cast<std::int64_t>(available.QuadPart) - reserve, 0);
 }
