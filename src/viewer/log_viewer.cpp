@@ -17,6 +17,7 @@
 #include "viewer/page_display.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer_commands.h"
+#include "viewer/viewer_screens.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -30,7 +31,6 @@ constexpr const char* start_screen_rows[] = {
 };
 constexpr std::int16_t first_start_row = 3;
 constexpr std::int16_t search_list_row = 12;
-constexpr std::int16_t damage_row = 21;
 
 // Arguments come in the terminal's encoding; the log and the screens are
 // cp932.  Bytes that are not UTF-8 pass unchanged, so cp932 arguments work
@@ -68,8 +68,9 @@ void open_log(ViewerState& viewer, const char* path, LogEncodingChoice log_encod
 }
 
 // After the index pass of a packed log: where a damaged one ends, on the
-// index screen; past the room of its temporary file, the end of the run.
-void check_unpacked_log(const PackedLog& packed_log, const char* path) {
+// index screen (and on the start screen after it); past the room of its
+// temporary file, the end of the run.
+void check_unpacked_log(ViewerState& viewer, const PackedLog& packed_log, const char* path) {
   const UnpackProgress& progress = packed_log_progress(packed_log);
   std::string length = decimal(progress.length).c_str();
   if (progress.end == UnpackProgress::End::out_of_room) {
@@ -80,10 +81,8 @@ void check_unpacked_log(const PackedLog& packed_log, const char* path) {
   if (progress.end != UnpackProgress::End::damaged) return;
   std::string head = "★LOG は " + length + " バイトまで (こわれています: ";
   constexpr std::size_t row_limit = 79;  // the last column stays free: no wrap
-  move_cursor(damage_row, 0);
-  set_color(31);
-  print_text(head + shown_log_text(progress.reason, row_limit - head.size() - 1) + ")");
-  set_color(0);
+  viewer.log_end_notice = head + shown_log_text(progress.reason, row_limit - head.size() - 1) + ")";
+  show_log_end_notice(viewer);
 }
 
 void show_start_screen(const ViewerState& viewer) {
@@ -128,7 +127,7 @@ void start_log_viewer(ViewerState& viewer, int argument_count, char** arguments,
   set_color(44);
   show_index_status(viewer, " Indexをしてるらしい。");
   index_log(viewer);
-  if (packed_log) check_unpacked_log(*packed_log, arguments[1]);
+  if (packed_log) check_unpacked_log(viewer, *packed_log, arguments[1]);
   set_color(0);
 }
 

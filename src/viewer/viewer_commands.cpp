@@ -308,6 +308,7 @@ void run_viewer_commands(ViewerState& viewer) {
   move_cursor(10, 30);
   set_color(36);
   print_text("(..)");
+  show_log_end_notice(viewer);
   set_color(31);
   set_color(46);
   show_viewer_status(viewer, "★ふりだし");

@@ -85,3 +85,11 @@ void show_announcement() {
   read_key();
   clear_screen();
 }
+
+void show_log_end_notice(const ViewerState& viewer) {
+  if (viewer.log_end_notice.empty()) return;
+  move_cursor(21, 0);
+  set_color(31);
+  print_text(viewer.log_end_notice);
+  set_color(0);
+}

@@ -338,6 +338,10 @@ TEST(PackedLogDamage, ACutFileKeepsThePagesBeforeTheCutAndSaysWhereTheLogEnds) {
     ASSERT_TRUE(line) << "the index screen says where the log ends";
     EXPECT_NE(line->second.find(cut.reason), std::string::npos) << utf8(line->second);
     ASSERT_LT(line->first, cut.log.size());
+    // The start screen, which waits for the first key, says it again.
+    std::size_t start_screen = result.output.find("★ふりだし");
+    ASSERT_NE(start_screen, std::string::npos);
+    EXPECT_GT(result.output.rfind("★LOG は ", start_screen), result.output.rfind("\x1b[2J", start_screen));
     // The pages are those of the log's first bytes, up to where it ends.
     ProgramRun plain;
     ChildResult plain_result = run_on(plain, cut.log.substr(0, line->first), {}, script);
