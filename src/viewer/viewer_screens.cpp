@@ -89,6 +89,7 @@ void show_announcement() {
 void show_log_end_notice(const ViewerState& viewer) {
   if (viewer.log_end_notice.empty()) return;
   move_cursor(21, 0);
+  set_color(0);  // red on the screen's black, whatever background was set before
   set_color(31);
   print_text(viewer.log_end_notice);
   set_color(0);
