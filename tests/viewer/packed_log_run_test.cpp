@@ -69,6 +69,7 @@ struct PackedCase {
   InsideLog inside;
   std::optional<Packing> packing;  // made by the tool; else the LZH fixture
   std::string lzh_fixture;
+  std::vector<std::string> options{};  // --log-encoding forced, or none
 };
 
 void PrintTo(const PackedCase& c, std::ostream* os) { *os << c.name; }
@@ -81,6 +82,14 @@ std::vector<PackedCase> packed_cases() {
       cases.push_back({inside.name + "_" + packing_name(packing), inside, packing, ""});
     }
     cases.push_back({inside.name + "_lzh", inside, std::nullopt, inside.lzh_fixture});
+  }
+  // The encodings inside forced.
+  const std::vector<InsideLog> logs = inside_logs();
+  for (const InsideLog& inside : logs) {
+    if (!inside.charset) continue;
+    std::string option = std::string("--log-encoding=") + (inside.charset == std::string("UTF-8") ? "utf-8" : "iso-2022-jp");
+    cases.push_back({inside.name + "_gzip_forced", inside, Packing::gzip, "", {option}});
+    cases.push_back({inside.name + "_lzh_forced", inside, std::nullopt, inside.lzh_fixture, {option}});
   }
   // The sample log in LZH's other methods and header levels.
   for (const char* variant : {"stored", "lh6", "lh7", "level0", "level1"}) {
@@ -111,7 +120,7 @@ TEST_P(PackedLogRun, SameFilesAndScreensAsThePlainLog) {
   } else {
     packed = packed_fixture(c.lzh_fixture);
   }
-  RunRecord run = scripted_log_run(packed, c.inside.search_word, {});
+  RunRecord run = scripted_log_run(packed, c.inside.search_word, c.options);
 
   EXPECT_EQ(run.exit_status, expected.exit_status);
   EXPECT_EQ(run.errors, expected.errors);
