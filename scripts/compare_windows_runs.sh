@@ -39,17 +39,17 @@ windows_editor="cmd /c echo edited>>"
 
 # put_log LOG FILE: the log, converted and packed when LOG says so, as FILE.
 put_log() {
-  spec=$1 packing=""
-  case "$spec" in
-    *+*) packing=${spec##*+} spec=${spec%+*} ;;
+  wanted=$1 packing=""
+  case "$wanted" in
+    *+*) packing=${wanted##*+} wanted=${wanted%+*} ;;
   esac
-  source=${spec%%:*}
+  source=${wanted%%:*}
   case "$source" in
     */*) source="$project_dir/$source" ;;
     *) source="$logs/$source" ;;
   esac
-  case "$spec" in
-    *:*) iconv -f CP932 -t "${spec#*:}" "$source" > "$2" ;;
+  case "$wanted" in
+    *:*) iconv -f CP932 -t "${wanted#*:}" "$source" > "$2" ;;
     *) cp "$source" "$2" ;;
   esac
   [ -n "$packing" ] || return 0
