@@ -96,16 +96,24 @@ int main(int argc, char** argv) {
   std::string pack = "gzip -6 -n -c '" + log.string() + "' > '" + packed.string() + "'";
   if (std::system(pack.c_str()) != 0) return 1;
   std::printf("log: %zu bytes, gzipped %ju bytes\n", log_bytes, static_cast<std::uintmax_t>(fs::file_size(packed)));
+  // A small log of the same kind, for the memory that does not grow.
+  fs::path small_log = directory / "SMALL.LOG";
+  fs::path small_packed = directory / "SMALL.LOG.gz";
+  bench_log::generate_log(small_log, std::size_t{2} << 20, 24);
+  std::string pack_small = "gzip -6 -n -c '" + small_log.string() + "' > '" + small_packed.string() + "'";
+  if (std::system(pack_small.c_str()) != 0) return 1;
 
   // Intro key, mail answer 2, [enter]; the index pass; the key that shows
   // the first page; the exit menu's 3 and its key.
   const std::string keys = "x2x \x1b" "3x";
   std::vector<double> gzip_times, packed_times, plain_times;
-  long packed_rss = 0, plain_rss = 0, gzip_rss = 0;
+  long packed_rss = 0, plain_rss = 0, gzip_rss = 0, small_packed_rss = 0;
   for (int round = 0; round < rounds; ++round) {
     ChildRun gzip = run_child({"sh", "-c", "gzip -dc \"$0\" > /dev/null", packed.string()}, "", directory);
     ChildRun packed_run = run_child({TOBI482_BINARY, packed.string()}, keys, directory);
     ChildRun plain_run = run_child({TOBI482_BINARY, log.string()}, keys, directory);
+    ChildRun small_run = run_child({TOBI482_BINARY, small_packed.string()}, keys, directory);
+    small_packed_rss = std::max(small_packed_rss, small_run.max_rss_kib);
     if (gzip.status != 0 || packed_run.status != 1 || plain_run.status != 1) {
       std::fprintf(stderr, "a run failed: gzip %d, packed %d, plain %d\n", gzip.status, packed_run.status,
                    plain_run.status);
@@ -124,7 +132,8 @@ int main(int argc, char** argv) {
   std::printf("  tobi482 on the gzipped log %8.3f s   peak RSS %6ld KiB   %.3f x gzip -dc (target at most 1.3)\n",
               packed_median, packed_rss, packed_median / gzip_median);
   std::printf("  tobi482 on the plain log   %8.3f s   peak RSS %6ld KiB\n", plain_median, plain_rss);
-  std::printf("  peak RSS packed - plain: %ld KiB\n", packed_rss - plain_rss);
+  std::printf("  peak RSS packed - plain: %ld KiB; packed 200 MB - packed 2 MB: %ld KiB\n", packed_rss - plain_rss,
+              packed_rss - small_packed_rss);
   fs::remove_all(directory);
   return 0;
 }
