@@ -27,7 +27,8 @@ cmake -S "$project_dir" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
 ninja -C "$build_dir" fuzzers >&2
 
 if [ $# -eq 0 ]; then
-  set -- fuzz_key_decoder fuzz_console_encoding fuzz_typed_answers fuzz_log_reader fuzz_dos_screen fuzz_macro_value fuzz_log_decoder fuzz_decoded_log
+  set -- fuzz_key_decoder fuzz_console_encoding fuzz_typed_answers fuzz_log_reader fuzz_dos_screen fuzz_macro_value fuzz_log_decoder fuzz_decoded_log \
+    fuzz_packed_log
 fi
 
 # What each target needs beyond the defaults: room for a key sequence many
@@ -40,6 +41,7 @@ target_options() {
     fuzz_typed_answers) echo "-max_len=12000" ;;
     fuzz_log_reader) echo "-max_len=8192" ;;
     fuzz_log_decoder) echo "-max_len=4096" ;;
+    fuzz_packed_log) echo "-max_len=8192" ;;
     *) echo "" ;;
   esac
 }

@@ -13,7 +13,8 @@ build_dir="${TOBI482_WINDOWS_BUILD_DIR:-$project_dir/build-windows}"
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null && ! command -v x86_64-w64-mingw32-g++-win32 >/dev/null; then
   "$project_dir/scripts/install_packages.sh" g++-mingw-w64-x86-64-posix
 fi
-"$project_dir/scripts/install_packages.sh" cmake ninja-build
+# zlib for Windows, linked in whole: the Windows build reads gzip and ZIP.
+"$project_dir/scripts/install_packages.sh" cmake ninja-build libz-mingw-w64-dev
 
 cmake -S "$project_dir" -B "$build_dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$project_dir/cmake/mingw_w64_x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \

@@ -34,6 +34,8 @@ for field in Maintainer Section Description; do
   [ -n "$(dpkg-deb -f "$package" "$field")" ] || fail "the package has no $field field"
 done
 dpkg-deb -f "$package" Depends | grep -q 'libc6' || fail "the package depends on no libc6"
+# Packed logs are read through libarchive.
+dpkg-deb -f "$package" Depends | grep -q 'libarchive13' || fail "the package depends on no libarchive13"
 
 # Debian's policy as lintian knows it: errors fail, warnings and the rest are
 # shown.  (It says that it runs as root in CI; that is only a notice.)
@@ -83,6 +85,9 @@ check_run 'x3'         1       ''
 # The sample log: its first page, then the exit menu's 1 and its key.
 check_run 'x2x \0331xx2x221' 0    '###[ TOBI482.EXE & NIFTY.MAC ]###'  "$doc_dir/examples/NIF1226.LOG"
 [ ! -f "$work_dir/run/RES1.res" ] || fail "the sample log's last reply file was not deleted"
+# The sample log gzipped, as the installed program's libarchive reads it.
+gzip -9n -c "$doc_dir/examples/NIF1226.LOG" > "$work_dir/NIF1226.LOG.gz"
+check_run 'x2x \0331xx2x221' 0    '###[ TOBI482.EXE & NIFTY.MAC ]###'  "$work_dir/NIF1226.LOG.gz"
 
 $sudo dpkg -r tobi482 >&2
 [ ! -e "$program" ] || fail "$program is still there after dpkg -r"

@@ -15,7 +15,9 @@
 # A log is a fixture of tests/golden/logs, or a path from the project's top
 # when it holds a "/"; LOG:CHARSET is that cp932 log converted by iconv to
 # CHARSET (glibc's names: UTF-8, EUC-JP-MS, ISO-2022-JP), which both builds
-# must read back as the cp932 log it came from.
+# must read back as the cp932 log it came from.  LOG+PACKING is the log
+# packed in a form both builds read: gzip, zip (deflated), zip-stored, or
+# zip-several (the log as NIF1226.LOG beside page_sample.log as NIF0904.LOG).
 set -eu
 project_dir=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 posix_program="${TOBI482_BUILD_DIR:-$project_dir/build}/tobi482"
@@ -35,17 +37,37 @@ failures=0
 posix_editor="sh -c 'printf \"edited\\\\r\\\\n\" >> \"\$1\"' editor"
 windows_editor="cmd /c echo edited>>"
 
-# put_log LOG FILE: the log, converted when LOG says so, as FILE.
+# put_log LOG FILE: the log, converted and packed when LOG says so, as FILE.
 put_log() {
-  source=${1%%:*}
+  wanted=$1 packing=""
+  case "$wanted" in
+    *+*) packing=${wanted##*+} wanted=${wanted%+*} ;;
+  esac
+  source=${wanted%%:*}
   case "$source" in
     */*) source="$project_dir/$source" ;;
     *) source="$logs/$source" ;;
   esac
-  case "$1" in
-    *:*) iconv -f CP932 -t "${1#*:}" "$source" > "$2" ;;
+  case "$wanted" in
+    *:*) iconv -f CP932 -t "${wanted#*:}" "$source" > "$2" ;;
     *) cp "$source" "$2" ;;
   esac
+  [ -n "$packing" ] || return 0
+  pack_dir=$(mktemp -d "$work_dir/pack-XXXXXX")
+  case "$packing" in
+    gzip) gzip -9n -c "$2" > "$pack_dir/packed" ;;
+    zip|zip-stored)
+      cp "$2" "$pack_dir/NIF0904.LOG"
+      level=-9
+      [ "$packing" = zip ] || level=-0
+      (cd "$pack_dir" && zip -q "$level" packed NIF0904.LOG && mv packed.zip packed) ;;
+    zip-several)
+      cp "$2" "$pack_dir/NIF1226.LOG"
+      cp "$logs/page_sample.log" "$pack_dir/NIF0904.LOG"
+      (cd "$pack_dir" && zip -q -9 packed NIF0904.LOG NIF1226.LOG && mv packed.zip packed) ;;
+  esac
+  mv "$pack_dir/packed" "$2"
+  rm -rf "$pack_dir"
 }
 
 # run_side DIR ENCODING LOG INPUT [OPTION]: one run of one build in DIR, with
@@ -142,9 +164,21 @@ compare sample_log_iso_2022_jp     cp932      "$sample:ISO-2022-JP"       "$repl
 compare sample_log_euc_jp_forced   cp932      "$sample:EUC-JP-MS"         "$reply_on_page_four" --log-encoding=euc-jp
 compare utf8_log_on_utf8_console   converted  page_sample.log:UTF-8       "$reply_on_page"
 
+# Packed logs in the forms both builds read: the same runs as the plain log.
+#       name                       encoding   log                          input                option
+compare gzip_log                   cp932      page_sample.log+gzip          "$reply_on_page"
+compare gzip_sample_log            cp932      "$sample+gzip"                "$reply_on_page_four"
+compare gzip_utf8_sample_log       cp932      "$sample:UTF-8+gzip"          "$reply_on_page_four"
+compare zip_deflated_sample_log    cp932      "$sample+zip"                 "$reply_on_page_four"
+compare zip_stored_jis_sample_log  cp932      "$sample:ISO-2022-JP+zip-stored" "$reply_on_page_four"
+compare zip_member_chosen          cp932      "$sample+zip-several"         "$reply_on_page_four" --log-member=NIF1226.LOG
+compare zip_member_not_chosen      cp932      "$sample+zip-several"         'x'
+compare zip_member_missing         cp932      "$sample+zip-several"         'x'                  --log-member=NIF9999.LOG
+compare gzip_log_on_utf8_console   converted  page_sample.log+gzip          "$reply_on_page"
+
 # The options print the same lines, LF line ends included, and so do the
 # usage errors (on standard error, which is taken along).
-for option in --help --version --bogus --log-encoding=latin1; do
+for option in --help --version --bogus --log-encoding=latin1 --log-member; do
   posix_status=0 windows_status=0
   "$posix_program" "$option" > "$work_dir/posix$option" 2>&1 || posix_status=$?
   env -i PATH=/usr/bin:/bin HOME="${HOME:-/root}" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
@@ -153,6 +187,30 @@ for option in --help --version --bogus --log-encoding=latin1; do
     echo "compare_windows_runs: $option: same output, status $posix_status" >&2
   else
     echo "compare_windows_runs: $option differs" >&2
+    failures=$((failures + 1))
+  fi
+done
+
+# The forms the Windows build does not read: one line naming the tool,
+# status 2, nothing written.
+for form in bzip2 xz zstd lzh; do
+  form_dir="$work_dir/not-read-$form"
+  mkdir -p "$form_dir"
+  case "$form" in
+    lzh) cp "$project_dir/tests/golden/packed/page_sample.lzh" "$form_dir/NIF0904.LOG"
+         described="an LZH archive" tool="lha x" ;;
+    *) "$form" -q -c "$logs/page_sample.log" > "$form_dir/NIF0904.LOG"
+       described="$form-compressed" tool="$form -d" ;;
+  esac
+  status=0
+  (cd "$form_dir" && printf 'x2x' | env -i PATH=/usr/bin:/bin HOME="${HOME:-/root}" WINEPREFIX="$WINEPREFIX" \
+    WINEDEBUG=-all LC_ALL=ja_JP.UTF-8 "$wine" "$windows_program" NIF0904.LOG > out 2> err) || status=$?
+  expected="tobi482: NIF0904.LOG is $described, which this build does not read; unpack it first with $tool"
+  if [ "$status" -eq 2 ] && [ "$(cat "$form_dir/err")" = "$expected" ] && [ ! -s "$form_dir/out" ] && \
+      [ ! -e "$form_dir/NIFTY.MAC" ]; then
+    echo "compare_windows_runs: $form: not read by the Windows build, said so, status 2" >&2
+  else
+    echo "compare_windows_runs: $form: status $status, '$(cat "$form_dir/err")'" >&2
     failures=$((failures + 1))
   fi
 done

@@ -51,3 +51,7 @@ posix_only="Utf8|StartScreenListsTheSearchWords"
 posix_only="$posix_only|shell_return|two_replies_registered|mail_cancelled|mail_registered|mail_recipient_longer"
 ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --repeat until-pass:3 \
   -R "(^|/)($suites)\." -E "$posix_only" "$@"
+# Packed logs in the forms this build reads (gzip and ZIP), through the same
+# table as on POSIX, and the ZIP archives of several files.
+ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --repeat until-pass:3 \
+  -R "^Table/PackedLogRun\..*_(gzip|zip_stored|zip_deflated)$|^PackedLogMembers\.(TheStatusLine|DirectoriesAre|AnEncrypted)"

@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::string_view log_encoding_option = "--log-encoding";
 constexpr std::string_view log_encoding_assignment = "--log-encoding=";
+constexpr std::string_view log_member_option = "--log-member";
+constexpr std::string_view log_member_assignment = "--log-member=";
 
 CommandLine usage_error(std::string message) {
   CommandLine line;
@@ -60,6 +62,20 @@ CommandLine parse_command_line(int argument_count, char** arguments) {
     if (argument.starts_with(log_encoding_assignment)) {
       std::string_view name = argument.substr(log_encoding_assignment.size());
       if (!take_log_encoding(name, line)) return usage_error(unknown_encoding_message(name));
+      ++index;
+      continue;
+    }
+    if (argument == log_member_option) {
+      if (index + 1 >= argument_count || *arguments[index + 1] == '\0') {
+        return usage_error("option '--log-member' needs a NAME");
+      }
+      line.log_member = arguments[index + 1];
+      index += 2;
+      continue;
+    }
+    if (argument.starts_with(log_member_assignment)) {
+      line.log_member = argument.substr(log_member_assignment.size());
+      if (line.log_member.empty()) return usage_error("option '--log-member' needs a NAME");
       ++index;
       continue;
     }

@@ -14,6 +14,9 @@ struct CommandLine {
   Action action = Action::run;
   // How the log is read: as `--log-encoding` names it, else told from the log.
   LogEncodingChoice log_encoding;
+  // The file of an archive to read as the log, as `--log-member` names it
+  // (empty: none named).
+  std::string log_member;
   // The program's name, then the log and the search words, then a null
   // pointer: the argument vector the rest of the run takes.
   std::vector<char*> arguments;

@@ -5,13 +5,14 @@
 
 #include "command_line.h"
 #include "host/standard_descriptors.h"
+#include "packed_log_start.h"
 #include "program_flow.h"
 
 namespace {
 
 constexpr const char usage[] =
     "Usage: tobi482 [LOG [WORDS...]]\n"
-    "       tobi482 [--log-encoding=NAME] [--] LOG [WORDS...]\n"
+    "       tobi482 [--log-encoding=NAME] [--log-member=NAME] [--] LOG [WORDS...]\n"
     "       tobi482 --help | --version\n"
     "\n"
     "Asks which mail and forums to read and writes NIFTY.MAC, the macro WTERM\n"
@@ -30,6 +31,11 @@ constexpr const char usage[] =
     "the geta mark (cp932 81h ACh), a byte not valid in the log's encoding\n"
     "as '?'.\n"
     "\n"
+    "A packed LOG is read as the log it holds: a gzip, bzip2, xz or zstd\n"
+    "stream, or a ZIP or LZH archive, told by its first bytes (the Windows\n"
+    "build reads gzip and ZIP).  An archive of several files needs\n"
+    "--log-member; without it, the archive's files are listed.\n"
+    "\n"
     "Files written in the current directory: NIFTY.MAC (replaced at every\n"
     "run), RES<n>.res (the reply files) and memo.doc, always cp932 with\n"
     "CR LF line ends, whatever the log's encoding.\n"
@@ -38,6 +44,9 @@ constexpr const char usage[] =
     "  --log-encoding=NAME, --log-encoding NAME\n"
     "             read LOG as NAME: auto (tell it from the log, the default),\n"
     "             cp932, utf-8, euc-jp or iso-2022-jp, in any case\n"
+    "  --log-member=NAME, --log-member NAME\n"
+    "             read the file NAME of the ZIP or LZH archive LOG, as the\n"
+    "             archive names it (OLD/NIF0101.LOG, say)\n"
     "  --         end of the options: the next argument is LOG, even when it\n"
     "             begins with '-'\n"
     "  --help     show this help and exit\n"
@@ -68,5 +77,9 @@ int main(int argc, char** argv) {
     case CommandLine::Action::run:
       break;
   }
-  run_program(command_line.argument_count(), command_line.arguments.data(), command_line.log_encoding);
+  PackedLogHandle packed_log;
+  int status = open_packed_log_or_say_why(command_line, packed_log);
+  if (status >= 0) return status;
+  run_program(command_line.argument_count(), command_line.arguments.data(), command_line.log_encoding,
+              packed_log.get());
 }

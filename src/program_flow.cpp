@@ -14,7 +14,7 @@
 #include "reply/reply_target.h"
 #include "viewer/log_viewer.h"
 
-void run_program(int argument_count, char** arguments, LogEncodingChoice log_encoding) {
+void run_program(int argument_count, char** arguments, LogEncodingChoice log_encoding, PackedLog* packed_log) {
   ConsoleCodeset codeset = codeset_from_locale();
   console_output_setup(codeset, terminal_colours_from_environment());
   keyboard_setup(codeset);
@@ -34,7 +34,7 @@ void run_program(int argument_count, char** arguments, LogEncodingChoice log_enc
   const MailHandling mail_handling = ask_mail_handling_or_stop();
   write_start_section(macro, mail_handling);
   if (argument_count > 1) {
-    run_log_viewer(argument_count, arguments, log_encoding, macro, reply);
+    run_log_viewer(argument_count, arguments, log_encoding, packed_log, macro, reply);
   }
   // The viewer's last reply file was never registered; it goes.  A missing
   // file is no error.

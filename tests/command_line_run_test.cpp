@@ -60,6 +60,10 @@ std::vector<CommandLineCase> command_line_cases() {
        "[ NIF0904.LOG - P2/2 ]"},
       {"encoding_name_as_the_next_argument", {"--log-encoding", "Iso-2022-JP", "--", "NIF0904.LOG"}, "NIF0904.LOG",
        "", "[ NIF0904.LOG - P2/2 ]"},
+      {"member_name_missing", {"--log-member"}, "", "option '--log-member' needs a NAME", ""},
+      {"empty_member_name", {"--log-member=", "NIF0904.LOG"}, "NIF0904.LOG", "option '--log-member' needs a NAME", ""},
+      {"member_of_a_log_that_is_no_archive_is_not_looked_for", {"--log-member", "NIF1226.LOG", "NIF0904.LOG"},
+       "NIF0904.LOG", "", "[ NIF0904.LOG - P2/2 ]"},
       {"no_option_after_the_log", {"NIF0904.LOG", "--bogus", "-"}, "NIF0904.LOG", "",
        "  ■ 特集[ 1 ]！！謎の --bogus を求めて・・・\n"
        "  ■ 特集[ 2 ]！！謎の - を求めて・・・\n"},

@@ -3,7 +3,7 @@
 #include "core/screen_text.h"
 #include "host/cp932.h"
 
-std::string log_display_name(std::string_view cp932_path, std::size_t limit, std::string_view separators) {
+std::string_view log_file_part(std::string_view cp932_path, std::string_view separators) {
   auto is_separator = [&](char byte) { return separators.find(byte) != std::string_view::npos; };
   std::string_view name = cp932_path;
   // Where the last run of separators ends a name: "logs/" names "logs".
@@ -24,5 +24,9 @@ std::string log_display_name(std::string_view cp932_path, std::size_t limit, std
     }
   }
   if (name_end > name_start) name = name.substr(name_start, name_end - name_start);
-  return shown_log_text(name, limit);
+  return name;
+}
+
+std::string log_display_name(std::string_view cp932_path, std::size_t limit, std::string_view separators) {
+  return shown_log_text(log_file_part(cp932_path, separators), limit);
 }

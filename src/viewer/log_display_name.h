@@ -11,8 +11,10 @@
 
 // The part of `cp932_path` after its last separator (a separator is looked
 // for on whole characters, so the trail byte 5Ch of a double-byte character
-// is none; separators at the end are passed over, as basename does), with
-// its control bytes in caret notation, cut to `limit` bytes on whole
-// characters.  A name without directories is shown as it is.
+// is none; separators at the end are passed over, as basename does).
+std::string_view log_file_part(std::string_view cp932_path, std::string_view separators = path_separators);
+
+// That part with its control bytes in caret notation, cut to `limit` bytes
+// on whole characters.  A name without directories is shown as it is.
 std::string log_display_name(std::string_view cp932_path, std::size_t limit,
                              std::string_view separators = path_separators);

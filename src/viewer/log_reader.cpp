@@ -34,6 +34,17 @@ bool LogReader::open(const char* path, LogEncodingChoice choice) {
   close();
   int descriptor = open_regular_file(path, FileUse::read);
   if (descriptor < 0) return false;
+  start_reading(descriptor, choice);
+  return true;
+}
+
+void LogReader::open_packed(PackedLog& packed, LogEncodingChoice choice) {
+  close();
+  packed_ = &packed;
+  start_reading(packed_log_descriptor(packed), choice);
+}
+
+void LogReader::start_reading(int descriptor, LogEncodingChoice choice) {
   descriptor_ = descriptor;
   if (!block_) {
     block_ = new char[block_size + block_padding];
@@ -50,11 +61,11 @@ bool LogReader::open(const char* path, LogEncodingChoice choice) {
   next_state_.at_file_start = true;
   next_skip_ = 0;
   last_decoded_ = false;
-  return true;
 }
 
 LogEncoding LogReader::detect_encoding() const {
   auto sample = std::make_unique<char[]>(log_encoding_sample_size);
+  if (packed_) packed_log_unpack_to(*packed_, static_cast<std::int64_t>(log_encoding_sample_size));
   std::size_t length = 0;
   while (length < log_encoding_sample_size) {
     long long got = file_read_at(descriptor_, sample.get() + length, log_encoding_sample_size - length,
@@ -67,8 +78,9 @@ LogEncoding LogReader::detect_encoding() const {
 }
 
 void LogReader::close() {
-  if (descriptor_ >= 0) file_close(descriptor_);
+  if (descriptor_ >= 0 && !packed_) file_close(descriptor_);
   descriptor_ = -1;
+  packed_ = nullptr;
   block_start_ = 0;
   block_length_ = 0;
   next_ = 0;
@@ -93,6 +105,7 @@ void LogReader::fill(std::size_t wanted) {
       break;
     }
     std::size_t room = std::min(block_size - block_length_, static_cast<std::size_t>(until_end));
+    if (packed_) packed_log_unpack_to(*packed_, file_offset + static_cast<std::int64_t>(room));
     long long got = file_read_at(descriptor_, block_ + block_length_, room, file_offset);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {

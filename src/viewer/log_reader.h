@@ -22,6 +22,10 @@
 // delivered are converted.  Positions name the place in the file with the
 // decoder's state there.
 //
+// A packed log (host/packed_log.h) is read through its temporary file,
+// which each block read first has unpacked as far as the block reaches;
+// positions are then those of the unpacked log.
+//
 // Every byte is carried, NUL included.  The file is read in large blocks,
 // and each block is mapped in one pass: one bit for each line feed, and
 // one for each byte where a byte or byte pair of interest to the caller (a
@@ -39,6 +43,7 @@
 
 #include "host/log_encoding.h"
 #include "host/log_position.h"
+#include "host/packed_log.h"
 
 class LogReader {
  public:
@@ -79,6 +84,11 @@ class LogReader {
   // regular file, which could not be read again after a seek).  The log is
   // read in the encoding chosen, or the one its first bytes tell.
   bool open(const char* path, LogEncodingChoice choice = {});
+  // The same for the log that `packed` unpacks, which the caller keeps
+  // open while the reader reads it.
+  void open_packed(PackedLog& packed, LogEncodingChoice choice = {});
+  // The packed log read, or nullptr.
+  const PackedLog* packed() const { return packed_; }
   // The encoding the open log is read in.
   LogEncoding encoding() const { return encoding_; }
   void close();
@@ -129,6 +139,7 @@ class LogReader {
   static Mapping mapping_in_use();
 
  private:
+  void start_reading(int descriptor, LogEncodingChoice choice);
   void fill(std::size_t wanted);
   LogEncoding detect_encoding() const;
   bool decoding() const { return encoding_ != LogEncoding::cp932 && descriptor_ >= 0; }
@@ -162,6 +173,7 @@ class LogReader {
   static constexpr std::size_t map_size = block_size / 64 + 3;
 
   int descriptor_ = -1;
+  PackedLog* packed_ = nullptr;  // owns descriptor_ when set
   LogEncoding encoding_ = LogEncoding::cp932;
   // Where the next read and the last one begin in a log read through a
   // decoder: the decoder's state, and the cp932 bytes of a character cut

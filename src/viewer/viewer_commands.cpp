@@ -408,6 +408,15 @@ bool is_direct_key(int byte) {
 
 }  // namespace
 
+void show_log_end_notice(const ViewerState& viewer) {
+  if (viewer.log_end_notice.empty()) return;
+  move_cursor(21, 0);
+  set_color(0);  // red on the screen's black, whatever background was set before
+  set_color(31);
+  print_text(viewer.log_end_notice);
+  set_color(0);
+}
+
 void run_viewer_commands(ViewerState& viewer, DosTextFile& macro, ReplyTarget& reply) {
   clear_screen();
   show_title_line();
@@ -416,6 +425,7 @@ void run_viewer_commands(ViewerState& viewer, DosTextFile& macro, ReplyTarget& r
   move_cursor(10, 30);
   set_color(36);
   print_text("(..)");
+  show_log_end_notice(viewer);
   set_color(31);
   set_color(46);
   show_viewer_status(viewer, "★ふりだし");

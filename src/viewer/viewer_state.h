@@ -34,6 +34,9 @@ struct ViewerState {
   std::array<LocationText, page_table_size> page_locations = initial_locations();
   // Where on the service the last read tracked was captured.
   LocationText location_text{" "};
+  // Where a damaged packed log ends and why, as the start screens show it
+  // (cp932); empty for a log read to its end.
+  std::string log_end_notice;
 
   // The view.
   LogPosition view_start{};        // stream position where the view on screen begins

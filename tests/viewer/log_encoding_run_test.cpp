@@ -16,16 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "support/program_run.h"
-#include "support/quiet_run.h"
-#include "support/run_scripts.h"
-#include "support/screen_golden.h"
 #include "support/cp932_text.h"
+#include "support/scripted_log_run.h"
+#include "support/temporary_directory.h"
 #include "support/viewer_fixture.h"
 
 namespace {
-
-const std::string log_name = "NIF0904.LOG";
 
 struct LogFixture {
   std::string path;
@@ -61,51 +57,12 @@ const Encoding encodings[] = {
     {"iso-2022-jp", "ISO-2022-JP"},
 };
 
-// Top of the log; pages 1 and 2 saved to memo.doc; paging on past the end
-// of the longest log, where the reply target is the conference found last
-// (or none); a reply registered there (a new message: the reply file edited
-// by an editor that changes nothing, yes, a title, yes); back to the top
-// and a mail registered from page 1 (recipient, edit, yes, recipient and
-// title, yes); exit answer 3, which leaves the last reply file too.
-const std::string f8 = std::string("\0\x42", 2);
-const std::string f10 = std::string("\0\x44", 2);
-const std::string home = std::string("\0\x47", 2);
-const std::string run_script = "x2x" "6" + f8 + " " + f8 + repeated(" ", 12) + f10 + "0\n" "11" "title1\n" "1" +
-                               home + "\t" "qzx00001\n" "11" "qzx00001\n" "hi\n" "1" "\x1b" "3x";
-
-struct RunRecord {
-  int exit_status = -1;
-  std::string errors;
-  std::map<std::string, std::string> files;  // everything the run left but the log
-  std::string screens;
-};
-
-RunRecord scripted_run(const LogFixture& fixture, const std::string& log, const std::vector<std::string>& options) {
-  ProgramRun run;
-  run.write_file(log_name, log);
-  RunOptions run_options;
-  run_options.environment = quiet_environment(run.directory());
-  run_options.arguments = options;
-  run_options.arguments.push_back(log_name);
-  run_options.arguments.push_back(fixture.search_word);
-  ChildResult result = run.run(run_script, run_options);
-  RunRecord record;
-  record.exit_status = result.exit_status;
-  record.errors = result.errors;
-  for (const auto& entry : std::filesystem::directory_iterator(run.directory())) {
-    std::string name = entry.path().filename();
-    if (name != log_name) record.files[name] = run.read_file(name);
-  }
-  record.screens = screen_dumps_of(result.output);
-  return record;
-}
-
 // The run on the cp932 log as it is, with the encoding told from the log.
 const RunRecord& cp932_run(const LogFixture& fixture) {
   static std::map<std::string, RunRecord> runs;
   auto found = runs.find(fixture.path);
   if (found == runs.end()) {
-    found = runs.emplace(fixture.path, scripted_run(fixture, read_whole_file(fixture.path), {})).first;
+    found = runs.emplace(fixture.path, scripted_log_run(read_whole_file(fixture.path), fixture.search_word, {})).first;
   }
   return found->second;
 }
@@ -155,7 +112,7 @@ TEST_P(LogEncodingRun, SameFilesAndScreensAsTheCp932Log) {
   ASSERT_TRUE(log) << "iconv converts the fixture";
   std::vector<std::string> options;
   if (c.forced) options.push_back(std::string("--log-encoding=") + c.encoding.option_name);
-  RunRecord converted = scripted_run(c.fixture, *log, options);
+  RunRecord converted = scripted_log_run(*log, c.fixture.search_word, options);
 
   EXPECT_EQ(converted.exit_status, expected.exit_status);
   EXPECT_EQ(converted.errors, expected.errors);
