@@ -1,6 +1,8 @@
 // The status line on row 24: the log's name, the page and the page count,
-// then what the viewer is doing.  Written from column 0, not erasing the
-// rest of the row.
+// then what the viewer is doing.  Written from column 0; under a page and
+// under a scrolled view the rest of the row is erased after it (those lines
+// change length without a clear between them), while the index pass leaves
+// the row's rest as it is.
 #pragma once
 
 #include <cstdint>
