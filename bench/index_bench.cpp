@@ -34,7 +34,7 @@
 #include "host/console_io.h"
 #include "host/console_output.h"
 #include "viewer/log_index.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/page_display.h"
 #include "viewer/viewer_state.h"
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "host/log_encoding.h"
+#include "text/log_encoding.h"
 #include "viewer/location.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 
 #include "exact_copy.h"
 #include "fuzz_check.h"
-#include "host/cp932.h"
-#include "host/log_encoding.h"
+#include "text/cp932.h"
+#include "text/log_encoding.h"
 
 namespace {
 

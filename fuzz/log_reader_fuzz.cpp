@@ -48,7 +48,7 @@
 #include "fuzz_check.h"
 #include "support/dos_text_model.h"
 #include "viewer/location.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/viewer_state.h"
 
 namespace {

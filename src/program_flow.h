@@ -1,7 +1,7 @@
 // The fixed sequence of one run, from the intro screen to the closing box.
 #pragma once
 
-#include "host/log_encoding.h"
+#include "text/log_encoding.h"
 
 // The arguments are the program's name, then the log and the search words
 // (the options already taken off); `log_encoding` is how the log is read.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/cp932.h"
+#include "text/cp932.h"
 
 namespace {
 

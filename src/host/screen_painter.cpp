@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "host/cp932_characters.h"
+#include "text/cp932_characters.h"
 #include "host/east_asian_width.h"
-#include "host/utf8_encoding.h"
+#include "text/utf8_encoding.h"
 
 namespace {
 

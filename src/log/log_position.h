@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/log_encoding.h"
+#include "text/log_encoding.h"
 
 struct LogPosition {
   std::int32_t offset = 0;

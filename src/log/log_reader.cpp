@@ -1,4 +1,4 @@
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 
 #include "host/file_access.h"
 #include "host/regular_file.h"
-#include "host/log_line_length.h"
+#include "text/log_line_length.h"
 
 namespace {
 

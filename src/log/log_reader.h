@@ -37,8 +37,8 @@
 #include <span>
 #include <string_view>
 
-#include "host/log_encoding.h"
-#include "host/log_position.h"
+#include "text/log_encoding.h"
+#include "log/log_position.h"
 
 class LogReader {
  public:

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/log_line_length.h"
-#include "viewer/log_reader.h"
+#include "text/log_line_length.h"
+#include "log/log_reader.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/log_decoder_steps.h"
-#include "host/log_encoding.h"
+#include "text/log_decoder_steps.h"
+#include "text/log_encoding.h"
 
 namespace {
 

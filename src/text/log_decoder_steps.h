@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/ascii_run.h"
-#include "host/log_encoding.h"
+#include "text/ascii_run.h"
+#include "text/log_encoding.h"
 
 // Writes the character of a table entry (log_decoder_tables.h): its one or
 // two bytes, or 〓 where cp932 has none.  Returns the bytes written.

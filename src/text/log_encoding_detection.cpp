@@ -3,9 +3,9 @@
 // as valid, since the sample may end inside a character.
 #include <cstddef>
 
-#include "host/cp932.h"
-#include "host/log_encoding.h"
-#include "host/utf8_encoding.h"
+#include "text/cp932.h"
+#include "text/log_encoding.h"
+#include "text/utf8_encoding.h"
 
 namespace {
 

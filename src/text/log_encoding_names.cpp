@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "host/log_encoding.h"
+#include "text/log_encoding.h"
 
 namespace {
 

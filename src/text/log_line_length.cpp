@@ -1,4 +1,4 @@
-#include "host/log_line_length.h"
+#include "text/log_line_length.h"
 
 #include <bit>
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "host/ascii_run.h"
-#include "host/log_decoder_tables.h"
+#include "text/ascii_run.h"
+#include "text/log_decoder_tables.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/log_encoding.h"
+#include "text/log_encoding.h"
 
 // The number of cp932 bytes that decoding `line` from `state` gives, as
 // decode_log_step gives them when a byte that continues no sequence (such

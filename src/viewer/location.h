@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/viewer_state.h"
 
 // The location rules, in the order in which they are tried, and no match.

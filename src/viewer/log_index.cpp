@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "host/console_output.h"
 #include "viewer/location.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer_state.h"
 

@@ -3,7 +3,7 @@
 // words; `log_encoding` says how the log is read.
 #pragma once
 
-#include "host/log_encoding.h"
+#include "text/log_encoding.h"
 #include "viewer/viewer_state.h"
 
 void run_log_viewer(int argument_count, char** arguments, LogEncodingChoice log_encoding);

@@ -18,7 +18,7 @@
 #include "support/temporary_directory.h"
 #include "core/program_state.h"
 #include "viewer/log_index.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/viewer_state.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "support/dos_text_model.h"
 #include "support/log_mappings.h"
 #include "support/temporary_directory.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 
 namespace {
 

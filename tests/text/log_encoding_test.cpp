@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/cp932.h"
-#include "host/log_encoding.h"
+#include "text/cp932.h"
+#include "text/log_encoding.h"
 #include "support/byte_diagnostics.h"
 #include "support/iconv_text.h"
 #include "support/cp932_text.h"

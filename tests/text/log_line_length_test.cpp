@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/log_line_length.h"
+#include "text/log_line_length.h"
 
 namespace {
 
