@@ -332,7 +332,7 @@ class ReaderCheck {
     if (reads_at_.empty()) return;
     auto chosen = reads_at_.begin();
     std::advance(chosen, choice % reads_at_.size());
-    reader_.seek({static_cast<std::int32_t>(chosen->first)});
+    reader_.seek({static_cast<std::int64_t>(chosen->first)});
     model_.seek(chosen->first);
     FUZZ_CHECK(!reader_.at_end());
     FUZZ_CHECK(static_cast<std::size_t>(reader_.position().offset) == chosen->first);

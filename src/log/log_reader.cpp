@@ -43,7 +43,7 @@ bool LogReader::open(const char* path, LogEncodingChoice choice) {
   }
   encoding_ = choice.detect ? detect_encoding() : choice.forced;
   // close() above emptied the block; only the data's end is still to open.
-  data_end_ = position_limit;
+  data_end_ = unknown_end;
   end_in_block_ = false;
   at_end_ = false;
   next_state_ = {};
@@ -438,7 +438,7 @@ std::string_view LogReader::delivered(std::string_view raw, bool cr_lf) {
 }
 
 LogPosition LogReader::position() {
-  auto offset = static_cast<std::int32_t>(block_start_ + static_cast<std::int64_t>(next_));
+  std::int64_t offset = block_start_ + static_cast<std::int64_t>(next_);
   if (encoding_ == LogEncoding::cp932) return {offset};
   return {offset, next_skip_, next_state_};
 }

@@ -8,9 +8,8 @@
 //   last piece without LF has reached the end, and so has a read that finds
 //   nothing; a read that stops because it holds 87 bytes has not looked
 //   further.
-// - Positions are the file's byte offsets, so seeking back to a position
-//   gives the same reads again.  The page table keeps them as signed 32-bit
-//   values, so the data ends where such an offset could no longer name it.
+// - Positions are the file's byte offsets, 64-bit, so seeking back to a
+//   position gives the same reads again whatever the log's size.
 //
 // A log held in UTF-8, EUC-JP or ISO-2022-JP is read as its cp932 form:
 // the same reads, each delivered in cp932.  The block then holds the file's
@@ -52,7 +51,6 @@ class LogReader {
   // sought to; the next one at the first read that starts less than 88
   // bytes before its end.
   static constexpr std::size_t block_size = TOBI482_LOG_BLOCK_SIZE;
-  static constexpr std::int64_t position_limit = INT32_MAX;
 
   // A byte, or a byte directly followed by another, that the reader marks.
   struct Mark {
@@ -156,6 +154,7 @@ class LogReader {
   bool marked_between(std::size_t from, std::size_t to) const;
 
   static_assert(block_size % 64 == 0 && block_size >= 2 * (read_limit + 1));
+  static constexpr std::int64_t unknown_end = INT64_MAX;
   static constexpr std::size_t block_padding = 64;  // zeros after the data, for the mapping
   // One word for each 64 bytes of the block, and two more that a search
   // near the end may look at (they only hold bits beyond the data).
@@ -182,7 +181,7 @@ class LogReader {
   std::size_t block_length_ = 0;   // bytes of data in the block
   std::size_t next_ = 0;           // index of the next byte to deliver
   std::size_t last_start_ = 0, last_end_ = 0;  // the last read in the block
-  std::int64_t data_end_ = position_limit;  // a 1Ah, the end of the file or the limit, once known
+  std::int64_t data_end_ = unknown_end;  // a 1Ah or the end of the file, once known
   bool end_in_block_ = false;      // the block reaches data_end_
   bool at_end_ = false;
   char piece_[read_limit + 1] = {};  // a read whose CR LF became LF
