@@ -41,7 +41,7 @@ bool LogReader::open(const char* path, LogEncodingChoice choice) {
     mark_starts_ = new std::uint64_t[map_size]();
     tables_ = mark_tables({marks_, mark_count_});
   }
-  encoding_ = choice.detect ? detect_encoding() : choice.forced;
+  encoding_ = encoding_chosen(choice);
   // close() above emptied the block; only the data's end is still to open.
   data_end_ = unknown_end;
   end_in_block_ = false;
@@ -53,7 +53,8 @@ bool LogReader::open(const char* path, LogEncodingChoice choice) {
   return true;
 }
 
-LogEncoding LogReader::detect_encoding() const {
+LogEncoding LogReader::encoding_chosen(LogEncodingChoice choice) const {
+  if (!choice.detect && !choice.bom_decides) return choice.forced;
   auto sample = std::make_unique<char[]>(log_encoding_sample_size);
   std::size_t length = 0;
   while (length < log_encoding_sample_size) {
@@ -63,7 +64,7 @@ LogEncoding LogReader::detect_encoding() const {
     if (got <= 0) break;
     length += static_cast<std::size_t>(got);
   }
-  return detect_log_encoding({sample.get(), length});
+  return chosen_log_encoding(choice, {sample.get(), length});
 }
 
 void LogReader::close() {
@@ -139,7 +140,7 @@ MarkTables mark_tables(std::span<const LogReader::Mark> marks) {
       if (second < 0 || (second >> 4) == half) tables.second_high[half] |= bit;
     }
   };
-  for (std::size_t k = 0; k < marks.size(); ++k) add(static_cast<unsigned char>(1u << k), marks[k].first, marks[k].second);
+  for (std::size_t k = 0; k < marks.size(); ++k) add(static_cast<unsigned char>(1u << k), static_cast<unsigned char>(marks[k].first), marks[k].second);
   add(line_feed_bit, '\n', -1);
   add(end_byte_bit, end_of_data_byte, -1);
   for (unsigned char* table : {tables.first_low, tables.first_high, tables.second_low, tables.second_high}) {
@@ -260,6 +261,36 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
   return words * 64;
 }
 
+#endif
+
+// A UTF-16 log's block, unit by unit (the block starts at a unit, as every
+// position does): the bit of a line feed at its unit's last byte, where the
+// read after it starts; a mark's at its first unit's first byte; the data
+// ends at a unit 1Ah.  A last byte without its partner has no bits.
+std::size_t map_utf16(const char* block, std::size_t length, bool big_endian, std::span<const LogReader::Mark> marks,
+                      std::uint64_t* feeds, std::uint64_t* starts) {
+  const std::size_t words = (length + 63) / 64, units = length / 2;
+  std::fill_n(feeds, words, 0);
+  std::fill_n(starts, words, 0);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(block);
+  const std::size_t high = big_endian ? 0 : 1, low = 1 - high;
+  auto unit = [&](std::size_t k) { return static_cast<unsigned>(bytes[2 * k + high]) << 8 | bytes[2 * k + low]; };
+  auto set = [](std::uint64_t* map, std::size_t at) { map[at / 64] |= std::uint64_t{1} << (at % 64); };
+  for (std::size_t k = 0; k < units; ++k) {
+    unsigned here = unit(k);
+    if (here == static_cast<unsigned char>(end_of_data_byte)) return 2 * k;
+    if (here == '\n') set(feeds, 2 * k + 1);
+    for (const LogReader::Mark& mark : marks) {
+      if (here == mark.first && (mark.second < 0 || (k + 1 < units && unit(k + 1) == static_cast<unsigned>(mark.second)))) {
+        set(starts, 2 * k);
+        break;
+      }
+    }
+  }
+  return words * 64;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
 Mapping best_mapping() {
   static const Mapping best = __builtin_cpu_supports("avx2")    ? Mapping::avx2
                               : __builtin_cpu_supports("ssse3") ? Mapping::ssse3
@@ -270,6 +301,19 @@ Mapping best_mapping() {
 Mapping best_mapping() { return Mapping::plain; }
 #endif
 
+// A block of a log in a byte encoding, the best way the processor and the
+// limit allow.
+std::size_t map_bytes(const char* block, std::size_t words, const MarkTables& tables,
+                      std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts) {
+  switch (LogReader::mapping_in_use()) {
+#if defined(__x86_64__) || defined(__i386__)
+    case Mapping::avx2: return map_avx2(block, words, tables, feeds, starts);
+    case Mapping::ssse3: return map_ssse3(block, words, tables, feeds, starts);
+#endif
+    default: return map_plain(block, words, marks, feeds, starts);
+  }
+}
+
 }  // namespace
 
 LogReader::Mapping LogReader::mapping_in_use() { return std::min(best_mapping(), mapping_limit); }
@@ -279,20 +323,12 @@ void LogReader::map_block() {
   // looks one byte further.  Bits for the padding are never asked for,
   // since reads end within the data.
   std::memset(block_ + block_length_, 0, block_padding);
-  std::size_t words = (block_length_ + 63) / 64;
-  std::size_t end_byte = words * 64;
-  switch (mapping_in_use()) {
-#if defined(__x86_64__) || defined(__i386__)
-    case Mapping::avx2:
-      end_byte = map_avx2(block_, words, tables_, line_feeds_, mark_starts_);
-      break;
-    case Mapping::ssse3:
-      end_byte = map_ssse3(block_, words, tables_, line_feeds_, mark_starts_);
-      break;
-#endif
-    default:
-      end_byte = map_plain(block_, words, {marks_, mark_count_}, line_feeds_, mark_starts_);
-      break;
+  std::size_t end_byte;
+  if (is_utf16(encoding_)) {
+    end_byte = map_utf16(block_, block_length_, encoding_ == LogEncoding::utf16be, {marks_, mark_count_}, line_feeds_,
+                         mark_starts_);
+  } else {
+    end_byte = map_bytes(block_, (block_length_ + 63) / 64, tables_, {marks_, mark_count_}, line_feeds_, mark_starts_);
   }
   if (end_byte < block_length_) {
     block_length_ = end_byte;
@@ -306,6 +342,17 @@ void LogReader::set_marks(std::span<const Mark> marks) {
   std::copy_n(marks.begin(), mark_count_, marks_);
   tables_ = mark_tables(marks.first(mark_count_));
   if (block_) map_block();
+}
+
+std::size_t LogReader::line_feed_before(std::size_t from, std::size_t limit) const {
+  if (from >= limit) return limit;
+  std::size_t word = from / 64;
+  std::uint64_t bits = line_feeds_[word] & (~std::uint64_t{0} << (from % 64));
+  while (bits == 0) {
+    if (++word * 64 >= limit) return limit;
+    bits = line_feeds_[word];
+  }
+  return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), limit);
 }
 
 bool LogReader::marked_between(std::size_t from, std::size_t to) const {

@@ -11,10 +11,11 @@
 // - Positions are the file's byte offsets, 64-bit, so seeking back to a
 //   position gives the same reads again whatever the log's size.
 //
-// A log held in UTF-8, EUC-JP or ISO-2022-JP is read as its cp932 form:
+// A log held in UTF-8, UTF-16, EUC-JP or ISO-2022-JP is read as its cp932 form:
 // the same reads, each delivered in cp932.  The block then holds the file's
 // own bytes, mapped as those of a cp932 log (its line feeds and 1Ah are the
-// same bytes; the marks are given in the log's encoding); a line whose own
+// same bytes, or in UTF-16 the same units, whose last byte the map marks;
+// the marks are given in the log's encoding); a line whose own
 // bytes fit into a read is one read in cp932 too, since no character is
 // longer in cp932 than in these encodings, and a longer line is measured
 // in cp932 and cut where the cp932 log would be cut.  Only the reads
@@ -52,10 +53,11 @@ class LogReader {
   // bytes before its end.
   static constexpr std::size_t block_size = TOBI482_LOG_BLOCK_SIZE;
 
-  // A byte, or a byte directly followed by another, that the reader marks.
+  // A byte, or a byte directly followed by another, that the reader marks;
+  // in a UTF-16 log a unit, or a unit directly followed by another.
   struct Mark {
-    unsigned char first;
-    int second = -1;  // -1: the first byte alone
+    std::uint16_t first;
+    int second = -1;  // -1: the first alone
   };
   static constexpr std::size_t mark_limit = 6;
   // The look-up tables of the mapping: by the low and the high half of a
@@ -128,7 +130,7 @@ class LogReader {
 
  private:
   void fill(std::size_t wanted);
-  LogEncoding detect_encoding() const;
+  LogEncoding encoding_chosen(LogEncodingChoice choice) const;
   bool decoding() const { return encoding_ != LogEncoding::cp932 && descriptor_ >= 0; }
   // The reads of a log in another encoding (see the top of this file):
   // the state after reads taken on the map from `run_start` on, a line
@@ -141,6 +143,9 @@ class LogReader {
   // the first `skip` bytes left out, into decoded_.
   std::string_view decode_range(std::size_t from, std::size_t to, LogDecoderState state, std::size_t skip);
   void map_block();
+  // Where the first line feed at or after `from` and before `limit` is in
+  // the block; `limit` when there is none.
+  std::size_t line_feed_before(std::size_t from, std::size_t limit) const;
   inline std::size_t find_line_feed(std::size_t from, std::size_t limit) const;
   // Reads of a run taken on the whole words of the map alone (see
   // take_reads); 0 when the next read is to be taken by read_raw.

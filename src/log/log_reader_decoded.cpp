@@ -36,6 +36,13 @@ ReadLength cp932_read_length(std::string_view text) {
   return {text.size(), false, true};
 }
 
+// Whether a line, which ends in a line feed, ends in CR LF: the bytes 0Dh
+// 0Ah, or in UTF-16 the units.
+bool ends_in_cr_lf(LogEncoding encoding, std::string_view line) {
+  if (!is_utf16(encoding)) return line.ends_with("\r\n");
+  return line.ends_with(encoding == LogEncoding::utf16le ? std::string_view("\r\0\n\0", 4) : std::string_view("\0\r\0\n", 4));
+}
+
 }  // namespace
 
 void LogReader::pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const {
@@ -68,11 +75,11 @@ bool LogReader::take_measured_read() {
   if (descriptor_ < 0) return false;
   fill(read_window);
   std::size_t window = std::min(block_length_ - next_, read_window);
-  const void* line_feed = std::memchr(block_ + next_, '\n', window);
-  if (!line_feed) return false;
-  std::size_t end = static_cast<std::size_t>(static_cast<const char*>(line_feed) - block_) + 1;
+  std::size_t line_feed = line_feed_before(next_, next_ + window);
+  if (line_feed == next_ + window) return false;
+  std::size_t end = line_feed + 1;
   std::string_view line{block_ + next_, end - next_};
-  bool cr_lf = line.size() >= 2 && line[line.size() - 2] == '\r';
+  bool cr_lf = ends_in_cr_lf(encoding_, line);
   // The cp932 log takes such a line whole: up to 87 bytes, or 88 that end
   // in CR LF.  A bound on its length tells most lines; the others are
   // counted, to one byte past a read.  (The bytes taken before are left

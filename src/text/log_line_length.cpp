@@ -13,7 +13,6 @@
 namespace {
 
 constexpr unsigned char escape = 0x1B, shift_out = 0x0E, shift_in = 0x0F;
-constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 
 bool has_single_byte_entry(const std::uint16_t* table, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
@@ -110,6 +109,30 @@ std::size_t utf8_length(std::string_view line, std::size_t limit) {
   return length;
 }
 
+// As the UTF-16 decoder steps: a unit below 80h gives one byte, a surrogate
+// pair and an unpaired surrogate two, another unit one or two as its code
+// point does, a last byte alone one.
+std::size_t utf16_length(bool big_endian, std::string_view line, std::size_t limit) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t size = line.size();
+  const SingleByteCodePoints& single = single_byte_code_points();
+  const std::size_t high = big_endian ? 0 : 1, low = 1 - high;
+  std::size_t length = 0, i = 0;
+  for (; i + 1 < size && length <= limit; i += 2) {
+    unsigned unit = static_cast<unsigned>(bytes[i + high]) << 8 | bytes[i + low];
+    if (unit < 0x80) {
+      ++length;
+    } else if ((unit & 0xF800) == 0xD800) {
+      // A pair, or an unpaired surrogate: two either way.
+      length += 2;
+      if ((unit & 0xFC00) == 0xD800 && i + 3 < size && (bytes[i + 2 + high] & 0xFC) == 0xDC) i += 2;
+    } else {
+      length += single.holds(unit) ? 1 : 2;
+    }
+  }
+  return length + (i < size ? 1 : 0);
+}
+
 // Every byte gives one cp932 byte but the two of 8Eh and a half-width kana,
 // which give one, and the three of 8Fh and a JIS X 0212 pair, which give
 // two: 8Eh and 8Fh always begin a step, since no pair holds them.
@@ -180,8 +203,13 @@ std::size_t cp932_length(LogEncoding encoding, const LogDecoderState& state, std
                          std::size_t limit) {
   switch (encoding) {
     case LogEncoding::utf8:
-      if (state.at_file_start && line.starts_with(utf8_bom)) line.remove_prefix(utf8_bom.size());
-      return utf8_length(line, limit);
+    case LogEncoding::utf16le:
+    case LogEncoding::utf16be: {
+      std::string_view bom = log_encoding_bom(encoding);
+      if (state.at_file_start && line.starts_with(bom)) line.remove_prefix(bom.size());
+      if (encoding == LogEncoding::utf8) return utf8_length(line, limit);
+      return utf16_length(encoding == LogEncoding::utf16be, line, limit);
+    }
     case LogEncoding::euc_jp: {
       static const bool pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94) &&
                                        !has_single_byte_entry(jis_x0212_table(), 94 * 94);

@@ -85,10 +85,15 @@ std::span<const LogReader::Mark> location_marker_signs(LogEncoding encoding) {
   static constexpr LogReader::Mark iso2022jp_signs[] = {  // 受 3C 75, 番 48 56
       {'-', '>'}, {'Y', '-'}, {'B', 'I'}, {'<', 'u'}, {'H', 'V'}, {')', ':'},
   };
+  static constexpr LogReader::Mark utf16_signs[] = {  // units: 受 U+53D7, 番 U+756A
+      {'-', '>'}, {'Y', '-'}, {'B', 'I'}, {':', 0x53D7}, {0x756A}, {')', ':'},
+  };
   switch (encoding) {
     case LogEncoding::utf8: return utf8_signs;
     case LogEncoding::euc_jp: return euc_jp_signs;
     case LogEncoding::iso2022jp: return iso2022jp_signs;
+    case LogEncoding::utf16le:
+    case LogEncoding::utf16be: return utf16_signs;
     default: return cp932_signs;
   }
 }
