@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::size_t decoded_length(LogEncoding encoding, LogDecoderState state, const std::string& line) {
   std::size_t length = 0, used = 0;
   char output[log_decoder_max_output];
@@ -68,6 +70,14 @@ TEST(LineLength, IsWhatTheDecoderGives) {
       {LogEncoding::euc_jp,
        {"a", " ", "\xA4\xA2", "\xB4\xC1", "\x8E\xB1", "\x8E\xE0", "\x8F\xA2\xAF", "\x8F\xA2", "\x8E", "\x8F",
         "\xA4", "\x80", "\xFF", "\xF5\xA1"}},
+      // Units of one and two cp932 bytes (ｱ, ～, ‾, ¥ and 〓 among them),
+      // surrogate pairs, unpaired surrogates, the BOM and a byte alone.
+      {LogEncoding::utf16le,
+       {"a\0"s, " \0"s, "\x42\x30"s, "\x22\x6F"s, "\x5E\xFF"s, "\x71\xFF"s, "\x3E\x20"s, "\xA5\0"s, "\x80\0"s,
+        "\x3D\xD8\x00\xDE"s, "\x3D\xD8"s, "\x00\xDE"s, "\xFF\xFE"s, "\x0A\x4E"s, "x"s}},
+      {LogEncoding::utf16be,
+       {"\0a"s, "\0 "s, "\x30\x42"s, "\x6F\x22"s, "\xFF\x5E"s, "\xFF\x71"s, "\x20\x3E"s, "\0\xA5"s, "\0\x80"s,
+        "\xD8\x3D\xDE\x00"s, "\xD8\x3D"s, "\xDE\x00"s, "\xFE\xFF"s, "\x4E\x0A"s, "x"s}},
       {LogEncoding::iso2022jp,
        {"a", " ", "\x1B$B", "\x1B$@", "\x1B(B", "\x1B(J", "\x1B(I", "\x0E", "\x0F", "$\"", "4A", "\x1B", "\x1B$",
         "\x1B(", "\x1B[31m", "\x80", "~", "!"}},
