@@ -28,6 +28,7 @@ LogReader::~LogReader() {
   delete[] block_;
   delete[] line_feeds_;
   delete[] mark_starts_;
+  delete[] shrinks_;
 }
 
 bool LogReader::open(const char* path, LogEncodingChoice choice) {
@@ -39,6 +40,7 @@ bool LogReader::open(const char* path, LogEncodingChoice choice) {
     block_ = new char[block_size + block_padding];
     line_feeds_ = new std::uint64_t[map_size]();
     mark_starts_ = new std::uint64_t[map_size]();
+    shrinks_ = new std::uint64_t[map_size]();
     tables_ = mark_tables({marks_, mark_count_});
   }
   encoding_ = encoding_chosen(choice);
@@ -267,8 +269,8 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
 // position does): the bit of a line feed at its unit's last byte, where the
 // read after it starts; a mark's at its first unit's first byte; the data
 // ends at a unit 1Ah.  A last byte without its partner has no bits.
-std::size_t map_utf16(const char* block, std::size_t length, bool big_endian, std::span<const LogReader::Mark> marks,
-                      std::uint64_t* feeds, std::uint64_t* starts) {
+std::size_t map_utf16_plain(const char* block, std::size_t length, bool big_endian,
+                            std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts) {
   const std::size_t words = (length + 63) / 64, units = length / 2;
   std::fill_n(feeds, words, 0);
   std::fill_n(starts, words, 0);
@@ -288,6 +290,61 @@ std::size_t map_utf16(const char* block, std::size_t length, bool big_endian, st
     }
   }
   return words * 64;
+}
+
+#if defined(__SSE2__)
+// The same eight units at a time.  A mark whose second unit would be the
+// last byte alone is not met (as in the plain form).
+std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endian,
+                           std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts) {
+  const std::size_t words = (length + 63) / 64, whole = length & ~std::size_t{1};
+  auto units_at = [&](std::size_t at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
+    return big_endian ? _mm_or_si128(_mm_slli_epi16(bytes, 8), _mm_srli_epi16(bytes, 8)) : bytes;
+  };
+  auto units_equal = [](__m128i units, unsigned value) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(value)))));
+  };
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t feed_bits = 0, start_bits = 0, pair_bits = 0, end_bits = 0;
+    for (std::size_t part = 0; part < 4; ++part) {
+      std::size_t at = word * 64 + 16 * part;
+      __m128i here = units_at(at);
+      auto shift = static_cast<unsigned>(16 * part);
+      feed_bits |= static_cast<std::uint64_t>(units_equal(here, '\n') & 0xAAAAu) << shift;
+      end_bits |= static_cast<std::uint64_t>(units_equal(here, static_cast<unsigned char>(end_of_data_byte)) & 0x5555u) << shift;
+      if (marks.empty()) continue;
+      __m128i next = units_at(at + 2);
+      unsigned alone = 0, paired = 0;
+      for (const LogReader::Mark& mark : marks) {
+        unsigned first = units_equal(here, mark.first);
+        if (mark.second < 0) {
+          alone |= first;
+        } else {
+          paired |= first & units_equal(next, static_cast<unsigned>(mark.second));
+        }
+      }
+      start_bits |= static_cast<std::uint64_t>(alone & 0x5555u) << shift;
+      pair_bits |= static_cast<std::uint64_t>(paired & 0x5555u) << shift;
+    }
+    // Nothing for a last byte alone and the padding after the data.
+    std::size_t left = whole > word * 64 ? whole - word * 64 : 0;
+    std::uint64_t within = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    std::uint64_t pair_within = left >= 66 ? ~std::uint64_t{0} : left >= 2 ? (std::uint64_t{1} << (left - 2)) - 1 : 0;
+    feeds[word] = feed_bits & within;
+    starts[word] = (start_bits & within) | (pair_bits & pair_within);
+    if (end_bits & within) return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits & within));
+  }
+  return words * 64;
+}
+#endif
+
+std::size_t map_utf16(const char* block, std::size_t length, bool big_endian, std::span<const LogReader::Mark> marks,
+                      std::uint64_t* feeds, std::uint64_t* starts) {
+#if defined(__SSE2__)
+  if (LogReader::mapping_in_use() != Mapping::plain) return map_utf16_sse2(block, length, big_endian, marks, feeds, starts);
+#endif
+  return map_utf16_plain(block, length, big_endian, marks, feeds, starts);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -335,6 +392,7 @@ void LogReader::map_block() {
     data_end_ = block_start_ + static_cast<std::int64_t>(end_byte);
     end_in_block_ = true;
   }
+  if (cp932_shrinks_mapped(encoding_)) map_cp932_shrinks(encoding_, block_, block_length_, shrinks_);
 }
 
 void LogReader::set_marks(std::span<const Mark> marks) {
@@ -344,13 +402,13 @@ void LogReader::set_marks(std::span<const Mark> marks) {
   if (block_) map_block();
 }
 
-std::size_t LogReader::line_feed_before(std::size_t from, std::size_t limit) const {
+std::size_t LogReader::first_bit(const std::uint64_t* map, std::size_t from, std::size_t limit) {
   if (from >= limit) return limit;
   std::size_t word = from / 64;
-  std::uint64_t bits = line_feeds_[word] & (~std::uint64_t{0} << (from % 64));
+  std::uint64_t bits = map[word] & (~std::uint64_t{0} << (from % 64));
   while (bits == 0) {
     if (++word * 64 >= limit) return limit;
-    bits = line_feeds_[word];
+    bits = map[word];
   }
   return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), limit);
 }
@@ -368,6 +426,7 @@ bool LogReader::marked_between(std::size_t from, std::size_t to) const {
   return (mark_starts_[last] & last_mask) != 0;
 }
 
+template <bool decoded>
 __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wanted, bool& marked) {
   // The reads end at line feeds here: a gap of more than 87 bytes between
   // two of them hands over to read_raw.  Inside a word of the map two line
@@ -377,6 +436,8 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   // branches that depend on where the line feeds fall.
   // The marks are met in the same walk: `mark` is the first one found,
   // which the read ending at the next line feed holds.
+  // In a decoded log the gap is less the shrinks in it: `pending` counts
+  // those from the read's start to the word's.
   std::size_t start = next_;
   std::size_t mark = SIZE_MAX;
   std::size_t word = start / 64;
@@ -385,12 +446,25 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   std::uint64_t bits = line_feeds_[word] & from_start;
   std::uint64_t mark_bits = mark_starts_[word] & from_start;
   std::size_t read_start = start;
+  std::uint64_t shrink_bits = decoded ? shrinks_[word] & from_start : 0;
+  std::size_t pending = 0;
   int need = wanted;
-  for (; word < words; ++word, bits = line_feeds_[word], mark_bits = mark_starts_[word]) {
+  for (; word < words; ++word, bits = line_feeds_[word], mark_bits = mark_starts_[word],
+                        shrink_bits = decoded ? shrinks_[word] : 0) {
     std::size_t base = word * 64;
     // With no line feed in the word, `first` is just past it.
     std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
-    if (first + 1 - read_start > read_limit) break;
+    if constexpr (decoded) {
+      // The shrinks up to and including the first line feed (all of the
+      // word's when it has none).
+      std::uint64_t upto_first = bits != 0 ? shrink_bits & ((bits & (0 - bits)) | ((bits & (0 - bits)) - 1)) : shrink_bits;
+      if (first + 1 - read_start - pending - static_cast<std::size_t>(std::popcount(upto_first)) > read_limit) break;
+      // From the word's last line feed on, for the read after it.
+      std::uint64_t after_last = bits != 0 ? shrink_bits & ~(~std::uint64_t{0} >> std::countl_zero(bits)) : shrink_bits;
+      pending = (bits != 0 ? 0 : pending) + static_cast<std::size_t>(std::popcount(after_last));
+    } else {
+      if (first + 1 - read_start > read_limit) break;
+    }
     if (mark_bits != 0 && mark == SIZE_MAX) [[unlikely]] {
       mark = base + static_cast<std::size_t>(std::countr_zero(mark_bits));
     }
@@ -442,10 +516,14 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("popcnt,bmi,bmi2"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
-  return walk_mapped_reads(wanted, marked);
+  return cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true>(wanted, marked)
+                                         : walk_mapped_reads<false>(wanted, marked);
 }
 
-int LogReader::take_mapped_reads_generic(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
+int LogReader::take_mapped_reads_generic(int wanted, bool& marked) {
+  return cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true>(wanted, marked)
+                                         : walk_mapped_reads<false>(wanted, marked);
+}
 
 int LogReader::take_mapped_reads(int wanted, bool& marked) {
   static const bool popcount =
@@ -453,9 +531,12 @@ int LogReader::take_mapped_reads(int wanted, bool& marked) {
   return popcount ? take_mapped_reads_popcount(wanted, marked) : take_mapped_reads_generic(wanted, marked);
 }
 #else
-int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
-int LogReader::take_mapped_reads_generic(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
-int LogReader::take_mapped_reads(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
+int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) { return take_mapped_reads_generic(wanted, marked); }
+int LogReader::take_mapped_reads_generic(int wanted, bool& marked) {
+  return cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true>(wanted, marked)
+                                         : walk_mapped_reads<false>(wanted, marked);
+}
+int LogReader::take_mapped_reads(int wanted, bool& marked) { return take_mapped_reads_generic(wanted, marked); }
 #endif
 
 std::string_view LogReader::last_read_raw(bool& cr_lf) {

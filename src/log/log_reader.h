@@ -145,7 +145,11 @@ class LogReader {
   void map_block();
   // Where the first line feed at or after `from` and before `limit` is in
   // the block; `limit` when there is none.
-  std::size_t line_feed_before(std::size_t from, std::size_t limit) const;
+  std::size_t line_feed_before(std::size_t from, std::size_t limit) const { return first_bit(line_feeds_, from, limit); }
+  // Where the first mark at or after `from` begins; the block's length
+  // when none does.
+  std::size_t mark_at_or_after(std::size_t from) const { return first_bit(mark_starts_, from, block_length_); }
+  static std::size_t first_bit(const std::uint64_t* map, std::size_t from, std::size_t limit);
   inline std::size_t find_line_feed(std::size_t from, std::size_t limit) const;
   // Reads of a run taken on the whole words of the map alone (see
   // take_reads); 0 when the next read is to be taken by read_raw.
@@ -154,13 +158,18 @@ class LogReader {
   // bit manipulation instructions; take_mapped_reads chooses at run time.
   int take_mapped_reads_popcount(int wanted, bool& marked);
   int take_mapped_reads_generic(int wanted, bool& marked);
+  // In a log in another encoding (`decoded`), a line's length is its
+  // bytes less its bits on the map of shrinks: a bound on its cp932 length.
+  template <bool decoded>
   inline int walk_mapped_reads(int wanted, bool& marked);
   // Whether a mark starts at a byte from `from` up to, not including, `to`.
   bool marked_between(std::size_t from, std::size_t to) const;
 
   static_assert(block_size % 64 == 0 && block_size >= 2 * (read_limit + 1));
   static constexpr std::int64_t unknown_end = INT64_MAX;
-  static constexpr std::size_t block_padding = 64;  // zeros after the data, for the mapping
+  // Zeros after the data, for the mapping, which reads 66 bytes past the
+  // last whole word of the data.
+  static constexpr std::size_t block_padding = 128;
   // One word for each 64 bytes of the block, and two more that a search
   // near the end may look at (they only hold bits beyond the data).
   static constexpr std::size_t map_size = block_size / 64 + 3;
@@ -179,6 +188,7 @@ class LogReader {
   char* block_ = nullptr;          // block_size + block_padding bytes
   std::uint64_t* line_feeds_ = nullptr;  // one bit for each byte of the block
   std::uint64_t* mark_starts_ = nullptr; // the same for the first bytes of the marks
+  std::uint64_t* shrinks_ = nullptr;     // in another encoding, the bytes its cp932 form is shorter by
   Mark marks_[mark_limit] = {};
   MarkTables tables_{};
   std::size_t mark_count_ = 0;

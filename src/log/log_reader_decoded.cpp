@@ -3,6 +3,7 @@
 // map when the line's own bytes fit into one, measured when its cp932 form
 // does, and converted step by step otherwise.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "text/log_line_length.h"
