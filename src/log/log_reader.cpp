@@ -546,6 +546,7 @@ std::string_view LogReader::last_read_raw(bool& cr_lf) {
   if (encoding_ != LogEncoding::cp932) {
     raw = last_decoded_ ? std::string_view{decoded_, decoded_length_}
                         : decode_range(last_start_, last_end_, last_state_, last_skip_);
+
   }
   cr_lf = raw.ends_with("\r\n");
   return raw;
@@ -576,6 +577,7 @@ void LogReader::seek(LogPosition position) {
   last_start_ = last_end_ = 0;
   last_decoded_ = false;
   next_skip_ = position.skip;
+  last_left_ = 0;
   next_state_ = position.state;
   next_state_.at_file_start = position.offset <= 0;
   std::int64_t target = std::max<std::int64_t>(position.offset, 0);

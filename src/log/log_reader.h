@@ -137,6 +137,7 @@ class LogReader {
   // taken whole when its cp932 form fits into a read, one read converted.
   void passed_mapped_reads(std::size_t run_start, bool marked);
   bool take_measured_read();
+  bool take_counted_line(std::string_view line, std::size_t whole_limit);
   std::string_view read_decoded(bool& cr_lf);
   void pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const;
   // The cp932 form of the bytes [from, to) of the block, from `state`,
@@ -181,6 +182,10 @@ class LogReader {
   // by a read's limit that the earlier read took.
   LogDecoderState next_state_{}, last_state_{};
   std::uint8_t next_skip_ = 0, last_skip_ = 0;
+  // The cp932 bytes at the end of the last read's bytes that the read
+  // leaves to the next: those of a character a cut read takes the first
+  // byte of.
+  std::uint8_t last_left_ = 0;
   bool block_has_shifts_ = false;  // an ISO-2022-JP block holds SO or SI
   char decoded_[read_limit + 1 + log_decoder_max_output] = {};  // the cp932 form of the last read
   std::size_t decoded_length_ = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "text/log_line_length.h"
 #include "log/log_reader.h"
@@ -68,6 +69,7 @@ std::string_view LogReader::decode_range(std::size_t from, std::size_t to, LogDe
   LogDecodeStep rest = decode_log_block(encoding_, state, bytes.substr(used), true, decoded_ + produced,
                                         sizeof decoded_ - produced);
   decoded_length_ = produced + rest.produced;
+  decoded_length_ -= std::min<std::size_t>(last_left_, decoded_length_);
   last_decoded_ = true;
   return {decoded_, decoded_length_};
 }
@@ -80,20 +82,51 @@ bool LogReader::take_measured_read() {
   if (line_feed == next_ + window) return false;
   std::size_t end = line_feed + 1;
   std::string_view line{block_ + next_, end - next_};
-  bool cr_lf = ends_in_cr_lf(encoding_, line);
   // The cp932 log takes such a line whole: up to 87 bytes, or 88 that end
-  // in CR LF.  A bound on its length tells most lines; the others are
-  // counted, to one byte past a read.  (The bytes taken before are left
-  // out of both.)
-  const std::size_t whole_limit = read_limit + (cr_lf ? 1 : 0);
+  // in CR LF; a longer one is cut at its 87th byte.  (The bytes taken
+  // before are left out of both.)
+  const std::size_t whole_limit = read_limit + (ends_in_cr_lf(encoding_, line) ? 1 : 0);
+  std::optional<Cp932Prefix> within_read = cp932_prefix(encoding_, next_state_, line, read_limit + next_skip_);
+  if (!within_read) return take_counted_line(line, whole_limit);
+  // The characters up to one byte past a read: those within it and the next.
+  Cp932Prefix beyond = *within_read;
+  if (beyond.length + beyond.next_length <= read_limit + 1 + next_skip_) {
+    beyond.bytes += beyond.next_bytes;
+    beyond.length += beyond.next_length;
+  }
+  std::size_t taken = within_read->bytes;
+  std::size_t left = 0;  // cp932 bytes of the read's last character left to the next read
+  if (within_read->bytes == line.size() || (whole_limit > read_limit && beyond.bytes == line.size())) {
+    taken = line.size();
+  } else if (within_read->length < read_limit + next_skip_) {
+    left = beyond.length - (read_limit + next_skip_);
+  }
+  last_start_ = next_;
+  last_end_ = next_ + (left > 0 ? beyond.bytes : taken);
+  last_state_ = next_state_;
+  last_skip_ = next_skip_;
+  last_left_ = static_cast<std::uint8_t>(left);
+  last_decoded_ = false;
+  pass_over(next_, next_ + taken, next_state_);
+  next_skip_ = static_cast<std::uint8_t>(left > 0 ? beyond.length - within_read->length - left : 0);
+  next_ += taken;
+  if (taken == line.size()) next_skip_ = 0;
+  return true;
+}
+
+bool LogReader::take_counted_line(std::string_view line, std::size_t whole_limit) {
+  // A bound on the line's cp932 length tells most lines; the others are
+  // counted, to one byte past a read.
   if (cp932_length_bound(encoding_, next_state_, line) - next_skip_ > whole_limit &&
       cp932_length(encoding_, next_state_, line, read_limit + 1 + next_skip_) - next_skip_ > whole_limit) {
     return false;
   }
+  std::size_t end = next_ + line.size();
   last_start_ = next_;
   last_end_ = end;
   last_state_ = next_state_;
   last_skip_ = next_skip_;
+  last_left_ = 0;
   last_decoded_ = false;
   pass_over(next_, end, next_state_);
   next_skip_ = 0;
@@ -242,5 +275,6 @@ void LogReader::passed_mapped_reads(std::size_t run_start, bool marked) {
   }
   next_state_ = state;
   next_skip_ = 0;
+  last_left_ = 0;
   last_decoded_ = false;
 }

@@ -449,3 +449,113 @@ void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t lengt
   // Nothing for the bytes after the text.
   if (length % 64 != 0) words[count - 1] &= ~std::uint64_t{0} >> (64 - length % 64);
 }
+
+namespace {
+
+// One character at `i` of `size` bytes, as its decoder steps: its bytes
+// and the cp932 bytes it gives.
+struct Character {
+  std::size_t bytes, length;
+};
+
+Character utf8_character(const unsigned char* text, std::size_t i, std::size_t size, const SingleByteCodePoints& single) {
+  unsigned char first = text[i];
+  std::size_t left = size - i;
+  if (first >= 0xE0 && first <= 0xEF) {
+    unsigned char low = first == 0xE0 ? 0xA0 : 0x80, high = first == 0xED ? 0x9F : 0xBF;
+    if (left >= 3 && text[i + 1] >= low && text[i + 1] <= high && is_continuation(text[i + 2])) {
+      unsigned code_point = (first & 0x0Fu) << 12 | (text[i + 1] & 0x3Fu) << 6 | (text[i + 2] & 0x3Fu);
+      return {3, single.holds(code_point) ? 1u : 2u};
+    }
+  } else if (first >= 0xC2 && first <= 0xDF) {
+    if (left >= 2 && is_continuation(text[i + 1])) return {2, single.holds((first & 0x1Fu) << 6 | (text[i + 1] & 0x3Fu)) ? 1u : 2u};
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    unsigned char low = first == 0xF0 ? 0x90 : 0x80, high = first == 0xF4 ? 0x8F : 0xBF;
+    if (left >= 4 && text[i + 1] >= low && text[i + 1] <= high && is_continuation(text[i + 2]) &&
+        is_continuation(text[i + 3])) {
+      return {4, 2};
+    }
+  }
+  return {1, 1};
+}
+
+Character euc_jp_character(const unsigned char* text, std::size_t i, std::size_t size) {
+  auto pair_byte = [](unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; };
+  unsigned char first = text[i];
+  std::size_t left = size - i;
+  if (pair_byte(first) && left >= 2 && pair_byte(text[i + 1])) return {2, 2};
+  if (first == 0x8E && left >= 2 && text[i + 1] >= 0xA1 && text[i + 1] <= 0xDF) return {2, 1};
+  if (first == 0x8F && left >= 3 && pair_byte(text[i + 1]) && pair_byte(text[i + 2])) return {3, 2};
+  return {1, 1};
+}
+
+Character utf16_character(bool big_endian, const unsigned char* text, std::size_t i, std::size_t size,
+                          const SingleByteCodePoints& single) {
+  if (size - i < 2) return {1, 1};
+  const std::size_t high = big_endian ? 0 : 1;
+  unsigned unit = static_cast<unsigned>(text[i + high]) << 8 | text[i + 1 - high];
+  if (unit < 0x80) return {2, 1};
+  if ((unit & 0xFC00) == 0xD800 && size - i >= 4 && (text[i + 2 + high] & 0xFC) == 0xDC) return {4, 2};
+  if ((unit & 0xF800) == 0xD800) return {2, 2};
+  return {2, single.holds(unit) ? 1u : 2u};
+}
+
+}  // namespace
+
+// The prefix in one encoding, with the runs its text is mostly made of
+// (ASCII, kanji pairs, three-byte characters) taken in an inner loop.
+template <LogEncoding encoding>
+Cp932Prefix prefix_in(const unsigned char* text, std::size_t i, std::size_t size, std::size_t limit) {
+  const SingleByteCodePoints& single = single_byte_code_points();
+  auto character_at = [&](std::size_t at) {
+    if constexpr (encoding == LogEncoding::utf8) return utf8_character(text, at, size, single);
+    if constexpr (encoding == LogEncoding::euc_jp) return euc_jp_character(text, at, size);
+    if constexpr (is_utf16(encoding)) return utf16_character(encoding == LogEncoding::utf16be, text, at, size, single);
+  };
+  std::size_t length = 0;
+  while (i < size) {
+    if constexpr (!is_utf16(encoding)) {
+      if (text[i] < 0x80) {
+        std::size_t taken = std::min(ascii_run_end(text, i + 1, size) - i, limit - length);
+        i += taken;
+        length += taken;
+        if (taken == 0 || length == limit) break;
+        continue;
+      }
+    }
+    if constexpr (encoding == LogEncoding::euc_jp) {
+      auto pair_byte = [](unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; };
+      while (i + 1 < size && length + 2 <= limit && pair_byte(text[i]) && pair_byte(text[i + 1])) {
+        i += 2;
+        length += 2;
+      }
+      if (i >= size) break;
+    }
+    Character character = character_at(i);
+    if (length + character.length > limit) return {i, length, character.bytes, character.length};
+    i += character.bytes;
+    length += character.length;
+  }
+  if (i >= size) return {i, length};
+  Character next = character_at(i);
+  return {i, length, next.bytes, next.length};
+}
+
+std::optional<Cp932Prefix> cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std::string_view line,
+                                        std::size_t limit) {
+  static const bool euc_pairs_of_two =
+      !has_single_byte_entry(jis_x0208_table(), 94 * 94) && !has_single_byte_entry(jis_x0212_table(), 94 * 94);
+  const auto* text = reinterpret_cast<const unsigned char*>(line.data());
+  std::size_t start = 0;
+  std::string_view bom = log_encoding_bom(encoding);
+  if (state.at_file_start && !bom.empty() && line.starts_with(bom)) start = bom.size();
+  switch (encoding) {
+    case LogEncoding::utf8: return prefix_in<LogEncoding::utf8>(text, start, line.size(), limit);
+    case LogEncoding::utf16le: return prefix_in<LogEncoding::utf16le>(text, start, line.size(), limit);
+    case LogEncoding::utf16be: return prefix_in<LogEncoding::utf16be>(text, start, line.size(), limit);
+    case LogEncoding::euc_jp:
+      if (euc_pairs_of_two) return prefix_in<LogEncoding::euc_jp>(text, start, line.size(), limit);
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "text/log_encoding.h"
@@ -18,6 +19,21 @@
 // once it passes `limit`: the result is then some number above `limit`.
 std::size_t cp932_length(LogEncoding encoding, const LogDecoderState& state, std::string_view line,
                          std::size_t limit);
+
+// The whole characters at the start of `line` whose cp932 form is at most
+// `limit` bytes, as decode_log_step takes them from `state` when a byte
+// that continues no sequence or the end of the data follows `line`: their
+// bytes (a BOM at the file's start among them) and their cp932 length,
+// and the bytes and cp932 length of the character after them (0 at the
+// line's end).  Told for UTF-8, UTF-16 and EUC-JP; nothing for the others.
+struct Cp932Prefix {
+  std::size_t bytes;
+  std::size_t length;
+  std::size_t next_bytes = 0;
+  std::size_t next_length = 0;
+};
+std::optional<Cp932Prefix> cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std::string_view line,
+                                        std::size_t limit);
 
 // A number the cp932 length of `line` is not above, found faster: for UTF-8
 // the line's bytes less one for each character of three bytes that can only
