@@ -45,6 +45,16 @@ bool ends_in_cr_lf(LogEncoding encoding, std::string_view line) {
   return line.ends_with(encoding == LogEncoding::utf16le ? std::string_view("\r\0\n\0", 4) : std::string_view("\0\r\0\n", 4));
 }
 
+// The bits of `map` from `from` up to, not including, `to`.
+std::size_t bits_between(const std::uint64_t* map, std::size_t from, std::size_t to) {
+  if (from >= to) return 0;
+  std::size_t word = from / 64, last = (to - 1) / 64;
+  std::uint64_t bits = map[word] & (~std::uint64_t{0} << (from % 64));
+  int count = 0;
+  for (; word < last; bits = map[++word]) count += std::popcount(bits);
+  return static_cast<std::size_t>(count + std::popcount(bits & (~std::uint64_t{0} >> (63 - (to - 1) % 64))));
+}
+
 }  // namespace
 
 void LogReader::pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const {
@@ -115,10 +125,15 @@ bool LogReader::take_measured_read() {
 }
 
 bool LogReader::take_counted_line(std::string_view line, std::size_t whole_limit) {
-  // A bound on the line's cp932 length tells most lines; the others are
-  // counted, to one byte past a read.
-  if (cp932_length_bound(encoding_, next_state_, line) - next_skip_ > whole_limit &&
-      cp932_length(encoding_, next_state_, line, read_limit + 1 + next_skip_) - next_skip_ > whole_limit) {
+  // A bound on the line's cp932 length tells most lines (the map's, where
+  // it is the length itself, tells all); the others are counted, to one
+  // byte past a read.
+  bool mapped = cp932_shrinks_mapped(encoding_);
+  std::size_t bound = mapped ? line.size() - bits_between(shrinks_, next_, next_ + line.size())
+                             : cp932_length_bound(encoding_, next_state_, line);
+  if (bound - next_skip_ > whole_limit &&
+      ((mapped && cp932_shrinks_exact(encoding_)) ||
+       cp932_length(encoding_, next_state_, line, read_limit + 1 + next_skip_) - next_skip_ > whole_limit)) {
     return false;
   }
   std::size_t end = next_ + line.size();

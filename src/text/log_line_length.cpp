@@ -355,7 +355,6 @@ struct Iso2022JpShrinks {
 #if defined(__SSE2__)
   static unsigned vector(__m128i here, __m128i next, __m128i after) {
     __m128i escapes = bytes_equal(here, escape);
-    if (mask_of(escapes) == 0) return 0;
     __m128i kanji = _mm_and_si128(bytes_equal(next, '$'), _mm_or_si128(bytes_equal(after, 'B'), bytes_equal(after, '@')));
     __m128i single = _mm_and_si128(bytes_equal(next, '('),
                                    _mm_or_si128(_mm_or_si128(bytes_equal(after, 'B'), bytes_equal(after, 'J')),
@@ -558,4 +557,9 @@ std::optional<Cp932Prefix> cp932_prefix(LogEncoding encoding, const LogDecoderSt
       return std::nullopt;
     default: return std::nullopt;
   }
+}
+
+bool cp932_shrinks_exact(LogEncoding encoding) {
+  static const bool jis_pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94);
+  return encoding == LogEncoding::iso2022jp && jis_pairs_of_two;
 }

@@ -58,6 +58,9 @@ void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t lengt
 constexpr bool cp932_shrinks_mapped(LogEncoding encoding) {
   return encoding == LogEncoding::utf8 || encoding == LogEncoding::iso2022jp || is_utf16(encoding);
 }
+// Whether a stretch's cp932 length is exactly its bytes less its bits on
+// that map: for ISO-2022-JP, when every JIS X 0208 pair gives two bytes.
+bool cp932_shrinks_exact(LogEncoding encoding);
 
 // The state of an ISO-2022-JP decoder after `bytes`, which begin and end
 // at a step's boundary (a line's end does), taken from `state`: the mode of
