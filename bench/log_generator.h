@@ -210,7 +210,10 @@ inline void generate_log(const std::filesystem::path& path, std::size_t bytes, s
       }
     }
     std::size_t piece = std::min(chunk.size(), bytes - written);
+    // The log ends with a whole line, which converters take as it is.
+    if (piece < chunk.size()) piece = std::string_view(chunk).substr(0, piece).rfind('\n') + 1;
     std::fwrite(chunk.data(), 1, piece, file);
+    if (piece < chunk.size()) break;
     written += piece;
   }
   std::fclose(file);

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static LogReader decoded, plain;
   FUZZ_CHECK(decoded.open(raw_file.path().c_str(), {false, encoding}));
   FUZZ_CHECK(plain.open(cp932_file.path().c_str(), {false, LogEncoding::cp932}));
-  decoded.set_marks(location_marker_signs(encoding));
+  decoded.set_signs(location_marker_signs());
   plain.set_marks({});
 
   std::vector<std::pair<LogPosition, LogPosition>> positions;

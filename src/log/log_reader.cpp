@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -11,6 +12,7 @@
 #include "host/file_access.h"
 #include "host/regular_file.h"
 #include "text/log_line_length.h"
+#include "text/log_sign.h"
 
 namespace {
 
@@ -411,6 +413,16 @@ std::size_t LogReader::first_bit(const std::uint64_t* map, std::size_t from, std
     bits = map[word];
   }
   return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), limit);
+}
+
+void LogReader::set_signs(std::span<const std::string_view> signs) {
+  Mark marks[mark_limit];
+  std::size_t count = 0;
+  for (std::string_view sign : signs.first(std::min(signs.size(), mark_limit))) {
+    std::optional<LogSign> in_log = log_sign_in(encoding_, sign);
+    if (in_log) marks[count++] = {in_log->first, in_log->second};
+  }
+  set_marks({marks, count});
 }
 
 bool LogReader::marked_between(std::size_t from, std::size_t to) const {

@@ -104,6 +104,10 @@ class LogReader {
   // The marks to look for from now on (at most mark_limit; none to stop),
   // in the bytes of the log's encoding.
   void set_marks(std::span<const Mark> marks);
+  // The same for signs given in cp932 (one or two characters each), looked
+  // for as the log's encoding holds them (text/log_sign.h); a sign that
+  // the encoding cannot hold is left out.
+  void set_signs(std::span<const std::string_view> signs);
   // True when the bytes of the last read, as they lie in the file, hold a
   // mark.  A pair whose second byte lies just after the read may count too.
   bool last_read_marked() const { return marked_between(last_start_, last_end_); }

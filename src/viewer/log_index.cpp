@@ -120,7 +120,7 @@ void index_pages_past_limit(ViewerState& viewer, PagePieces& pieces) {
 
 void index_log(ViewerState& viewer) {
   LogReader& log = viewer.log;
-  log.set_marks(location_marker_signs(log.encoding()));
+  log.set_signs(location_marker_signs());
   PagePieces pieces;
   put_pieces_together(pieces);
   while (!log.at_end()) {
