@@ -1,7 +1,6 @@
 #include "log/log_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -9,8 +8,7 @@
 #include <immintrin.h>
 #endif
 
-#include "host/file_access.h"
-#include "host/regular_file.h"
+#include "log/log_file.h"
 #include "text/log_line_length.h"
 #include "text/log_sign.h"
 
@@ -35,9 +33,7 @@ LogReader::~LogReader() {
 
 bool LogReader::open(const char* path, LogEncodingChoice choice) {
   close();
-  int descriptor = open_regular_file(path, FileUse::read);
-  if (descriptor < 0) return false;
-  descriptor_ = descriptor;
+  if (!log_file_open(file_, path)) return false;
   if (!block_) {
     block_ = new char[block_size + block_padding];
     line_feeds_ = new std::uint64_t[map_size]();
@@ -62,9 +58,8 @@ LogEncoding LogReader::encoding_chosen(LogEncodingChoice choice) const {
   auto sample = std::make_unique<char[]>(log_encoding_sample_size);
   std::size_t length = 0;
   while (length < log_encoding_sample_size) {
-    long long got = file_read_at(descriptor_, sample.get() + length, log_encoding_sample_size - length,
-                                 static_cast<std::int64_t>(length));
-    if (got < 0 && errno == EINTR) continue;
+    long long got = log_file_read_at(file_, sample.get() + length, log_encoding_sample_size - length,
+                                     static_cast<std::int64_t>(length));
     if (got <= 0) break;
     length += static_cast<std::size_t>(got);
   }
@@ -72,8 +67,7 @@ LogEncoding LogReader::encoding_chosen(LogEncodingChoice choice) const {
 }
 
 void LogReader::close() {
-  if (descriptor_ >= 0) file_close(descriptor_);
-  descriptor_ = -1;
+  log_file_close(file_);
   block_start_ = 0;
   block_length_ = 0;
   next_ = 0;
@@ -98,8 +92,7 @@ void LogReader::fill(std::size_t wanted) {
       break;
     }
     std::size_t room = std::min(block_size - block_length_, static_cast<std::size_t>(until_end));
-    long long got = file_read_at(descriptor_, block_ + block_length_, room, file_offset);
-    if (got < 0 && errno == EINTR) continue;
+    long long got = log_file_read_at(file_, block_ + block_length_, room, file_offset);
     if (got <= 0) {
       // The end of the file; a failing read ends the data just the same.
       data_end_ = file_offset;
@@ -585,7 +578,7 @@ LogPosition LogReader::position() {
 }
 
 void LogReader::seek(LogPosition position) {
-  at_end_ = descriptor_ < 0;
+  at_end_ = !is_open();
   last_start_ = last_end_ = 0;
   last_decoded_ = false;
   next_skip_ = position.skip;
@@ -600,5 +593,5 @@ void LogReader::seek(LogPosition position) {
   block_start_ = target;
   block_length_ = 0;
   next_ = 0;
-  end_in_block_ = descriptor_ < 0 || target >= data_end_;
+  end_in_block_ = !is_open() || target >= data_end_;
 }

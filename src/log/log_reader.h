@@ -37,8 +37,9 @@
 #include <span>
 #include <string_view>
 
-#include "text/log_encoding.h"
+#include "log/log_file.h"
 #include "log/log_position.h"
+#include "text/log_encoding.h"
 
 class LogReader {
  public:
@@ -82,7 +83,7 @@ class LogReader {
   // The encoding the open log is read in.
   LogEncoding encoding() const { return encoding_; }
   void close();
-  bool is_open() const { return descriptor_ >= 0; }
+  bool is_open() const { return log_file_is_open(file_); }
 
   // One read.  The bytes stay valid until the next call of any member; an
   // empty result is a read that found no data.
@@ -135,7 +136,7 @@ class LogReader {
  private:
   void fill(std::size_t wanted);
   LogEncoding encoding_chosen(LogEncodingChoice choice) const;
-  bool decoding() const { return encoding_ != LogEncoding::cp932 && descriptor_ >= 0; }
+  bool decoding() const { return encoding_ != LogEncoding::cp932 && is_open(); }
   // The reads of a log in another encoding (see the top of this file):
   // the state after reads taken on the map from `run_start` on, a line
   // taken whole when its cp932 form fits into a read, one read converted.
@@ -179,7 +180,7 @@ class LogReader {
   // near the end may look at (they only hold bits beyond the data).
   static constexpr std::size_t map_size = block_size / 64 + 3;
 
-  int descriptor_ = -1;
+  LogFile file_;
   LogEncoding encoding_ = LogEncoding::cp932;
   // Where the next read and the last one begin in a log read through a
   // decoder: the decoder's state, and the cp932 bytes of a character cut
@@ -227,9 +228,9 @@ inline std::size_t LogReader::find_line_feed(std::size_t from, std::size_t limit
 }
 
 inline std::string_view LogReader::read_raw(bool& cr_lf) {
-  if (encoding_ != LogEncoding::cp932 && descriptor_ >= 0) return read_decoded(cr_lf);
+  if (encoding_ != LogEncoding::cp932 && is_open()) return read_decoded(cr_lf);
   cr_lf = false;
-  if (descriptor_ < 0) {
+  if (!is_open()) {
     at_end_ = true;
     return {};
   }
@@ -267,7 +268,7 @@ inline std::string_view LogReader::read_raw(bool& cr_lf) {
 inline LogReader::ReadRun LogReader::take_reads(int count) {
   ReadRun run;
   while (run.taken < count) {
-    if (descriptor_ >= 0 && next_ + read_limit + 1 <= block_length_) {
+    if (is_open() && next_ + read_limit + 1 <= block_length_) {
       std::size_t run_start = next_;
       bool marked = false;
       int taken = take_mapped_reads(count - run.taken, marked);

@@ -85,7 +85,7 @@ std::string_view LogReader::decode_range(std::size_t from, std::size_t to, LogDe
 }
 
 bool LogReader::take_measured_read() {
-  if (descriptor_ < 0) return false;
+  if (!is_open()) return false;
   fill(read_window);
   std::size_t window = std::min(block_length_ - next_, read_window);
   std::size_t line_feed = line_feed_before(next_, next_ + window);
