@@ -431,6 +431,51 @@ bool LogReader::marked_between(std::size_t from, std::size_t to) const {
   return (mark_starts_[last] & last_mask) != 0;
 }
 
+namespace {
+
+// The shrinks of a decoded log from a read's start up to and including
+// the word's first line feed (all of the word's when it has none):
+// `pending` holds those before the word, and becomes those after its last
+// line feed, for the read after it.
+__attribute__((always_inline)) inline std::size_t shrinks_through_first(std::uint64_t feeds, std::uint64_t shrinks,
+                                                                        std::size_t& pending) {
+  std::uint64_t first_bit = feeds & (0 - feeds);
+  std::uint64_t upto_first = feeds != 0 ? shrinks & (first_bit | (first_bit - 1)) : shrinks;
+  std::size_t through_first = pending + static_cast<std::size_t>(std::popcount(upto_first));
+  std::uint64_t after_last = feeds != 0 ? shrinks & ~(~std::uint64_t{0} >> std::countl_zero(feeds)) : shrinks;
+  pending = (feeds != 0 ? 0 : pending) + static_cast<std::size_t>(std::popcount(after_last));
+  return through_first;
+}
+
+// Whether the run ends at the read holding the mark at `mark` (in the word
+// at `base`): when a line feed follows the mark in the word and no more
+// than `need` reads end up to it, which `through` then keeps.
+__attribute__((always_inline)) inline bool run_ends_at_mark(std::uint64_t feeds, std::size_t mark, std::size_t base,
+                                                            int need, std::uint64_t& through) {
+  std::uint64_t after_mark = mark > base ? feeds & (~std::uint64_t{0} << (mark - base)) : feeds;
+  if (after_mark == 0) return false;
+  std::uint64_t last_bit = after_mark & (0 - after_mark);
+  std::uint64_t upto = feeds & (last_bit | (last_bit - 1));
+  if (std::popcount(upto) > need) return false;
+  through = upto;
+  return true;
+}
+
+}  // namespace
+
+__attribute__((always_inline)) inline void LogReader::end_run_in_word(std::uint64_t through, int& in_word, int need,
+                                                                      std::size_t base, std::size_t read_start) {
+  while (in_word > need) {  // keep the lowest `need` line feeds
+    through &= ~(std::uint64_t{1} << (63 - std::countl_zero(through)));
+    --in_word;
+  }
+  std::size_t line_feed = base + 63 - static_cast<std::size_t>(std::countl_zero(through));
+  std::uint64_t before = through & ~(std::uint64_t{1} << (line_feed - base));
+  last_start_ = before != 0 ? base + 64 - static_cast<std::size_t>(std::countl_zero(before)) : read_start;
+  next_ = line_feed + 1;
+  last_end_ = next_;
+}
+
 template <bool decoded>
 __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wanted, bool& marked) {
   // The reads end at line feeds here: a gap of more than 87 bytes between
@@ -459,46 +504,16 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
     std::size_t base = word * 64;
     // With no line feed in the word, `first` is just past it.
     std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
-    if constexpr (decoded) {
-      // The shrinks up to and including the first line feed (all of the
-      // word's when it has none).
-      std::uint64_t upto_first = bits != 0 ? shrink_bits & ((bits & (0 - bits)) | ((bits & (0 - bits)) - 1)) : shrink_bits;
-      if (first + 1 - read_start - pending - static_cast<std::size_t>(std::popcount(upto_first)) > read_limit) break;
-      // From the word's last line feed on, for the read after it.
-      std::uint64_t after_last = bits != 0 ? shrink_bits & ~(~std::uint64_t{0} >> std::countl_zero(bits)) : shrink_bits;
-      pending = (bits != 0 ? 0 : pending) + static_cast<std::size_t>(std::popcount(after_last));
-    } else {
-      if (first + 1 - read_start > read_limit) break;
-    }
+    if (first + 1 - read_start - (decoded ? shrinks_through_first(bits, shrink_bits, pending) : 0) > read_limit) break;
     if (mark_bits != 0 && mark == SIZE_MAX) [[unlikely]] {
       mark = base + static_cast<std::size_t>(std::countr_zero(mark_bits));
     }
     std::uint64_t through = bits;  // the line feeds up to the last read of the run
     bool ends_marked = false;
-    if (mark < base + 64) [[unlikely]] {
-      std::uint64_t after_mark = mark > base ? bits & (~std::uint64_t{0} << (mark - base)) : bits;
-      if (after_mark != 0) {
-        std::uint64_t last_bit = after_mark & (0 - after_mark);
-        std::uint64_t upto = bits & (last_bit | (last_bit - 1));
-        if (std::popcount(upto) <= need) {
-          through = upto;
-          ends_marked = true;
-        }
-      }
-    }
+    if (mark < base + 64) [[unlikely]] ends_marked = run_ends_at_mark(bits, mark, base, need, through);
     int in_word = std::popcount(through);
     if (ends_marked || in_word >= need) {
-      while (in_word > need) {  // keep the lowest `need` line feeds
-        through &= ~(std::uint64_t{1} << (63 - std::countl_zero(through)));
-        --in_word;
-      }
-      std::size_t line_feed = base + 63 - static_cast<std::size_t>(std::countl_zero(through));
-      std::uint64_t before = through & ~(std::uint64_t{1} << (line_feed - base));
-      std::size_t last_start =
-          before != 0 ? base + 64 - static_cast<std::size_t>(std::countl_zero(before)) : read_start;
-      next_ = line_feed + 1;
-      last_start_ = last_start;
-      last_end_ = next_;
+      end_run_in_word(through, in_word, need, base, read_start);
       marked = ends_marked;
       return wanted - need + in_word;
     }

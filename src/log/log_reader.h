@@ -144,6 +144,11 @@ class LogReader {
   bool take_measured_read();
   bool take_counted_line(std::string_view line, std::size_t whole_limit);
   std::string_view read_decoded(bool& cr_lf);
+  // The steps of that read: false when the block ends before they tell it
+  // and more of the file would.
+  struct ReadSteps;
+  bool decode_read_steps(ReadSteps& read);
+  void end_read_at(const ReadSteps& read, std::size_t length);
   void pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const;
   // The cp932 form of the bytes [from, to) of the block, from `state`,
   // the first `skip` bytes left out, into decoded_.
@@ -168,6 +173,9 @@ class LogReader {
   // bytes less its bits on the map of shrinks: a bound on its cp932 length.
   template <bool decoded>
   inline int walk_mapped_reads(int wanted, bool& marked);
+  // The run ends in the word at `base` after the `need`-th line feed of
+  // `through` (of `in_word`, which becomes `need`).
+  inline void end_run_in_word(std::uint64_t through, int& in_word, int need, std::size_t base, std::size_t read_start);
   // Whether a mark starts at a byte from `from` up to, not including, `to`.
   bool marked_between(std::size_t from, std::size_t to) const;
 

@@ -149,118 +149,124 @@ bool LogReader::take_counted_line(std::string_view line, std::size_t whole_limit
   return true;
 }
 
-std::string_view LogReader::read_decoded(bool& cr_lf) {
-  cr_lf = false;
-  last_decoded_ = true;
-  decoded_length_ = 0;
-  // Each step's place, to find where the read ends in the file.
+// The steps of one read of a log in another encoding, each with its place,
+// to find where the read ends in the file.
+struct LogReader::ReadSteps {
   struct Step {
-    std::size_t at;           // in the block
-    std::size_t produced;     // cp932 bytes of the read before it
-    std::size_t left_out;     // its first bytes, taken by the read before
+    std::size_t at;        // in the block
+    std::size_t produced;  // cp932 bytes of the read before it
+    std::size_t left_out;  // its first bytes, taken by the read before
     LogDecoderState state;
   };
   Step steps[read_limit + 2];
-  std::size_t step_count = 0;
-  std::size_t produced = 0;
-  std::size_t position = 0;
+  std::size_t count = 0;
+  std::size_t produced = 0;  // cp932 bytes in decoded_
+  std::size_t position = 0;  // in the block, after the last step
   LogDecoderState state{};
-  bool line_feed = false;
+};
+
+std::string_view LogReader::read_decoded(bool& cr_lf) {
+  cr_lf = false;
+  last_decoded_ = true;
+  last_left_ = 0;
+  decoded_length_ = 0;
+  ReadSteps read;
   fill(read_window);
-  for (;;) {
-    position = next_;
-    state = next_state_;
-    std::size_t skip = next_skip_;
-    step_count = 0;
-    produced = 0;
-    line_feed = false;
-    bool more_needed = false;
-    // The first bytes of a long line in one piece: the read ends further on.
-    if (skip == 0) {
-      LogDecoderState after = state;
-      LogDecodeStep bulk = decode_log_block(encoding_, after, {block_ + position, block_length_ - position},
-                                            end_in_block_, decoded_, read_limit - 8);
-      if (bulk.produced > 0 && !std::memchr(decoded_, '\n', bulk.produced)) {
-        produced = bulk.produced;
-        position += bulk.consumed;
-        state = after;
-      }
+  // A read that more bytes than the block holds would tell starts again
+  // with the block filled anew from it (a log of nothing but escape
+  // sequences for a whole block is read as far as the block reaches).
+  while (!decode_read_steps(read) && (next_ > 0 || block_length_ < block_size)) {
+    fill(std::min(block_size, block_length_ - next_ + read_window));
+  }
+  // The read as the cp932 log's read would be.
+  ReadLength length = cp932_read_length({decoded_, read.produced});
+  cr_lf = length.cr_lf;
+  if (length.data_ends) at_end_ = true;
+  end_read_at(read, length.length);
+  return {decoded_, length.length};
+}
+
+bool LogReader::decode_read_steps(ReadSteps& read) {
+  read.position = next_;
+  read.state = next_state_;
+  read.count = 0;
+  read.produced = 0;
+  std::size_t skip = next_skip_;
+  bool line_feed = false;
+  // The first bytes of a long line in one piece: the read ends further on.
+  if (skip == 0) {
+    LogDecoderState after = read.state;
+    LogDecodeStep bulk = decode_log_block(encoding_, after, {block_ + read.position, block_length_ - read.position},
+                                          end_in_block_, decoded_, read_limit - 8);
+    if (bulk.produced > 0 && !std::memchr(decoded_, '\n', bulk.produced)) {
+      read.produced = bulk.produced;
+      read.position += bulk.consumed;
+      read.state = after;
     }
-    // Enough cp932 bytes to tell the read: 88, or a line feed, or the end.
-    while (produced <= read_limit && !line_feed) {
-      char character[log_decoder_max_output];
-      LogDecoderState before = state;
-      LogDecodeStep step = decode_log_step(encoding_, state, {block_ + position, block_length_ - position},
-                                           end_in_block_, character);
-      if (step.consumed == 0) {
-        more_needed = !end_in_block_;
-        if (more_needed && produced > 0 && next_ == 0 && block_length_ == block_size) {
-          // More escape sequences and shifts between the read's characters
-          // than a block holds: the bytes taken so far go, and the read goes
-          // on in the block filled anew behind them.  (Its steps before are
-          // never where it ends: that is at its 87th byte or later.)
-          for (std::size_t k = 0; k < step_count; ++k) steps[k].at = steps[k].at >= position ? steps[k].at - position : 0;
-          next_ = position;
-          fill(block_size);
-          position = 0;
-          more_needed = false;
-          continue;
-        }
-        break;
+  }
+  // Enough cp932 bytes to tell the read: 88, or a line feed, or the end.
+  while (read.produced <= read_limit && !line_feed) {
+    char character[log_decoder_max_output];
+    LogDecoderState before = read.state;
+    LogDecodeStep step = decode_log_step(encoding_, read.state, {block_ + read.position, block_length_ - read.position},
+                                         end_in_block_, character);
+    if (step.consumed == 0) {
+      if (end_in_block_) return true;
+      if (read.produced == 0 || next_ != 0 || block_length_ != block_size) return false;
+      // More escape sequences and shifts between the read's characters
+      // than a block holds: the bytes taken so far go, and the read goes
+      // on in the block filled anew behind them.  (Its steps before are
+      // never where it ends: that is at its 87th byte or later.)
+      for (std::size_t k = 0; k < read.count; ++k) {
+        read.steps[k].at = read.steps[k].at >= read.position ? read.steps[k].at - read.position : 0;
       }
-      std::size_t left_out = 0;
-      if (skip > 0 && step.produced > 0) {
-        left_out = std::min(skip, step.produced);
-        skip = 0;
-      }
-      if (step.produced > left_out) {
-        steps[step_count++] = {position, produced, left_out, before};
-        std::size_t count = step.produced - left_out;
-        std::memcpy(decoded_ + produced, character + left_out, count);
-        produced += count;
-        line_feed = character[step.produced - 1] == '\n';
-      } else if (produced == 0) {
-        // Nothing of the read yet: the place after escape sequences alone
-        // is as good a start.
-        next_ = position + step.consumed;
-        next_state_ = state;
-      }
-      position += step.consumed;
-    }
-    // A read that more bytes than the block holds would tell starts again
-    // with the block filled anew from it (a log of nothing but escape
-    // sequences for a whole block is read as far as the block reaches).
-    if (more_needed && (next_ > 0 || block_length_ < block_size)) {
-      fill(std::min(block_size, block_length_ - next_ + read_window));
+      next_ = read.position;
+      fill(block_size);
+      read.position = 0;
       continue;
     }
-    break;
+    std::size_t left_out = 0;
+    if (skip > 0 && step.produced > 0) {
+      left_out = std::min(skip, step.produced);
+      skip = 0;
+    }
+    if (step.produced > left_out) {
+      read.steps[read.count++] = {read.position, read.produced, left_out, before};
+      std::size_t count = step.produced - left_out;
+      std::memcpy(decoded_ + read.produced, character + left_out, count);
+      read.produced += count;
+      line_feed = character[step.produced - 1] == '\n';
+    } else if (read.produced == 0) {
+      // Nothing of the read yet: the place after escape sequences alone
+      // is as good a start.
+      next_ = read.position + step.consumed;
+      next_state_ = read.state;
+    }
+    read.position += step.consumed;
   }
+  return true;
+}
 
-  // The read as the cp932 log's read would be.
-  ReadLength read = cp932_read_length({decoded_, produced});
-  std::size_t length = read.length;
-  cr_lf = read.cr_lf;
-  if (read.data_ends) at_end_ = true;
-
-  // Where it ends in the file: after the step that gave its last byte, or
-  // at the step whose character it cuts, with the bytes taken noted.
+void LogReader::end_read_at(const ReadSteps& read, std::size_t length) {
+  // Where the read ends in the file: after the step that gave its last
+  // byte, or at the step whose character it cuts, with the bytes taken
+  // noted.
   std::size_t start = next_;
-  std::size_t end_at = position;
-  LogDecoderState end_state = state;
+  std::size_t end_at = read.position;
+  LogDecoderState end_state = read.state;
   std::uint8_t end_skip = 0;
-  for (std::size_t k = 0; k < step_count; ++k) {
-    std::size_t after = k + 1 < step_count ? steps[k + 1].produced : produced;
+  for (std::size_t k = 0; k < read.count; ++k) {
+    std::size_t after = k + 1 < read.count ? read.steps[k + 1].produced : read.produced;
     if (after < length) continue;
     if (after == length) {
-      if (k + 1 < step_count) {
-        end_at = steps[k + 1].at;
-        end_state = steps[k + 1].state;
+      if (k + 1 < read.count) {
+        end_at = read.steps[k + 1].at;
+        end_state = read.steps[k + 1].state;
       }
     } else {
-      end_at = steps[k].at;
-      end_state = steps[k].state;
-      end_skip = static_cast<std::uint8_t>(steps[k].left_out + (length - steps[k].produced));
+      end_at = read.steps[k].at;
+      end_state = read.steps[k].state;
+      end_skip = static_cast<std::uint8_t>(read.steps[k].left_out + (length - read.steps[k].produced));
     }
     break;
   }
@@ -274,7 +280,6 @@ std::string_view LogReader::read_decoded(bool& cr_lf) {
   next_state_ = end_state;
   next_skip_ = end_skip;
   decoded_length_ = length;
-  return {decoded_, length};
 }
 
 void LogReader::passed_mapped_reads(std::size_t run_start, bool marked) {
