@@ -297,30 +297,34 @@ std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endia
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
     return big_endian ? _mm_or_si128(_mm_slli_epi16(bytes, 8), _mm_srli_epi16(bytes, 8)) : bytes;
   };
-  auto units_equal = [](__m128i units, unsigned value) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(value)))));
-  };
+  auto unit = [](unsigned value) { return _mm_set1_epi16(static_cast<short>(value)); };
+  auto mask_of = [](__m128i found) { return static_cast<unsigned>(_mm_movemask_epi8(found)); };
+  const __m128i line_feed = unit('\n'), end_unit = unit(static_cast<unsigned char>(end_of_data_byte));
+  __m128i firsts[LogReader::mark_limit], seconds[LogReader::mark_limit];
+  for (std::size_t k = 0; k < marks.size(); ++k) {
+    firsts[k] = unit(marks[k].first);
+    seconds[k] = unit(marks[k].second < 0 ? 0 : static_cast<unsigned>(marks[k].second));
+  }
   for (std::size_t word = 0; word < words; ++word) {
     std::uint64_t feed_bits = 0, start_bits = 0, pair_bits = 0, end_bits = 0;
     for (std::size_t part = 0; part < 4; ++part) {
       std::size_t at = word * 64 + 16 * part;
       __m128i here = units_at(at);
       auto shift = static_cast<unsigned>(16 * part);
-      feed_bits |= static_cast<std::uint64_t>(units_equal(here, '\n') & 0xAAAAu) << shift;
-      end_bits |= static_cast<std::uint64_t>(units_equal(here, static_cast<unsigned char>(end_of_data_byte)) & 0x5555u) << shift;
+      feed_bits |= static_cast<std::uint64_t>(mask_of(_mm_cmpeq_epi16(here, line_feed)) & 0xAAAAu) << shift;
+      end_bits |= static_cast<std::uint64_t>(mask_of(_mm_cmpeq_epi16(here, end_unit)) & 0x5555u) << shift;
       if (marks.empty()) continue;
-      __m128i next = units_at(at + 2);
-      unsigned alone = 0, paired = 0;
-      for (const LogReader::Mark& mark : marks) {
-        unsigned first = units_equal(here, mark.first);
-        if (mark.second < 0) {
-          alone |= first;
+      __m128i next = units_at(at + 2), alone = _mm_setzero_si128(), paired = _mm_setzero_si128();
+      for (std::size_t k = 0; k < marks.size(); ++k) {
+        __m128i first = _mm_cmpeq_epi16(here, firsts[k]);
+        if (marks[k].second < 0) {
+          alone = _mm_or_si128(alone, first);
         } else {
-          paired |= first & units_equal(next, static_cast<unsigned>(mark.second));
+          paired = _mm_or_si128(paired, _mm_and_si128(first, _mm_cmpeq_epi16(next, seconds[k])));
         }
       }
-      start_bits |= static_cast<std::uint64_t>(alone & 0x5555u) << shift;
-      pair_bits |= static_cast<std::uint64_t>(paired & 0x5555u) << shift;
+      start_bits |= static_cast<std::uint64_t>(mask_of(alone) & 0x5555u) << shift;
+      pair_bits |= static_cast<std::uint64_t>(mask_of(paired) & 0x5555u) << shift;
     }
     // Nothing for a last byte alone and the padding after the data.
     std::size_t left = whole > word * 64 ? whole - word * 64 : 0;
