@@ -540,6 +540,41 @@ Cp932Prefix prefix_in(const unsigned char* text, std::size_t i, std::size_t size
   return {i, length, next.bytes, next.length};
 }
 
+// ISO-2022-JP's, its mode followed: a designation, SO and SI give nothing,
+// a JIS X 0208 pair in double-byte mode what its table gives, any other
+// byte one.
+Cp932Prefix prefix_in_jis(LogDecoderState state, const unsigned char* text, std::size_t size, std::size_t limit) {
+  const std::uint16_t* table = jis_x0208_table();
+  auto character_at = [&](std::size_t at) -> Character {
+    unsigned char byte = text[at];
+    if (byte == escape && is_designation(text + at, size - at)) return {3, 0};
+    if (byte == shift_out || byte == shift_in) return {1, 0};
+    bool graphic = byte >= 0x21 && byte <= 0x7E;
+    if (!graphic || state.shifted_out || state.jis_mode != LogDecoderState::JisMode::kanji) return {1, 1};
+    if (at + 1 >= size || text[at + 1] < 0x21 || text[at + 1] > 0x7E) return {1, 1};
+    std::uint16_t code = table[static_cast<std::size_t>(byte - 0x21) * 94 + (text[at + 1] - 0x21)];
+    return {2, code != 0 && code < 0x100 ? 1u : 2u};
+  };
+  auto apply = [&](std::size_t at) {
+    unsigned char byte = text[at];
+    if (byte == shift_out || byte == shift_in) state.shifted_out = byte == shift_out;
+    if (byte != escape) return;
+    state.jis_mode = text[at + 1] == '$' ? LogDecoderState::JisMode::kanji
+                     : text[at + 2] == 'B' ? LogDecoderState::JisMode::ascii
+                     : text[at + 2] == 'J' ? LogDecoderState::JisMode::roman
+                                           : LogDecoderState::JisMode::kana;
+  };
+  std::size_t i = 0, length = 0;
+  while (i < size) {
+    Character character = character_at(i);
+    if (length + character.length > limit) return {i, length, character.bytes, character.length};
+    if (character.length == 0) apply(i);
+    i += character.bytes;
+    length += character.length;
+  }
+  return {i, length};
+}
+
 std::optional<Cp932Prefix> cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std::string_view line,
                                         std::size_t limit) {
   static const bool euc_pairs_of_two =
@@ -555,6 +590,7 @@ std::optional<Cp932Prefix> cp932_prefix(LogEncoding encoding, const LogDecoderSt
     case LogEncoding::euc_jp:
       if (euc_pairs_of_two) return prefix_in<LogEncoding::euc_jp>(text, start, line.size(), limit);
       return std::nullopt;
+    case LogEncoding::iso2022jp: return prefix_in_jis(state, text, line.size(), limit);
     default: return std::nullopt;
   }
 }

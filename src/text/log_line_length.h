@@ -25,7 +25,7 @@ std::size_t cp932_length(LogEncoding encoding, const LogDecoderState& state, std
 // that continues no sequence or the end of the data follows `line`: their
 // bytes (a BOM at the file's start among them) and their cp932 length,
 // and the bytes and cp932 length of the character after them (0 at the
-// line's end).  Told for UTF-8, UTF-16 and EUC-JP; nothing for the others.
+// line's end).  Told for every encoding but cp932 (nothing).
 struct Cp932Prefix {
   std::size_t bytes;
   std::size_t length;
