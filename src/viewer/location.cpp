@@ -71,7 +71,7 @@ std::span<const std::string_view> location_marker_signs() {
   // charges, ":受" of the mail menu (受 alone in ISO-2022-JP, where an
   // escape sequence stands between them), 番 of both lists, and "):" of a
   // conference header.
-  static constexpr std::string_view signs[] = {"->", "Y-", "BI", ":受", "番", "):"};
+  static constexpr std::string_view signs[] = {"->", "Y-", "BI", ":\x8E\xF3" /* :受 */, "\x94\xD4" /* 番 */, "):"};
   return signs;
 }
 
