@@ -142,7 +142,6 @@ class LogReader {
   // taken whole when its cp932 form fits into a read, one read converted.
   void passed_mapped_reads(std::size_t run_start, bool marked);
   bool take_measured_read();
-  bool take_counted_line(std::string_view line, std::size_t whole_limit);
   std::string_view read_decoded(bool& cr_lf);
   // The steps of that read: false when the block ends before they tell it
   // and more of the file would.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <optional>
 
 #include "text/log_line_length.h"
 #include "log/log_reader.h"
@@ -43,16 +42,6 @@ ReadLength cp932_read_length(std::string_view text) {
 bool ends_in_cr_lf(LogEncoding encoding, std::string_view line) {
   if (!is_utf16(encoding)) return line.ends_with("\r\n");
   return line.ends_with(encoding == LogEncoding::utf16le ? std::string_view("\r\0\n\0", 4) : std::string_view("\0\r\0\n", 4));
-}
-
-// The bits of `map` from `from` up to, not including, `to`.
-std::size_t bits_between(const std::uint64_t* map, std::size_t from, std::size_t to) {
-  if (from >= to) return 0;
-  std::size_t word = from / 64, last = (to - 1) / 64;
-  std::uint64_t bits = map[word] & (~std::uint64_t{0} << (from % 64));
-  int count = 0;
-  for (; word < last; bits = map[++word]) count += std::popcount(bits);
-  return static_cast<std::size_t>(count + std::popcount(bits & (~std::uint64_t{0} >> (63 - (to - 1) % 64))));
 }
 
 }  // namespace
@@ -96,19 +85,18 @@ bool LogReader::take_measured_read() {
   // in CR LF; a longer one is cut at its 87th byte.  (The bytes taken
   // before are left out of both.)
   const std::size_t whole_limit = read_limit + (ends_in_cr_lf(encoding_, line) ? 1 : 0);
-  std::optional<Cp932Prefix> within_read = cp932_prefix(encoding_, next_state_, line, read_limit + next_skip_);
-  if (!within_read) return take_counted_line(line, whole_limit);
+  const Cp932Prefix within = cp932_prefix(encoding_, next_state_, line, read_limit + next_skip_);
   // The characters up to one byte past a read: those within it and the next.
-  Cp932Prefix beyond = *within_read;
+  Cp932Prefix beyond = within;
   if (beyond.length + beyond.next_length <= read_limit + 1 + next_skip_) {
     beyond.bytes += beyond.next_bytes;
     beyond.length += beyond.next_length;
   }
-  std::size_t taken = within_read->bytes;
+  std::size_t taken = within.bytes;
   std::size_t left = 0;  // cp932 bytes of the read's last character left to the next read
-  if (within_read->bytes == line.size() || (whole_limit > read_limit && beyond.bytes == line.size())) {
+  if (within.bytes == line.size() || (whole_limit > read_limit && beyond.bytes == line.size())) {
     taken = line.size();
-  } else if (within_read->length < read_limit + next_skip_) {
+  } else if (within.length < read_limit + next_skip_) {
     left = beyond.length - (read_limit + next_skip_);
   }
   last_start_ = next_;
@@ -118,34 +106,9 @@ bool LogReader::take_measured_read() {
   last_left_ = static_cast<std::uint8_t>(left);
   last_decoded_ = false;
   pass_over(next_, next_ + taken, next_state_);
-  next_skip_ = static_cast<std::uint8_t>(left > 0 ? beyond.length - within_read->length - left : 0);
+  next_skip_ = static_cast<std::uint8_t>(left > 0 ? beyond.length - within.length - left : 0);
   next_ += taken;
   if (taken == line.size()) next_skip_ = 0;
-  return true;
-}
-
-bool LogReader::take_counted_line(std::string_view line, std::size_t whole_limit) {
-  // A bound on the line's cp932 length tells most lines (the map's, where
-  // it is the length itself, tells all); the others are counted, to one
-  // byte past a read.
-  bool mapped = cp932_shrinks_mapped(encoding_);
-  std::size_t bound = mapped ? line.size() - bits_between(shrinks_, next_, next_ + line.size())
-                             : cp932_length_bound(encoding_, next_state_, line);
-  if (bound - next_skip_ > whole_limit &&
-      ((mapped && cp932_shrinks_exact(encoding_)) ||
-       cp932_length(encoding_, next_state_, line, read_limit + 1 + next_skip_) - next_skip_ > whole_limit)) {
-    return false;
-  }
-  std::size_t end = next_ + line.size();
-  last_start_ = next_;
-  last_end_ = end;
-  last_state_ = next_state_;
-  last_skip_ = next_skip_;
-  last_left_ = 0;
-  last_decoded_ = false;
-  pass_over(next_, end, next_state_);
-  next_skip_ = 0;
-  next_ = end;
   return true;
 }
 

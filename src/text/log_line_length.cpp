@@ -58,232 +58,12 @@ std::size_t last_of(const unsigned char* data, std::size_t size, unsigned char b
 #endif
 }
 
-// Set bits counted, with the processor's instruction where it has one.
-int count_bits_plain(std::uint64_t bits) { return std::popcount(bits); }
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("popcnt"))) int count_bits_popcnt(std::uint64_t bits) { return __builtin_popcountll(bits); }
-#endif
-
-// As the UTF-8 decoder steps: a character of two to four bytes gives one
-// or two cp932 bytes (〓 for one cp932 lacks), a byte that starts no
-// well-formed sequence one '?'.
-std::size_t utf8_length(std::string_view line, std::size_t limit) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  const std::size_t size = line.size();
-  const SingleByteCodePoints& single = single_byte_code_points();
-  std::size_t length = 0, i = 0;
-  while (i < size && length <= limit) {
-    unsigned char first = bytes[i];
-    if (first < 0x80) {
-      std::size_t end = ascii_run_end(bytes, i + 1, size);
-      length += end - i;
-      i = end;
-      continue;
-    }
-    std::size_t left = size - i;
-    if (first >= 0xE0 && first <= 0xEF) {
-      unsigned char low = first == 0xE0 ? 0xA0 : 0x80, high = first == 0xED ? 0x9F : 0xBF;
-      if (left >= 3 && bytes[i + 1] >= low && bytes[i + 1] <= high && is_continuation(bytes[i + 2])) {
-        unsigned code_point = (first & 0x0Fu) << 12 | (bytes[i + 1] & 0x3Fu) << 6 | (bytes[i + 2] & 0x3Fu);
-        length += single.holds(code_point) ? 1 : 2;
-        i += 3;
-        continue;
-      }
-    } else if (first >= 0xC2 && first <= 0xDF) {
-      if (left >= 2 && is_continuation(bytes[i + 1])) {
-        length += single.holds((first & 0x1Fu) << 6 | (bytes[i + 1] & 0x3Fu)) ? 1 : 2;
-        i += 2;
-        continue;
-      }
-    } else if (first >= 0xF0 && first <= 0xF4) {
-      unsigned char low = first == 0xF0 ? 0x90 : 0x80, high = first == 0xF4 ? 0x8F : 0xBF;
-      if (left >= 4 && bytes[i + 1] >= low && bytes[i + 1] <= high && is_continuation(bytes[i + 2]) &&
-          is_continuation(bytes[i + 3])) {
-        length += 2;
-        i += 4;
-        continue;
-      }
-    }
-    ++length;
-    ++i;
-  }
-  return length;
-}
-
-// As the UTF-16 decoder steps: a unit below 80h gives one byte, a surrogate
-// pair and an unpaired surrogate two, another unit one or two as its code
-// point does, a last byte alone one.
-std::size_t utf16_length(bool big_endian, std::string_view line, std::size_t limit) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  const std::size_t size = line.size();
-  const SingleByteCodePoints& single = single_byte_code_points();
-  const std::size_t high = big_endian ? 0 : 1, low = 1 - high;
-  std::size_t length = 0, i = 0;
-  for (; i + 1 < size && length <= limit; i += 2) {
-    unsigned unit = static_cast<unsigned>(bytes[i + high]) << 8 | bytes[i + low];
-    if (unit < 0x80) {
-      ++length;
-    } else if ((unit & 0xF800) == 0xD800) {
-      // A pair, or an unpaired surrogate: two either way.
-      length += 2;
-      if ((unit & 0xFC00) == 0xD800 && i + 3 < size && (bytes[i + 2 + high] & 0xFC) == 0xDC) i += 2;
-    } else {
-      length += single.holds(unit) ? 1 : 2;
-    }
-  }
-  return length + (i < size ? 1 : 0);
-}
-
-// Every byte gives one cp932 byte but the two of 8Eh and a half-width kana,
-// which give one, and the three of 8Fh and a JIS X 0212 pair, which give
-// two: 8Eh and 8Fh always begin a step, since no pair holds them.
-std::size_t euc_jp_length(std::string_view line) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  const std::size_t size = line.size();
-  std::size_t length = size;
-  for (std::size_t i = 0; i < size; ++i) {
-    if ((bytes[i] & 0xFE) != 0x8E) continue;
-    if (bytes[i] == 0x8E) {
-      if (i + 1 < size && bytes[i + 1] >= 0xA1 && bytes[i + 1] <= 0xDF) --length;
-    } else if (i + 2 < size && bytes[i + 1] >= 0xA1 && bytes[i + 1] <= 0xFE && bytes[i + 2] >= 0xA1 &&
-               bytes[i + 2] <= 0xFE) {
-      --length;
-    }
-  }
-  return length;
-}
-
 bool is_designation(const unsigned char* at, std::size_t left) {
   if (left < 3 || at[0] != escape) return false;
   return (at[1] == '$' && (at[2] == 'B' || at[2] == '@')) || (at[1] == '(' && (at[2] == 'B' || at[2] == 'J' || at[2] == 'I'));
 }
 
-// Every byte gives one cp932 byte (a JIS X 0208 pair two) but the three of
-// a designation and SO and SI, which give none, in any mode.
-std::size_t count_of(std::string_view line, char byte) {
-  std::size_t count = 0;
-  for (const char* at = line.data(), *end = at + line.size();
-       (at = static_cast<const char*>(std::memchr(at, byte, static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
-    ++count;
-  }
-  return count;
-}
-
-std::size_t iso2022jp_length(std::string_view line) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  std::size_t length = line.size() - count_of(line, shift_out) - count_of(line, shift_in);
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const void* found = std::memchr(bytes + i, escape, line.size() - i);
-    if (!found) break;
-    i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
-    if (is_designation(bytes + i, line.size() - i)) {
-      length -= 3;
-      i += 2;
-    }
-  }
-  return length;
-}
-
-// A decoder's steps counted one by one: for the tables that hold
-// single-byte characters where the counts above take two.
-std::size_t stepped_length(LogEncoding encoding, LogDecoderState state, std::string_view line, std::size_t limit) {
-  std::size_t length = 0, used = 0;
-  char output[log_decoder_max_output];
-  while (used < line.size() && length <= limit) {
-    LogDecodeStep step = decode_log_step(encoding, state, line.substr(used), true, output);
-    if (step.consumed == 0) break;
-    used += step.consumed;
-    length += step.produced;
-  }
-  return length;
-}
-
 }  // namespace
-
-std::size_t cp932_length(LogEncoding encoding, const LogDecoderState& state, std::string_view line,
-                         std::size_t limit) {
-  switch (encoding) {
-    case LogEncoding::utf8:
-    case LogEncoding::utf16le:
-    case LogEncoding::utf16be: {
-      std::string_view bom = log_encoding_bom(encoding);
-      if (state.at_file_start && line.starts_with(bom)) line.remove_prefix(bom.size());
-      if (encoding == LogEncoding::utf8) return utf8_length(line, limit);
-      return utf16_length(encoding == LogEncoding::utf16be, line, limit);
-    }
-    case LogEncoding::euc_jp: {
-      static const bool pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94) &&
-                                       !has_single_byte_entry(jis_x0212_table(), 94 * 94);
-      return pairs_of_two ? euc_jp_length(line) : stepped_length(encoding, state, line, limit);
-    }
-    case LogEncoding::iso2022jp: {
-      static const bool pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94);
-      return pairs_of_two ? iso2022jp_length(line) : stepped_length(encoding, state, line, limit);
-    }
-    default: return line.size();
-  }
-}
-
-namespace {
-
-// The characters of three bytes with lead bytes E1h to ECh, EEh and EFh,
-// whose continuation bytes may be any: such a lead byte followed by two
-// continuation bytes is one, wherever it stands (no character takes a lead
-// byte in).
-template <int (*count_bits)(std::uint64_t)>
-std::size_t three_byte_characters(std::string_view line) {
-  const auto* data = reinterpret_cast<const unsigned char*>(line.data());
-  const std::size_t size = line.size();
-  std::size_t count = 0;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i c0 = _mm_set1_epi8(static_cast<char>(0xC0)), x80 = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i f0 = _mm_set1_epi8(static_cast<char>(0xF0)), e0 = _mm_set1_epi8(static_cast<char>(0xE0));
-  const __m128i ed = _mm_set1_epi8(static_cast<char>(0xED));
-  // 16 lead bytes at a time, each with the two bytes after it, as long as
-  // those lie within the line.
-  for (; i + 18 <= size; i += 16) {
-    auto bits = [](__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); };
-    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
-    __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 2));
-    unsigned lead = bits(_mm_cmpeq_epi8(_mm_and_si128(here, f0), e0)) &
-                    ~bits(_mm_or_si128(_mm_cmpeq_epi8(here, e0), _mm_cmpeq_epi8(here, ed)));
-    unsigned continued = bits(_mm_cmpeq_epi8(_mm_and_si128(next, c0), x80)) &
-                         bits(_mm_cmpeq_epi8(_mm_and_si128(after, c0), x80));
-    count += static_cast<std::size_t>(count_bits(lead & continued));
-  }
-#endif
-  for (; i + 2 < size; ++i) {
-    unsigned char byte = data[i];
-    if ((byte & 0xF0) == 0xE0 && byte != 0xE0 && byte != 0xED && is_continuation(data[i + 1]) &&
-        is_continuation(data[i + 2])) {
-      ++count;
-    }
-  }
-  return count;
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("popcnt"))) std::size_t three_byte_characters_popcnt(std::string_view line) {
-  return three_byte_characters<count_bits_popcnt>(line);
-}
-#endif
-
-std::size_t utf8_three_byte_characters(std::string_view line) {
-#if defined(__x86_64__) || defined(__i386__)
-  static const bool popcnt = __builtin_cpu_supports("popcnt");
-  if (popcnt) return three_byte_characters_popcnt(line);
-#endif
-  return three_byte_characters<count_bits_plain>(line);
-}
-
-}  // namespace
-
-std::size_t cp932_length_bound(LogEncoding encoding, const LogDecoderState& state, std::string_view line) {
-  if (encoding == LogEncoding::utf8) return line.size() - utf8_three_byte_characters(line);
-  return cp932_length(encoding, state, line, line.size());
-}
 
 LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, bool shifts) {
   state.at_file_start = false;
@@ -445,8 +225,13 @@ void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t lengt
     case LogEncoding::utf16be: map_utf16_ascii(encoding == LogEncoding::utf16be, bytes, count, words); break;
     default: std::fill_n(words, count, 0); break;
   }
-  // Nothing for the bytes after the text.
-  if (length % 64 != 0) words[count - 1] &= ~std::uint64_t{0} >> (64 - length % 64);
+  // Nothing for the bytes after the text, nor for a UTF-16 text's last
+  // byte alone.
+  std::size_t mapped = is_utf16(encoding) ? length & ~std::size_t{1} : length;
+  for (std::size_t word = mapped / 64; word < count; ++word) {
+    std::size_t within = mapped > word * 64 ? mapped - word * 64 : 0;
+    words[word] &= within >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << within) - 1;
+  }
 }
 
 namespace {
@@ -478,13 +263,20 @@ Character utf8_character(const unsigned char* text, std::size_t i, std::size_t s
   return {1, 1};
 }
 
+constexpr bool is_pair_byte(unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; }
+
+// The cp932 bytes a table's entry gives: two, or one for a single byte.
+std::size_t entry_length(std::uint16_t code) { return code != 0 && code < 0x100 ? 1 : 2; }
+
 Character euc_jp_character(const unsigned char* text, std::size_t i, std::size_t size) {
-  auto pair_byte = [](unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; };
   unsigned char first = text[i];
   std::size_t left = size - i;
-  if (pair_byte(first) && left >= 2 && pair_byte(text[i + 1])) return {2, 2};
+  auto cell = [&](std::size_t at) { return static_cast<std::size_t>(text[at] - 0xA1) * 94 + (text[at + 1] - 0xA1); };
+  if (is_pair_byte(first) && left >= 2 && is_pair_byte(text[i + 1])) return {2, entry_length(jis_x0208_table()[cell(i)])};
   if (first == 0x8E && left >= 2 && text[i + 1] >= 0xA1 && text[i + 1] <= 0xDF) return {2, 1};
-  if (first == 0x8F && left >= 3 && pair_byte(text[i + 1]) && pair_byte(text[i + 2])) return {3, 2};
+  if (first == 0x8F && left >= 3 && is_pair_byte(text[i + 1]) && is_pair_byte(text[i + 2])) {
+    return {3, entry_length(jis_x0212_table()[cell(i + 1)])};
+  }
   return {1, 1};
 }
 
@@ -523,8 +315,9 @@ Cp932Prefix prefix_in(const unsigned char* text, std::size_t i, std::size_t size
       }
     }
     if constexpr (encoding == LogEncoding::euc_jp) {
-      auto pair_byte = [](unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; };
-      while (i + 1 < size && length + 2 <= limit && pair_byte(text[i]) && pair_byte(text[i + 1])) {
+      // JIS X 0208 pairs, when each gives two bytes, as they come.
+      static const bool pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94);
+      while (pairs_of_two && i + 1 < size && length + 2 <= limit && is_pair_byte(text[i]) && is_pair_byte(text[i + 1])) {
         i += 2;
         length += 2;
       }
@@ -552,8 +345,7 @@ Cp932Prefix prefix_in_jis(LogDecoderState state, const unsigned char* text, std:
     bool graphic = byte >= 0x21 && byte <= 0x7E;
     if (!graphic || state.shifted_out || state.jis_mode != LogDecoderState::JisMode::kanji) return {1, 1};
     if (at + 1 >= size || text[at + 1] < 0x21 || text[at + 1] > 0x7E) return {1, 1};
-    std::uint16_t code = table[static_cast<std::size_t>(byte - 0x21) * 94 + (text[at + 1] - 0x21)];
-    return {2, code != 0 && code < 0x100 ? 1u : 2u};
+    return {2, entry_length(table[static_cast<std::size_t>(byte - 0x21) * 94 + (text[at + 1] - 0x21)])};
   };
   auto apply = [&](std::size_t at) {
     unsigned char byte = text[at];
@@ -575,10 +367,7 @@ Cp932Prefix prefix_in_jis(LogDecoderState state, const unsigned char* text, std:
   return {i, length};
 }
 
-std::optional<Cp932Prefix> cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std::string_view line,
-                                        std::size_t limit) {
-  static const bool euc_pairs_of_two =
-      !has_single_byte_entry(jis_x0208_table(), 94 * 94) && !has_single_byte_entry(jis_x0212_table(), 94 * 94);
+Cp932Prefix cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std::string_view line, std::size_t limit) {
   const auto* text = reinterpret_cast<const unsigned char*>(line.data());
   std::size_t start = 0;
   std::string_view bom = log_encoding_bom(encoding);
@@ -587,15 +376,12 @@ std::optional<Cp932Prefix> cp932_prefix(LogEncoding encoding, const LogDecoderSt
     case LogEncoding::utf8: return prefix_in<LogEncoding::utf8>(text, start, line.size(), limit);
     case LogEncoding::utf16le: return prefix_in<LogEncoding::utf16le>(text, start, line.size(), limit);
     case LogEncoding::utf16be: return prefix_in<LogEncoding::utf16be>(text, start, line.size(), limit);
-    case LogEncoding::euc_jp:
-      if (euc_pairs_of_two) return prefix_in<LogEncoding::euc_jp>(text, start, line.size(), limit);
-      return std::nullopt;
+    case LogEncoding::euc_jp: return prefix_in<LogEncoding::euc_jp>(text, start, line.size(), limit);
     case LogEncoding::iso2022jp: return prefix_in_jis(state, text, line.size(), limit);
-    default: return std::nullopt;
+    default: {
+      // cp932: every byte is one.
+      std::size_t bytes = std::min(line.size(), limit);
+      return bytes < line.size() ? Cp932Prefix{bytes, bytes, 1, 1} : Cp932Prefix{bytes, bytes};
+    }
   }
-}
-
-bool cp932_shrinks_exact(LogEncoding encoding) {
-  static const bool jis_pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94);
-  return encoding == LogEncoding::iso2022jp && jis_pairs_of_two;
 }

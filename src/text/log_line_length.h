@@ -8,38 +8,23 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "text/log_encoding.h"
-
-// The number of cp932 bytes that decoding `line` from `state` gives, as
-// decode_log_step gives them when a byte that continues no sequence (such
-// as a line feed) or the end of the data follows `line`.  Counting stops
-// once it passes `limit`: the result is then some number above `limit`.
-std::size_t cp932_length(LogEncoding encoding, const LogDecoderState& state, std::string_view line,
-                         std::size_t limit);
 
 // The whole characters at the start of `line` whose cp932 form is at most
 // `limit` bytes, as decode_log_step takes them from `state` when a byte
 // that continues no sequence or the end of the data follows `line`: their
 // bytes (a BOM at the file's start among them) and their cp932 length,
 // and the bytes and cp932 length of the character after them (0 at the
-// line's end).  Told for every encoding but cp932 (nothing).
+// line's end).  With a limit past the line's length, its cp932 length.
 struct Cp932Prefix {
   std::size_t bytes;
   std::size_t length;
   std::size_t next_bytes = 0;
   std::size_t next_length = 0;
 };
-std::optional<Cp932Prefix> cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std::string_view line,
-                                        std::size_t limit);
-
-// A number the cp932 length of `line` is not above, found faster: for UTF-8
-// the line's bytes less one for each character of three bytes that can only
-// be one (every other character and byte gives at most as many cp932 bytes
-// as it has); for the other encodings the length itself.
-std::size_t cp932_length_bound(LogEncoding encoding, const LogDecoderState& state, std::string_view line);
+Cp932Prefix cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std::string_view line, std::size_t limit);
 
 // A map of the bytes of `length` bytes of a log (with at least 64 bytes
 // after them that may be read: zeros, say) by which the characters' cp932
@@ -58,9 +43,6 @@ void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t lengt
 constexpr bool cp932_shrinks_mapped(LogEncoding encoding) {
   return encoding == LogEncoding::utf8 || encoding == LogEncoding::iso2022jp || is_utf16(encoding);
 }
-// Whether a stretch's cp932 length is exactly its bytes less its bits on
-// that map: for ISO-2022-JP, when every JIS X 0208 pair gives two bytes.
-bool cp932_shrinks_exact(LogEncoding encoding);
 
 // The state of an ISO-2022-JP decoder after `bytes`, which begin and end
 // at a step's boundary (a line's end does), taken from `state`: the mode of
