@@ -9,9 +9,10 @@
 //   file, run in turn in the same locale;
 // - the peak resident memory of the program run on a 1 MB and a 1 GB log;
 // - the bytes and write calls of one page drawing;
-// - the index pass of the 200 MB log converted to UTF-8, EUC-JP and
-//   ISO-2022-JP, against the cp932 log in the same rounds, and the time
-//   that opening a log and telling its encoding takes.
+// - whole runs of the program on the 200 MB log and on one of long pasted
+//   paragraphs, each converted to UTF-8, EUC-JP, ISO-2022-JP, UTF-16LE and
+//   UTF-16BE, against the cp932 log in the same rounds; the time that
+//   opening a log and telling its encoding takes; the peak memory of each.
 //
 // Usage: index_bench [rounds, default 5 [directory that keeps the logs]]
 #include <algorithm>
@@ -33,7 +34,7 @@
 #include "host/console_io.h"
 #include "host/console_output.h"
 #include "viewer/log_index.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/page_display.h"
 #include "viewer/viewer_state.h"
 
@@ -194,6 +195,90 @@ void measure(const fs::path& log, int rounds, Figures (&figures)[locale_count]) 
   }
 }
 
+
+// --- the log encodings ----------------------------------------------------
+
+struct EncodedLog {
+  const char* name;
+  fs::path path;
+  LogEncoding encoding;
+  std::vector<double> runs{}, open_told{}, open_given{};
+  long peak_kib = 0;
+};
+
+bool write_whole(const fs::path& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (file) std::fclose(file);
+  return written;
+}
+
+// The cp932 log at `cp932_path` and its conversions beside it, in the order
+// the rows are printed: UTF-8 and UTF-16 by iconv (UTF-16 with a BOM in
+// both byte orders), EUC-JP and ISO-2022-JP by the codes' arithmetic.
+std::vector<EncodedLog> encoded_logs(const fs::path& cp932_path, const fs::path& directory) {
+  std::string stem = cp932_path.stem().string();
+  auto beside = [&](const char* suffix) { return directory / (stem + suffix); };
+  std::vector<EncodedLog> logs{{"cp932", cp932_path, LogEncoding::cp932},
+                               {"UTF-8", beside("-UTF8.LOG"), LogEncoding::utf8},
+                               {"EUC-JP", beside("-EUC.LOG"), LogEncoding::euc_jp},
+                               {"ISO-2022-JP", beside("-JIS.LOG"), LogEncoding::iso2022jp},
+                               {"UTF-16LE", beside("-UTF16LE.LOG"), LogEncoding::utf16le},
+                               {"UTF-16BE", beside("-UTF16BE.LOG"), LogEncoding::utf16be}};
+  const std::string source = "'" + cp932_path.string() + "'";
+  const std::string commands[] = {
+      "iconv -f CP932 -t UTF-8 " + source + " > '" + logs[1].path.string() + "'",
+      "iconv -f CP932 -t UTF-16 " + source + " > '" + logs[4].path.string() + "'",
+      "{ printf '\\376\\377'; iconv -f CP932 -t UTF-16BE " + source + "; } > '" + logs[5].path.string() + "'",
+  };
+  for (const std::string& command : commands) {
+    if (std::system(command.c_str()) != 0) return {};
+  }
+  std::string cp932;
+  {
+    std::FILE* file = std::fopen(cp932_path.c_str(), "rb");
+    if (!file) return {};
+    cp932.resize(fs::file_size(cp932_path));
+    bool read = std::fread(cp932.data(), 1, cp932.size(), file) == cp932.size();
+    std::fclose(file);
+    if (!read) return {};
+  }
+  if (!write_whole(logs[2].path, cp932_to_euc(cp932)) || !write_whole(logs[3].path, cp932_to_jis(cp932))) return {};
+  return logs;
+}
+
+// One whole run of the program on the log, and its opening in this
+// process with the encoding told and given; the ratio to the cp932 run of
+// the same round (the first of `logs`, run first).
+bool time_whole_run(EncodedLog& log, const std::string& keys, const fs::path& directory) {
+  ChildRun run = run_child({TOBI482_BINARY, log.path.string()}, keys, false, "C", directory);
+  log.runs.push_back(run.seconds);
+  log.peak_kib = std::max(log.peak_kib, run.max_rss_kib);
+  LogReader told, given;
+  double start = monotonic_seconds();
+  if (!told.open(log.path.c_str())) return false;
+  log.open_told.push_back(monotonic_seconds() - start);
+  start = monotonic_seconds();
+  if (!given.open(log.path.c_str(), {false, log.encoding})) return false;
+  log.open_given.push_back(monotonic_seconds() - start);
+  if (told.encoding() != log.encoding) {
+    std::printf("%s: told as %s\n", log.name, std::string(log_encoding_name(told.encoding())).c_str());
+    return false;
+  }
+  return true;
+}
+
+void print_encoding_rows(const char* kind, std::vector<EncodedLog>& logs) {
+  const EncodedLog& cp932 = logs.front();
+  for (EncodedLog& log : logs) {
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < log.runs.size(); ++round) ratios.push_back(log.runs[round] / cp932.runs[round]);
+    std::printf("%-16s %-12s %7.1f %8.3f %9.3f %13.3f %14.3f %9ld\n", kind, log.name,
+                static_cast<double>(fs::file_size(log.path)) / (1 << 20), median(log.runs), median(ratios),
+                1000 * median(log.open_told), 1000 * median(log.open_given), log.peak_kib);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -286,83 +371,36 @@ int main(int argc, char** argv) {
   }
 
 
-  // The 200 MB log in the other encodings: the index pass against the
-  // cp932 log, all taken in turn in each round, and opening with the
-  // encoding told from the log against opening with it given.
-  {
-    std::string cp932;
-    {
-      std::FILE* file = std::fopen(medium_log.c_str(), "rb");
-      if (!file) return 1;
-      cp932.resize(fs::file_size(medium_log));
-      if (std::fread(cp932.data(), 1, cp932.size(), file) != cp932.size()) return 1;
-      std::fclose(file);
-    }
-    const fs::path utf8_log = directory / "UTF8.LOG", euc_log = directory / "EUC.LOG", jis_log = directory / "JIS.LOG";
-    std::string command = "iconv -f CP932 -t UTF-8 '" + medium_log.string() + "' > '" + utf8_log.string() + "'";
-    if (std::system(command.c_str()) != 0) return 1;
-    for (const auto& [path, text] : {std::pair{euc_log, cp932_to_euc(cp932)}, std::pair{jis_log, cp932_to_jis(cp932)}}) {
-      std::FILE* file = std::fopen(path.c_str(), "wb");
-      if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size()) return 1;
-      std::fclose(file);
-    }
-    cp932.clear();
-    cp932.shrink_to_fit();
-    struct Encoded {
-      const char* name;
-      fs::path path;
-      LogEncoding encoding;
-      std::vector<double> index, open_detected, open_given;
-      std::int16_t pages = 0;
-    };
-    Encoded encoded[] = {{"cp932", medium_log, LogEncoding::cp932, {}, {}, {}},
-                         {"UTF-8", utf8_log, LogEncoding::utf8, {}, {}, {}},
-                         {"EUC-JP", euc_log, LogEncoding::euc_jp, {}, {}, {}},
-                         {"ISO-2022-JP", jis_log, LogEncoding::iso2022jp, {}, {}, {}}};
+  // The 200 MB log, and one of long pasted paragraphs, in every encoding:
+  // whole runs of the program against the cp932 log, taken in turn in each
+  // round; opening with the encoding told against opening with it given;
+  // the peak memory of each run.
+  const fs::path pasted_log = directory / "PASTED.LOG";
+  generate_log(pasted_log, std::size_t{200} << 20, 0x5DEECE66Dull, bench_log::LogKind::pasted_paragraphs);
+  const struct {
+    const char* name;
+    const fs::path* path;
+  } kinds[] = {{"realistic", &medium_log}, {"long paragraphs", &pasted_log}};
+  std::printf("whole runs of the program through the index pass and the first page, 200 MB logs, C locale;\n"
+              "medians of %d rounds, the encodings in turn in each; vs cp932 is the median of the rounds' ratios\n",
+              rounds);
+  std::printf("%-16s %-12s %7s %8s %9s %13s %14s %9s\n", "log", "encoding", "MB", "run s", "vs cp932",
+              "open, told ms", "open, given ms", "peak KiB");
+  for (const auto& kind : kinds) {
+    std::vector<EncodedLog> encoded = encoded_logs(*kind.path, directory);
+    if (encoded.empty()) return 1;
     for (int round = 0; round < rounds; ++round) {
-      for (Encoded& log : encoded) {
-        auto viewer = std::make_unique<ViewerState>();
-        double start = monotonic_seconds();
-        if (!viewer->log.open(log.path.c_str())) return 1;
-        log.open_detected.push_back(monotonic_seconds() - start);
-        if (viewer->log.encoding() != log.encoding) {
-          std::printf("%s: told as %s\n", log.name, std::string(log_encoding_name(viewer->log.encoding())).c_str());
-          return 1;
-        }
-        log.index.push_back(time_index_pass(*viewer, "C", log.pages));
-        LogReader given;
-        start = monotonic_seconds();
-        if (!given.open(log.path.c_str(), {false, log.encoding})) return 1;
-        log.open_given.push_back(monotonic_seconds() - start);
+      for (EncodedLog& log : encoded) {
+        if (!time_whole_run(log, keys, directory)) return 1;
       }
     }
-    std::printf("index pass of the 200 MB log by encoding (C locale), medians of %d rounds taken in turn\n", rounds);
-    std::printf("%-12s %9s %7s %8s %9s %13s %13s\n", "encoding", "MB", "pages", "index s", "vs cp932", "open, told ms",
-                "open, given ms");
-    double cp932_index = median(encoded[0].index);
-    for (Encoded& log : encoded) {
-      double index = median(log.index);
-      std::printf("%-12s %9.1f %7d %8.3f %9.3f %13.3f %13.3f\n", log.name,
-                  static_cast<double>(fs::file_size(log.path)) / (1 << 20), log.pages, index, index / cp932_index,
-                  1000 * median(log.open_detected), 1000 * median(log.open_given));
-    }
-    std::printf("targets: every encoding at most 1.5 times the cp932 log; telling the encoding costs nothing measurable\n");
-
-    // The whole program on the 1 MB log and the 200 MB log in each
-    // encoding: the peak memory must not grow with the log.
-    const fs::path small_utf8 = directory / "SMALL-UTF8.LOG";
-    command = "iconv -f CP932 -t UTF-8 '" + small_log.string() + "' > '" + small_utf8.string() + "'";
-    if (std::system(command.c_str()) != 0) return 1;
-    for (const char* locale : locales) {
-      ChildRun small_run = run_child({TOBI482_BINARY, small_utf8.string()}, keys, false, locale, directory);
-      std::printf("program, %s: peak RSS 1 MB UTF-8 log %ld KiB", locale, small_run.max_rss_kib);
-      for (const Encoded& log : encoded) {
-        ChildRun run = run_child({TOBI482_BINARY, log.path.string()}, keys, false, locale, directory);
-        std::printf(", 200 MB %s %ld KiB (%.3f s)", log.name, run.max_rss_kib, run.seconds);
-      }
-      std::printf("\n");
+    print_encoding_rows(kind.name, encoded);
+    for (const EncodedLog& log : encoded) {
+      if (log.path != *kind.path) fs::remove(log.path);
     }
   }
+  std::printf("targets: every encoding at most 1.5 times the cp932 log; telling the encoding costs nothing measurable;\n"
+              "the peak memory the same for every encoding\n");
 
   std::error_code ignored;
   if (!keep_logs) fs::remove_all(directory, ignored);

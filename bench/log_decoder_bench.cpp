@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "host/console_io.h"
-#include "host/cp932.h"
-#include "host/log_encoding.h"
+#include "text/cp932.h"
+#include "text/log_encoding.h"
 #include "log_generator.h"
 
 namespace {

@@ -1,7 +1,10 @@
-// The capture logs of the benchmarks: realistic lines (the connection
-// prompt and TOP menu, mail menus and mails, conference headers, message
-// headers and Japanese message text, board and library lists, charges),
-// generated from a seed, and the location markers the index pass looks for.
+// The capture logs of the benchmarks, generated from a seed: realistic
+// lines (the connection prompt and TOP menu, mail menus and mails,
+// conference headers, message headers and Japanese message text, board and
+// library lists, charges; a line in 20 or so holds a location marker), or
+// long pasted paragraphs (a third of the message lines 60 to 170 cp932
+// bytes of mostly kanji, a marker on a line in 60 or so); and the location
+// markers the index pass looks for.
 #pragma once
 
 #include <algorithm>
@@ -49,8 +52,8 @@ constexpr std::string_view menu_lines[] = {
     " E:終了  T:TOP  B:戻る",
 };
 
-inline void append_text_line(std::string& out, Random& random) {
-  std::size_t target = 20 + random.below(58);
+inline void append_text_line(std::string& out, Random& random, std::size_t longest = 77) {
+  std::size_t target = 20 + random.below(longest - 19);
   std::string line;
   if (random.below(6) == 0) line = "> ";
   while (line.size() < target) line.append(random.pick(words));
@@ -125,7 +128,70 @@ inline void append_session(std::string& out, Random& random) {
   out.append("利用料金情報    BILL\r\n今回の利用料金は  120円です。\r\n");
 }
 
-inline void generate_log(const std::filesystem::path& path, std::size_t bytes, std::uint64_t seed) {
+constexpr std::string_view kanji_words[] = {
+    "漢字", "情報", "通信", "会議室", "利用者", "登録", "表示", "設定", "環境", "問題", "解決", "方法",
+    "説明", "確認", "動作", "機能", "画面", "入力", "出力", "文字", "変換", "送信", "受信", "記録",
+    "、", "。", "の", "を", "が", "に", "は", "ＥＭＳ", "　",
+};
+
+// A paragraph line pasted from elsewhere: 60 to 170 cp932 bytes, mostly
+// kanji, now and then an ASCII word.
+inline void append_paragraph_line(std::string& out, Random& random) {
+  std::size_t target = 60 + random.below(111);
+  std::string line;
+  while (line.size() + 4 <= target) line.append(random.below(10) == 0 ? random.pick(words) : random.pick(kanji_words));
+  while (line.size() < target) line.push_back('.');
+  out.append(line);
+  out.append("\r\n");
+}
+
+inline void append_pasted_message(std::string& out, Random& random, int& number) {
+  char header[160];
+  ++number;
+  std::snprintf(header, sizeof header, "%05d/%05d QZX%05u  %-12s %-22s (95/09/%02u %02u:%02u)", number,
+                std::max(1, number - 3), static_cast<unsigned>(random.below(99999)),
+                std::string(random.pick(names)).c_str(), std::string(random.pick(titles)).c_str(),
+                static_cast<unsigned>(1 + random.below(30)), static_cast<unsigned>(random.below(24)),
+                static_cast<unsigned>(random.below(60)));
+  out.append(header);
+  out.append("\r\n");
+  std::size_t lines = 10 + random.below(20);
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (random.below(3) == 0) {
+      append_paragraph_line(out, random);
+    } else if (random.below(10) == 0) {
+      out.append("\r\n");
+    } else {
+      append_text_line(out, random, 59);
+    }
+  }
+  out.append("\r\n");
+}
+
+// A session of long messages: the connection, the TOP and mail menus, two
+// conferences of a dozen messages, the charges.
+inline void append_pasted_session(std::string& out, Random& random) {
+  out.append("Enter Connection-ID  --->SVC\r\n");
+  out.append("NIFTY-Serve     TOP                                     95/09/04\r\n");
+  out.append("電子メール（1:受信　2:送信　3:削除　E:終了）\r\n");
+  for (int visit = 0; visit < 2; ++visit) {
+    char conference_header[160];
+    std::snprintf(conference_header, sizeof conference_header, "- %s  MES(%d):パソコン通信の部屋  95/09/04 -",
+                  std::string(random.pick(forums)).c_str(), static_cast<int>(1 + random.below(20)));
+    out.append(conference_header);
+    out.append("\r\n");
+    int number = static_cast<int>(random.below(5000));
+    std::size_t messages = 10 + random.below(5);
+    for (std::size_t i = 0; i < messages; ++i) append_pasted_message(out, random, number);
+    out.append("番号または記号を入力してください >\r\n");
+  }
+  out.append("利用料金情報    BILL\r\n今回の利用料金は  120円です。\r\n");
+}
+
+enum class LogKind { realistic, pasted_paragraphs };
+
+inline void generate_log(const std::filesystem::path& path, std::size_t bytes, std::uint64_t seed,
+                         LogKind kind = LogKind::realistic) {
   Random random{seed};
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
@@ -136,9 +202,18 @@ inline void generate_log(const std::filesystem::path& path, std::size_t bytes, s
   std::size_t written = 0;
   while (written < bytes) {
     chunk.clear();
-    while (chunk.size() < (1u << 20)) append_session(chunk, random);
+    while (chunk.size() < (1u << 20)) {
+      if (kind == LogKind::realistic) {
+        append_session(chunk, random);
+      } else {
+        append_pasted_session(chunk, random);
+      }
+    }
     std::size_t piece = std::min(chunk.size(), bytes - written);
+    // The log ends with a whole line, which converters take as it is.
+    if (piece < chunk.size()) piece = std::string_view(chunk).substr(0, piece).rfind('\n') + 1;
     std::fwrite(chunk.data(), 1, piece, file);
+    if (piece < chunk.size()) break;
     written += piece;
   }
   std::fclose(file);

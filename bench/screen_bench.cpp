@@ -35,7 +35,7 @@
 #include "host/console_output.h"
 #include "log_generator.h"
 #include "viewer/log_index.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/page_display.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer_state.h"

@@ -1,7 +1,8 @@
-// A capture log in UTF-8, EUC-JP or ISO-2022-JP, any bytes at all, read by
+// A capture log in UTF-8, EUC-JP, ISO-2022-JP or UTF-16 (either byte
+// order), any bytes at all, read by
 // the log reader against a cp932 reader of what the decoder makes of the
 // whole log at once: the same reads and ends, runs of reads that stop at
-// every read the location tracking would act on (in UTF-8 and EUC-JP), and
+// every read the location tracking would act on (but in ISO-2022-JP), and
 // positions that lead back to the same reads.  The reader takes the file in blocks of 256
 // bytes here, so that small inputs cross from block to block.
 //
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -18,9 +20,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "host/log_encoding.h"
+#include "text/log_encoding.h"
 #include "viewer/location.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 
 namespace {
 
@@ -71,8 +73,9 @@ Read next_read(LogReader& reader) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < header_size) return 0;
-  static constexpr LogEncoding encodings[] = {LogEncoding::utf8, LogEncoding::euc_jp, LogEncoding::iso2022jp};
-  LogEncoding encoding = encodings[data[0] % 3];
+  static constexpr LogEncoding encodings[] = {LogEncoding::utf8, LogEncoding::euc_jp, LogEncoding::iso2022jp,
+                                              LogEncoding::utf16le, LogEncoding::utf16be};
+  LogEncoding encoding = encodings[data[0] % std::size(encodings)];
   std::size_t step_count = data[1];
   if (size < header_size + step_count) return 0;
   std::string_view steps(reinterpret_cast<const char*>(data) + header_size, step_count);
@@ -84,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static LogReader decoded, plain;
   FUZZ_CHECK(decoded.open(raw_file.path().c_str(), {false, encoding}));
   FUZZ_CHECK(plain.open(cp932_file.path().c_str(), {false, LogEncoding::cp932}));
-  decoded.set_marks(location_marker_signs(encoding));
+  decoded.set_signs(location_marker_signs());
   plain.set_marks({});
 
   std::vector<std::pair<LogPosition, LogPosition>> positions;

@@ -2,8 +2,9 @@
 // blocks and with any room for their output.
 //
 // The input's first bytes choose the set-up; the rest is the log:
-//   byte 0   bits 0-1: the encoding (cp932, UTF-8, EUC-JP, ISO-2022-JP);
-//            bit 2: decoding starts at the file's start (a UTF-8 BOM is
+//   byte 0   bits 0-1: the encoding (cp932, UTF-8, EUC-JP, ISO-2022-JP),
+//            or with bit 4 set, bit 0 the byte order of UTF-16 (LE, BE);
+//            bit 2: decoding starts at the file's start (a BOM is
 //            skipped there)
 //   byte 1   the length of each block the log is handed over in (1-256)
 //   byte 2   the room for the output of each block (4-259 bytes)
@@ -17,8 +18,8 @@
 // at the end; the text is valid cp932 (every lead byte followed by a trail
 // byte) at most twice as long as the log, and the log's control bytes come
 // out unchanged and in order (ISO-2022-JP's ESC, SO and SI excepted, which
-// choose its modes); cp932 is copied as it is.  Telling the encoding from
-// the same bytes gives one of the four.
+// choose its modes; in UTF-16 the control units); cp932 is copied as it is.
+// Telling the encoding from the same bytes gives one of them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +30,8 @@
 
 #include "exact_copy.h"
 #include "fuzz_check.h"
-#include "host/cp932.h"
-#include "host/log_encoding.h"
+#include "text/cp932.h"
+#include "text/log_encoding.h"
 
 namespace {
 
@@ -46,9 +47,17 @@ bool is_valid_cp932(std::string_view text) {
   return true;
 }
 
-// The control bytes below 20h, those that choose ISO-2022-JP's modes left out.
+// The control bytes below 20h, those that choose ISO-2022-JP's modes left
+// out; in a UTF-16 log, the units below 20h.
 std::string control_bytes(std::string_view text, LogEncoding encoding) {
   std::string controls;
+  if (is_utf16(encoding)) {
+    std::size_t high = encoding == LogEncoding::utf16be ? 0 : 1;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+      if (text[i + high] == 0 && static_cast<unsigned char>(text[i + 1 - high]) < 0x20) controls.push_back(text[i + 1 - high]);
+    }
+    return controls;
+  }
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
     bool mode_byte = byte == 0x1B || byte == 0x0E || byte == 0x0F;
@@ -97,7 +106,9 @@ std::string decode_by_steps(LogEncoding encoding, LogDecoderState& state, std::s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < header_size) return 0;
-  auto encoding = static_cast<LogEncoding>(data[0] & 3);
+  auto encoding = (data[0] & 0x10) == 0 ? static_cast<LogEncoding>(data[0] & 3)
+                  : (data[0] & 1) == 0   ? LogEncoding::utf16le
+                                         : LogEncoding::utf16be;
   LogDecoderState start;
   start.at_file_start = (data[0] & 4) != 0;
   std::size_t block_length = 1 + data[1];
@@ -107,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LogDecoderState whole_state = start;
   std::string whole = decode_in_blocks(encoding, whole_state, log, log.size() + 1, log.size() * 2 + 8);
   FUZZ_CHECK(whole.size() <= 2 * log.size());
-  FUZZ_CHECK(control_bytes(whole, encoding) == control_bytes(log, encoding));
+  // The decoded text is bytes, whatever the log's units.
+  LogEncoding text_encoding = is_utf16(encoding) ? LogEncoding::cp932 : encoding;
+  FUZZ_CHECK(control_bytes(whole, text_encoding) == control_bytes(log, encoding));
   if (encoding == LogEncoding::cp932) {
     FUZZ_CHECK(whole == log);
   } else {
@@ -123,6 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(step_state == whole_state);
 
   auto detected = static_cast<unsigned>(detect_log_encoding(ExactCopy(log).view()));
-  FUZZ_CHECK(detected <= static_cast<unsigned>(LogEncoding::iso2022jp));
+  FUZZ_CHECK(detected <= static_cast<unsigned>(LogEncoding::utf16be));
   return 0;
 }

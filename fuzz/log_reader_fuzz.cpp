@@ -47,8 +47,9 @@
 #include "host/console_output.h"
 #include "fuzz_check.h"
 #include "support/dos_text_model.h"
+#include "text/log_sign.h"
 #include "viewer/location.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -343,7 +344,7 @@ class ReaderCheck {
     if (reads_at_.empty()) return;
     auto chosen = reads_at_.begin();
     std::advance(chosen, choice % reads_at_.size());
-    reader_.seek({static_cast<std::int32_t>(chosen->first)});
+    reader_.seek({static_cast<std::int64_t>(chosen->first)});
     model_.seek(chosen->first);
     FUZZ_CHECK(!reader_.at_end());
     FUZZ_CHECK(static_cast<std::size_t>(reader_.position().offset) == chosen->first);
@@ -358,7 +359,7 @@ class ReaderCheck {
   void toggle_marks() {
     marks_set_ = !marks_set_;
     if (marks_set_) {
-      reader_.set_marks(location_marker_signs());
+      reader_.set_signs(location_marker_signs());
     } else {
       reader_.set_marks({});
     }
@@ -382,7 +383,8 @@ class ReaderCheck {
 
   static bool holds_sign(std::string_view data, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
-      for (const LogReader::Mark& mark : location_marker_signs()) {
+      for (std::string_view sign : location_marker_signs()) {
+        LogSign mark = log_sign_in(LogEncoding::cp932, sign).value();
         if (static_cast<unsigned char>(data[i]) != mark.first) continue;
         if (mark.second < 0) return true;
         if (i + 1 < data.size() && static_cast<unsigned char>(data[i + 1]) == mark.second) return true;

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "host/cp932.h"
+#include "text/cp932.h"
 #include "macro/macro_value.h"
 
 namespace {

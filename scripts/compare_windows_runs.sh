@@ -14,10 +14,12 @@
 #
 # A log is a fixture of tests/golden/logs, or a path from the project's top
 # when it holds a "/"; LOG:CHARSET is that cp932 log converted by iconv to
-# CHARSET (glibc's names: UTF-8, EUC-JP-MS, ISO-2022-JP), which both builds
-# must read back as the cp932 log it came from.  LOG+PACKING is the log
-# packed in a form both builds read: gzip, zip (deflated), zip-stored, or
-# zip-several (the log as NIF1226.LOG beside page_sample.log as NIF0904.LOG).
+# CHARSET (glibc's names: UTF-8, EUC-JP-MS, ISO-2022-JP, UTF-16LE, UTF-16BE;
+# UTF-16 is little-endian with a byte order mark), with CHARSET,BOM a byte
+# order mark before it, which both builds must read back as the cp932 log it
+# came from.  LOG+PACKING is the log packed in a form both builds read: gzip,
+# zip (deflated), zip-stored, or zip-several (the log as NIF1226.LOG beside
+# page_sample.log as NIF0904.LOG).
 set -eu
 project_dir=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 posix_program="${TOBI482_BUILD_DIR:-$project_dir/build}/tobi482"
@@ -48,8 +50,12 @@ put_log() {
     */*) source="$project_dir/$source" ;;
     *) source="$logs/$source" ;;
   esac
+  charset=${wanted#*:}
   case "$wanted" in
-    *:*) iconv -f CP932 -t "${wanted#*:}" "$source" > "$2" ;;
+    *:*,BOM)
+      charset=${charset%,BOM}
+      { printf '\357\273\277' | iconv -f UTF-8 -t "$charset"; iconv -f CP932 -t "$charset" "$source"; } > "$2" ;;
+    *:*) iconv -f CP932 -t "$charset" "$source" > "$2" ;;
     *) cp "$source" "$2" ;;
   esac
   [ -n "$packing" ] || return 0
@@ -162,6 +168,12 @@ compare sample_log_utf8            cp932      "$sample:UTF-8"             "$repl
 compare sample_log_euc_jp          cp932      "$sample:EUC-JP-MS"         "$reply_on_page_four"
 compare sample_log_iso_2022_jp     cp932      "$sample:ISO-2022-JP"       "$reply_on_page_four"
 compare sample_log_euc_jp_forced   cp932      "$sample:EUC-JP-MS"         "$reply_on_page_four" --log-encoding=euc-jp
+compare utf16le_log_detected       cp932      page_sample.log:UTF-16      "$reply_on_page"
+compare utf16be_log_detected       cp932      page_sample.log:UTF-16BE,BOM "$reply_on_page"
+compare utf16be_log_forced         cp932      page_sample.log:UTF-16BE,BOM "$reply_on_page"    --log-encoding=utf-16be
+compare utf16_log_without_bom      cp932      page_sample.log:UTF-16LE    "$reply_on_page"     --log-encoding=utf-16
+compare sample_log_utf16           cp932      "$sample:UTF-16"            "$reply_on_page_four"
+compare sample_log_utf16be         cp932      "$sample:UTF-16BE,BOM"      "$reply_on_page_four"
 compare utf8_log_on_utf8_console   converted  page_sample.log:UTF-8       "$reply_on_page"
 
 # Packed logs in the forms both builds read: the same runs as the plain log.

@@ -27,7 +27,7 @@ bool take_log_encoding(std::string_view name, CommandLine& line) {
 }
 
 std::string unknown_encoding_message(std::string_view name) {
-  return "unknown log encoding '" + std::string(name) + "' (auto, cp932, utf-8, euc-jp or iso-2022-jp)";
+  return "unknown log encoding '" + std::string(name) + "' (auto, cp932, utf-8, euc-jp, iso-2022-jp, utf-16, utf-16le or utf-16be)";
 }
 
 }  // namespace

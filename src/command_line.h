@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/log_encoding.h"
+#include "text/log_encoding.h"
 
 struct CommandLine {
   enum class Action { run, help, version, usage_error };

@@ -5,7 +5,7 @@
 
 #include "host/console_encoding.h"
 #include "host/file_access.h"
-#include "host/utf8_encoding.h"
+#include "text/utf8_encoding.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The fixed sequence of one run, from the intro screen to the closing box.
 #pragma once
 
-#include "host/log_encoding.h"
+#include "text/log_encoding.h"
 #include "host/packed_log.h"
 
 // The arguments are the program's name, then the log and the search words

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/cp932.h"
+#include "text/cp932.h"
 
 template <std::size_t Capacity>
 class FixedText {

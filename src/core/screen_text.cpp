@@ -1,7 +1,7 @@
 #include "core/screen_text.h"
 
 #include "core/console.h"
-#include "host/cp932.h"
+#include "text/cp932.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/console.h"
 #include "core/fixed_text.h"
 #include "forum/forum_library_table.h"
-#include "host/cp932.h"
+#include "text/cp932.h"
 #include "host/decimal_text.h"
 #include "macro/macro_file.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "host/ascii_run.h"
-#include "host/character_conversion.h"
-#include "host/cp932_characters.h"
-#include "host/log_decoder_tables.h"
-#include "host/utf8_encoding.h"
+#include "text/ascii_run.h"
+#include "text/character_conversion.h"
+#include "text/cp932_characters.h"
+#include "text/log_decoder_tables.h"
+#include "text/utf8_encoding.h"
 
 namespace {
 

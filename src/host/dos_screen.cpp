@@ -1,6 +1,6 @@
 #include "host/dos_screen.h"
 
-#include "host/cp932.h"
+#include "text/cp932.h"
 #include "host/decimal_text.h"
 
 namespace {

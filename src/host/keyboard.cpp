@@ -4,7 +4,7 @@
 
 #include "host/console_io.h"
 #include "host/console_output.h"
-#include "host/cp932.h"
+#include "text/cp932.h"
 #include "host/echoed_line.h"
 #include "host/key_decoder.h"
 #include "host/terminal.h"

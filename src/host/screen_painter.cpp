@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "host/cp932_characters.h"
+#include "text/cp932_characters.h"
 #include "host/decimal_text.h"
 #include "host/east_asian_width.h"
-#include "host/utf8_encoding.h"
+#include "text/utf8_encoding.h"
 
 namespace {
 

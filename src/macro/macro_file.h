@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "core/fixed_text.h"
-#include "host/cp932.h"
+#include "text/cp932.h"
 #include "host/dos_text_file.h"
 
 inline constexpr const char macro_file_name[] = "NIFTY.MAC";

@@ -1,6 +1,6 @@
 #include "macro/macro_value.h"
 
-#include "host/cp932.h"
+#include "text/cp932.h"
 
 namespace {
 

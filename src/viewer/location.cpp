@@ -39,8 +39,6 @@ static_assert(board_list_text == "■ただいま、どっかの掲示板をぶ�
 static_assert(library_list_text == "■ただいま、どっかのライブラリーに突入しております");
 #endif
 
-constexpr unsigned char ban_lead = 0x94, ban_trail = 0xD4;  // 番
-
 bool holds(std::string_view line, std::string_view marker) { return line.find(marker) != std::string_view::npos; }
 
 bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
@@ -66,30 +64,14 @@ int read_decimal(std::string_view text) {
 
 }  // namespace
 
-std::span<const LogReader::Mark> location_marker_signs(LogEncoding encoding) {
-  // One pair from each marker, chosen to be rare in message text: "->" of
-  // the connection prompt, "Y-" of the TOP menu, "BI" of the charges, ":"
-  // before 受 in the mail menu (受 itself in ISO-2022-JP, where an escape
-  // sequence stands between them), 番 of both lists, and "):" of a
+std::span<const std::string_view> location_marker_signs() {
+  // One or two characters from each marker, chosen to be rare in message
+  // text: "->" of the connection prompt, "Y-" of the TOP menu, "BI" of the
+  // charges, ":受" of the mail menu (受 alone in ISO-2022-JP, where an
+  // escape sequence stands between them), 番 of both lists, and "):" of a
   // conference header.
-  static constexpr LogReader::Mark cp932_signs[] = {
-      {'-', '>'}, {'Y', '-'}, {'B', 'I'}, {':', 0x8E}, {ban_lead, ban_trail}, {')', ':'},
-  };
-  static constexpr LogReader::Mark utf8_signs[] = {  // 受 E5 8F 97, 番 E7 95 AA
-      {'-', '>'}, {'Y', '-'}, {'B', 'I'}, {':', 0xE5}, {0xE7, 0x95}, {')', ':'},
-  };
-  static constexpr LogReader::Mark euc_jp_signs[] = {  // 受 BC F5, 番 C8 D6
-      {'-', '>'}, {'Y', '-'}, {'B', 'I'}, {':', 0xBC}, {0xC8, 0xD6}, {')', ':'},
-  };
-  static constexpr LogReader::Mark iso2022jp_signs[] = {  // 受 3C 75, 番 48 56
-      {'-', '>'}, {'Y', '-'}, {'B', 'I'}, {'<', 'u'}, {'H', 'V'}, {')', ':'},
-  };
-  switch (encoding) {
-    case LogEncoding::utf8: return utf8_signs;
-    case LogEncoding::euc_jp: return euc_jp_signs;
-    case LogEncoding::iso2022jp: return iso2022jp_signs;
-    default: return cp932_signs;
-  }
+  static constexpr std::string_view signs[] = {"->", "Y-", "BI", ":\x8E\xF3" /* :受 */, "\x94\xD4" /* 番 */, "):"};
+  return signs;
 }
 
 LocationRule location_rule(std::string_view line) {

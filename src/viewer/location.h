@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "reply/reply_target.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/viewer_state.h"
 
 // The location rules, in the order in which they are tried, and no match.
@@ -24,11 +24,10 @@ enum class LocationRule {
   conference_header,
 };
 
-// Every marker of the rules holds at least one of these byte pairs, as a
-// log in the given encoding holds them, so a read without any of them
-// matches no rule: the index pass has the reader look for them and leaves
-// all other reads alone.
-std::span<const LogReader::Mark> location_marker_signs(LogEncoding encoding = LogEncoding::cp932);
+// Every marker of the rules holds at least one of these cp932 texts, so a
+// read without any of them matches no rule: the index pass has the reader
+// look for them (LogReader::set_signs) and leaves all other reads alone.
+std::span<const std::string_view> location_marker_signs();
 // The first rule whose markers the line holds (byte-wise, anywhere).
 LocationRule location_rule(std::string_view line);
 // Sets the location text by the rule of the line; for the mail menu and a

@@ -1,7 +1,7 @@
 #include "viewer/log_display_name.h"
 
 #include "core/screen_text.h"
-#include "host/cp932.h"
+#include "text/cp932.h"
 
 std::string_view log_file_part(std::string_view cp932_path, std::string_view separators) {
   auto is_separator = [&](char byte) { return separators.find(byte) != std::string_view::npos; };

@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "host/console_output.h"
 #include "viewer/location.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer_state.h"
 
@@ -122,7 +122,7 @@ void index_pages_past_limit(ViewerState& viewer, ReplyTarget& target, PagePieces
 
 void index_log(ViewerState& viewer, ReplyTarget& target) {
   LogReader& log = viewer.log;
-  log.set_marks(location_marker_signs(log.encoding()));
+  log.set_signs(location_marker_signs());
   PagePieces pieces;
   put_pieces_together(pieces);
   while (!log.at_end()) {

@@ -13,7 +13,7 @@
 #include "host/decimal_text.h"
 #include "viewer/log_display_name.h"
 #include "viewer/log_index.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/page_display.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer_commands.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "host/dos_text_file.h"
-#include "host/log_encoding.h"
+#include "text/log_encoding.h"
 #include "host/packed_log.h"
 #include "reply/reply_target.h"
 

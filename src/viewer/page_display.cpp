@@ -7,7 +7,7 @@
 #include "core/screens.h"
 #include "host/dos_text_file.h"
 #include "viewer/location.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "core/screen_text.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer_state.h"

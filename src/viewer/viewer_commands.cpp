@@ -11,7 +11,7 @@
 #include "host/dos_text_file.h"
 #include "reply/reply_dialog.h"
 #include "viewer/location.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/page_display.h"
 #include "viewer/status_line.h"
 #include "viewer/viewer_state.h"

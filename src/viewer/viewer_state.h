@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/fixed_text.h"
-#include "host/log_position.h"
-#include "viewer/log_reader.h"
+#include "log/log_position.h"
+#include "log/log_reader.h"
 
 using LogLine = FixedText<90>;
 using LocationText = FixedText<90>;

@@ -2,7 +2,7 @@
 // search words, very long ones, a very long log path, a log of NUL bytes, a
 // scripted answer of 48 MiB,
 // and (with TOBI482_LONG_FAULTS=1, run by tests/hardening/run_soak.sh) logs
-// of a gigabyte and of more than the page table's offsets can name.
+// of a gigabyte and of more than 2 GiB.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -180,9 +180,8 @@ void PrintTo(const LongLogCase& c, std::ostream* out) { *out << c.name; }
 class LongLog : public ::testing::TestWithParam<LongLogCase> {};
 
 // Past 500 pages every page is the 500th; the viewer shows the last of
-// them after the index, and a run goes through to its end.  A log larger
-// than 2 GiB ends, for the viewer, where a page offset could no longer
-// name a position.
+// them after the index, and a run goes through to its end, past 2 GiB
+// too.
 TEST_P(LongLog, IsIndexedToPageFiveHundredAndViewed) {
   if (!long_faults_wanted()) GTEST_SKIP() << "set TOBI482_LONG_FAULTS=1 (tests/hardening/run_soak.sh does)";
   const LongLogCase& c = GetParam();

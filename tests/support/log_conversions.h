@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "host/cp932.h"
+#include "text/cp932.h"
 
 // cp932 to EUC-JP and to ISO-2022-JP by the arithmetic of the two codes
 // (characters of rows 1 to 94, lead bytes up to EFh),

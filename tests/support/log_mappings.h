@@ -3,7 +3,7 @@
 // next below it.
 #pragma once
 
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 
 constexpr LogReader::Mapping log_mappings[] = {LogReader::Mapping::avx2, LogReader::Mapping::ssse3,
                                                LogReader::Mapping::plain};

@@ -6,9 +6,11 @@
 #include "reply/reply_target.h"
 #include "support/console_capture.h"
 #include "support/iconv_reference.h"
+#include "support/iconv_text.h"
 #include "support/log_conversions.h"
 #include "support/temporary_directory.h"
 #include "support/viewer_fixture.h"
+#include "text/log_sign.h"
 #include "viewer/location.h"
 
 namespace {
@@ -191,7 +193,7 @@ TEST(MarkerSigns, EveryMarkerHoldsOneOfTheSigns) {
   write_whole_file("marks.log", log);
   LogReader reader;
   ASSERT_TRUE(reader.open("marks.log"));
-  reader.set_marks(location_marker_signs());
+  reader.set_signs(location_marker_signs());
   for (const char* marker : markers) {
     reader.read();
     EXPECT_TRUE(reader.last_read_marked()) << marker;
@@ -232,10 +234,21 @@ TEST(MarkerSigns, EveryLineWithARuleHoldsASign) {
       "Enter Connection-ID  -",
       "",
   };
+  // The units of the line in its encoding (bytes, in UTF-16 units), and a
+  // sign among them.
   auto holds_sign = [](std::string_view line, LogEncoding encoding = LogEncoding::cp932) {
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-      for (const LogReader::Mark& sign : location_marker_signs(encoding)) {
-        if (static_cast<unsigned char>(line[i]) == sign.first && static_cast<unsigned char>(line[i + 1]) == sign.second) {
+    std::vector<unsigned> units;
+    for (std::size_t i = 0; i < line.size(); i += is_utf16(encoding) ? 2 : 1) {
+      auto byte = [&](std::size_t at) { return static_cast<unsigned char>(line[at]); };
+      units.push_back(!is_utf16(encoding)                 ? byte(i)
+                      : encoding == LogEncoding::utf16le ? byte(i) | byte(i + 1) << 8
+                                                          : byte(i) << 8 | byte(i + 1));
+    }
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      for (std::string_view cp932_sign : location_marker_signs()) {
+        LogSign sign = log_sign_in(encoding, cp932_sign).value();
+        if (units[i] == sign.first &&
+            (sign.second < 0 || (i + 1 < units.size() && units[i + 1] == static_cast<unsigned>(sign.second)))) {
           return true;
         }
       }
@@ -259,6 +272,10 @@ TEST(MarkerSigns, EveryLineWithARuleHoldsASign) {
       EXPECT_TRUE(holds_sign(iconv_reference_to_utf8(lines[i]), LogEncoding::utf8)) << lines[i];
       EXPECT_TRUE(holds_sign(cp932_to_euc(lines[i]), LogEncoding::euc_jp)) << lines[i];
       EXPECT_TRUE(holds_sign(cp932_to_jis(lines[i]), LogEncoding::iso2022jp)) << lines[i];
+      EXPECT_TRUE(holds_sign(iconv_text("UTF-16LE", "UTF-8", iconv_reference_to_utf8(lines[i])).value(),
+                             LogEncoding::utf16le)) << lines[i];
+      EXPECT_TRUE(holds_sign(iconv_text("UTF-16BE", "UTF-8", iconv_reference_to_utf8(lines[i])).value(),
+                             LogEncoding::utf16be)) << lines[i];
     }
   }
 }

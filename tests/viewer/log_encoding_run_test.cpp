@@ -1,7 +1,9 @@
 // A capture log reads alike in every encoding: each fixture log, and the
 // sample log of examples/, converted by iconv from its cp932 bytes to
-// UTF-8, EUC-JP and ISO-2022-JP, goes through the same scripted run as the
-// cp932 log itself, told from the log and forced with --log-encoding, and
+// UTF-8, EUC-JP, ISO-2022-JP and UTF-16 in both byte orders (with a BOM,
+// which tells it, and without, read as the option says), goes through the
+// same scripted run as the cp932 log itself, told from the log and forced
+// with --log-encoding, and
 // leaves the same NIFTY.MAC, reply files and memo.doc, byte for byte, and
 // shows the same screens.
 //
@@ -48,6 +50,8 @@ std::vector<LogFixture> log_fixtures() {
 struct Encoding {
   const char* option_name;  // as --log-encoding takes it
   const char* iconv_name;
+  const char* bom = "";  // written before the converted log
+  bool told = true;      // the log's first bytes tell it, else only forced
 };
 
 const Encoding encodings[] = {
@@ -55,6 +59,12 @@ const Encoding encodings[] = {
     {"utf-8", "UTF-8"},
     {"euc-jp", "EUC-JP-MS"},
     {"iso-2022-jp", "ISO-2022-JP"},
+    {"utf-16le", "UTF-16LE", "\xFF\xFE"},
+    {"utf-16be", "UTF-16BE", "\xFE\xFF"},
+    {"utf-16", "UTF-16BE", "\xFE\xFF"},
+    {"utf-16", "UTF-16LE", "", false},
+    {"utf-16le", "UTF-16LE", "", false},
+    {"utf-16be", "UTF-16BE", "", false},
 };
 
 // The run on the cp932 log as it is, with the encoding told from the log.
@@ -78,7 +88,7 @@ void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 
 std::string case_name(const std::string& path, const Encoding& encoding, bool forced) {
   std::string name = std::filesystem::path(path).stem().string() + "_" + encoding.option_name +
-                     (forced ? "_forced" : "_detected");
+                     (*encoding.bom ? "" : "_without_bom") + (forced ? "_forced" : "_detected");
   for (char& byte : name) {
     if (!std::isalnum(static_cast<unsigned char>(byte))) byte = '_';
   }
@@ -91,7 +101,8 @@ std::vector<EncodingCase> encoding_cases() {
     for (const Encoding& encoding : encodings) {
       for (bool forced : {false, true}) {
         bool reference = std::string(encoding.option_name) == "cp932" && !forced;
-        if (!reference) cases.push_back({case_name(fixture.path, encoding, forced), fixture, encoding, forced});
+        bool named_twice = std::string(encoding.option_name) == "utf-16" && *encoding.bom && !forced;
+        if (!reference && !named_twice && (forced || encoding.told)) cases.push_back({case_name(fixture.path, encoding, forced), fixture, encoding, forced});
       }
     }
   }
@@ -110,6 +121,7 @@ TEST_P(LogEncodingRun, SameFilesAndScreensAsTheCp932Log) {
 
   std::optional<std::string> log = iconv_converted(read_whole_file(c.fixture.path), c.encoding.iconv_name, "CP932");
   ASSERT_TRUE(log) << "iconv converts the fixture";
+  log->insert(0, c.encoding.bom);
   std::vector<std::string> options;
   if (c.forced) options.push_back(std::string("--log-encoding=") + c.encoding.option_name);
   RunRecord converted = scripted_log_run(*log, c.fixture.search_word, options);

@@ -11,6 +11,7 @@
 #include "support/console_capture.h"
 #include "support/log_mappings.h"
 #include "support/screen_golden.h"
+#include "support/sparse_file.h"
 #include "support/terminal_capture.h"
 #include "support/test_terminal.h"
 #include "support/temporary_directory.h"
@@ -27,7 +28,7 @@ constexpr const char* mail_menu_text = "■ただいま、電子メールにお�
 struct IndexCase {
   const char* log;
   std::int16_t pages;
-  std::vector<std::int32_t> offsets;      // page_offsets[1], [2], ...
+  std::vector<std::int64_t> offsets;      // page_offsets[1], [2], ...
   std::vector<std::string> locations;     // page_locations[1], [2], ...
   std::string forum;
   std::int16_t conference;
@@ -102,7 +103,7 @@ TEST(IndexLog, StopsCountingAt500Pages) {
   open_test_log(viewer, "big.log");
   std::string output = console_output_of([&] { index_log(viewer, reply); });
   EXPECT_EQ(viewer.page_count, 500);
-  EXPECT_EQ(viewer.page_offsets[500].offset, static_cast<std::int32_t>(last_group));
+  EXPECT_EQ(viewer.page_offsets[500].offset, static_cast<std::int64_t>(last_group));
   EXPECT_EQ(viewer.page_offsets[501].offset, 0);
   EXPECT_EQ(viewer.page_locations[500].view(), "- FDOS  MES(8):/ -\n");
   EXPECT_EQ(reply.reply_forum.view(), "FDOS");
@@ -118,12 +119,45 @@ TEST(IndexLog, StopsCountingAt500Pages) {
   EXPECT_NE(output.find(limit_messages + "\x1b[16;20H\x1b[37m\x1b[44mindex [ p - 500 ]\n"), std::string::npos);
 }
 
+TEST(IndexLog, ReadsALogPastFourGibibytesToItsEnd) {
+  // Captures joined into one file past 4 GiB: a header at its start, a
+  // conference header past 4 GiB and a page of lines after it; the holes
+  // between read as lines of NUL bytes.  Page 500 is the last group of
+  // reads, after the last header, and the reply goes to its conference.
+  TemporaryDirectory directory;
+  const auto path = directory.directory() / "joined.log";
+  const std::int64_t four_gib = std::int64_t{1} << 32, size = four_gib + (1 << 20);
+  const std::string header = "- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -\r\n";
+  std::string tail = "\n" + header;
+  for (int line = 1; line <= 19; ++line) tail += "message line " + std::to_string(line) + "\r\n";
+  if (!write_sparse_file(path, size, {{0, "- FDOS  MES(8):/ -\r\n"}, {size - static_cast<std::int64_t>(tail.size()), tail}})) {
+    GTEST_SKIP() << "no sparse files here";
+  }
+  ReplyTarget reply;
+  ViewerState viewer;
+  open_test_log(viewer, path.string());
+  console_output_of([&] { index_log(viewer, reply); });
+  EXPECT_EQ(viewer.page_count, 500);
+  EXPECT_EQ(viewer.page_locations[1].view(), "- FDOS  MES(8):/ -\n");
+  EXPECT_EQ(viewer.page_locations[500].view(), "- FGALAPA  MES(12):パソコン通信の部屋  95/09/04 -\n");
+  EXPECT_EQ(reply.reply_forum.view(), "FGALAPA");
+  EXPECT_EQ(reply.conference_number, 12);
+  // The last page begins past 4 GiB, within the lines after the header
+  // or just before them, and ends with the last line of the file.
+  EXPECT_GT(viewer.page_offsets[500].offset, size - static_cast<std::int64_t>(tail.size()) - 21 * 87);
+  viewer.log.seek(viewer.page_offsets[500]);
+  std::string page;
+  for (int read = 0; read < 21; ++read) page += viewer.log.read();
+  EXPECT_TRUE(viewer.log.at_end());
+  EXPECT_TRUE(page.ends_with("message line 19\n")) << page.substr(page.size() - std::min<std::size_t>(page.size(), 40));
+}
+
 // The index of a log read one read at a time, with every read tracked, and
 // the pass's output written page by page: what the index pass must give,
 // however it takes its reads and puts its output together.
 struct ReferenceIndex {
   std::int16_t pages = 0;
-  std::vector<std::int32_t> offsets;
+  std::vector<std::int64_t> offsets;
   std::vector<std::string> locations;
   std::string forum;
   std::int16_t conference = 0;

@@ -1,4 +1,4 @@
-#include "host/character_conversion.h"
+#include "text/character_conversion.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "host/console_io.h"
-#include "host/cp932.h"
-#include "host/cp932_characters.h"
+#include "text/cp932.h"
+#include "text/cp932_characters.h"
 #include "host/windows/console_state.h"
 #include "host/windows/console_text.h"
 

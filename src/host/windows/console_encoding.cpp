@@ -1,6 +1,6 @@
 // The console encoding on Windows: the console's code page decides, and the
 // conversion is the system's own.
-#include "host/character_conversion.h"
+#include "text/character_conversion.h"
 #include "host/console_encoding.h"
 
 #include <windows.h>

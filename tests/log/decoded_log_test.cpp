@@ -1,4 +1,4 @@
-// A log held in UTF-8, EUC-JP or ISO-2022-JP reads as the cp932 log it came
+// A log held in UTF-8, UTF-16, EUC-JP or ISO-2022-JP reads as the cp932 log it came
 // from: the same reads, the same end, and positions that lead back to the
 // same reads, also where a read cut at its limit splits a character and
 // across the reader's blocks.
@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "support/iconv_reference.h"
+#include "support/iconv_text.h"
 #include "support/console_capture.h"
 #include "support/log_conversions.h"
 #include "support/viewer_fixture.h"
 #include "support/temporary_directory.h"
 #include "reply/reply_target.h"
 #include "viewer/log_index.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -45,11 +46,17 @@ std::string cp932_log(std::size_t lines, std::uint32_t seed) {
 
 std::string to_utf8(const std::string& cp932) { return iconv_reference_to_utf8(cp932); }
 std::string to_utf8_with_bom(const std::string& cp932) { return "\xEF\xBB\xBF" + to_utf8(cp932); }
+std::string to_utf16le(const std::string& cp932) { return iconv_text("UTF-16LE", "UTF-8", to_utf8(cp932)).value(); }
+std::string to_utf16le_with_bom(const std::string& cp932) { return "\xFF\xFE" + to_utf16le(cp932); }
+std::string to_utf16be_with_bom(const std::string& cp932) {
+  return "\xFE\xFF" + iconv_text("UTF-16BE", "UTF-8", to_utf8(cp932)).value();
+}
 
 struct Conversion {
   const char* name;
   LogEncoding encoding;
   std::function<std::string(const std::string&)> convert;
+  bool told = true;  // the log's first bytes tell the encoding
 };
 
 const Conversion conversions[] = {
@@ -57,6 +64,9 @@ const Conversion conversions[] = {
     {"UTF-8 with BOM", LogEncoding::utf8, to_utf8_with_bom},
     {"EUC-JP", LogEncoding::euc_jp, cp932_to_euc},
     {"ISO-2022-JP", LogEncoding::iso2022jp, cp932_to_jis},
+    {"UTF-16LE", LogEncoding::utf16le, to_utf16le, false},
+    {"UTF-16LE with BOM", LogEncoding::utf16le, to_utf16le_with_bom},
+    {"UTF-16BE with BOM", LogEncoding::utf16be, to_utf16be_with_bom},
 };
 
 struct Read {
@@ -104,6 +114,8 @@ TEST(DecodedLog, ReadsAsTheCp932LogItCameFrom) {
       {"one line", "今日は ﾌｫｰﾗﾑ\r\n"},
       {"no last line feed", "あいう\r\nえお"},
       {"1Ah ends the data", "あい\r\nう\x1A" "えお\r\n"},
+      // 上 is U+4E0A, 会 U+4F1A: in UTF-16 neither is a line feed or an end.
+      {"characters whose UTF-16 holds 0Ah and 1Ah", "上会上\r\n会議室\n" + std::string(80, 'x') + "上会\r\nend"},
       {"long lines cut inside characters", std::string(200, 'x') + "\r\n" + std::string(43, 'x') + "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめも\r\n"},
       {"a few blocks", cp932_log(30000, 7)},
   };
@@ -146,7 +158,12 @@ TEST(DecodedLog, IsIndexedAsTheCp932Log) {
     directory.write_file("converted.log", conversion.convert(log));
     ReplyTarget reply;
     ViewerState viewer;
-    open_test_log(viewer, (directory.directory() / "converted.log").string());
+    const std::string path = (directory.directory() / "converted.log").string();
+    if (conversion.told) {
+      open_test_log(viewer, path);
+    } else {
+      ASSERT_TRUE(viewer.log.open(path.c_str(), {false, conversion.encoding}));
+    }
     ASSERT_EQ(viewer.log.encoding(), conversion.encoding);
     console_output_of([&] { index_log(viewer, reply); });
     ASSERT_EQ(viewer.page_count, expected.page_count);

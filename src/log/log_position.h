@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "host/log_encoding.h"
+#include "text/log_encoding.h"
 
 struct LogPosition {
-  std::int32_t offset = 0;
+  std::int64_t offset = 0;
   std::uint8_t skip = 0;  // cp932 bytes of the character at `offset` before the place
   LogDecoderState state{};
   friend bool operator==(const LogPosition&, const LogPosition&) = default;

@@ -3,9 +3,9 @@
 // as valid, since the sample may end inside a character.
 #include <cstddef>
 
-#include "host/cp932.h"
-#include "host/log_encoding.h"
-#include "host/utf8_encoding.h"
+#include "text/cp932.h"
+#include "text/log_encoding.h"
+#include "text/utf8_encoding.h"
 
 namespace {
 
@@ -124,9 +124,17 @@ bool is_certain(const Reading& reading, std::string_view sample) {
 
 LogEncoding detect_log_encoding(std::string_view sample) {
   sample = sample.substr(0, log_encoding_sample_size);
-  if (sample.starts_with("\xEF\xBB\xBF")) return LogEncoding::utf8;
+  for (LogEncoding encoding : {LogEncoding::utf8, LogEncoding::utf16le, LogEncoding::utf16be}) {
+    if (sample.starts_with(log_encoding_bom(encoding))) return encoding;
+  }
   if (is_iso2022jp_text(sample)) return LogEncoding::iso2022jp;
   if (is_certain(read_as_utf8(sample), sample)) return LogEncoding::utf8;
   if (is_certain(read_as_euc_jp(sample), sample)) return LogEncoding::euc_jp;
   return LogEncoding::cp932;
+}
+
+LogEncoding chosen_log_encoding(LogEncodingChoice choice, std::string_view sample) {
+  if (choice.detect) return detect_log_encoding(sample);
+  if (choice.bom_decides && sample.starts_with(log_encoding_bom(LogEncoding::utf16be))) return LogEncoding::utf16be;
+  return choice.forced;
 }

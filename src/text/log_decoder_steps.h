@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/ascii_run.h"
-#include "host/log_encoding.h"
+#include "text/ascii_run.h"
+#include "text/log_encoding.h"
 
 // Writes the character of a table entry (log_decoder_tables.h): its one or
 // two bytes, or 〓 where cp932 has none.  Returns the bytes written.
@@ -64,6 +64,8 @@ LogDecodeStep utf8_decode_step(const unsigned char* input, std::size_t size, boo
 LogDecodeStep euc_jp_decode_step(const unsigned char* input, std::size_t size, bool final, char* output);
 LogDecodeStep iso2022jp_decode_step(LogDecoderState& state, const unsigned char* input, std::size_t size, bool final,
                                     char* output);
+LogDecodeStep utf16_decode_step(bool big_endian, const unsigned char* input, std::size_t size, bool final,
+                                char* output);
 
 LogDecodeStep utf8_decode_block(const unsigned char* input, std::size_t size, bool final, char* output,
                                 std::size_t capacity);
@@ -71,3 +73,5 @@ LogDecodeStep euc_jp_decode_block(const unsigned char* input, std::size_t size, 
                                   std::size_t capacity);
 LogDecodeStep iso2022jp_decode_block(LogDecoderState& state, const unsigned char* input, std::size_t size, bool final,
                                      char* output, std::size_t capacity);
+LogDecodeStep utf16_decode_block(bool big_endian, const unsigned char* input, std::size_t size, bool final,
+                                 char* output, std::size_t capacity);

@@ -8,14 +8,14 @@
 //   last piece without LF has reached the end, and so has a read that finds
 //   nothing; a read that stops because it holds 87 bytes has not looked
 //   further.
-// - Positions are the file's byte offsets, so seeking back to a position
-//   gives the same reads again.  The page table keeps them as signed 32-bit
-//   values, so the data ends where such an offset could no longer name it.
+// - Positions are the file's byte offsets, 64-bit, so seeking back to a
+//   position gives the same reads again whatever the log's size.
 //
-// A log held in UTF-8, EUC-JP or ISO-2022-JP is read as its cp932 form:
+// A log held in UTF-8, UTF-16, EUC-JP or ISO-2022-JP is read as its cp932 form:
 // the same reads, each delivered in cp932.  The block then holds the file's
 // own bytes, mapped as those of a cp932 log (its line feeds and 1Ah are the
-// same bytes; the marks are given in the log's encoding); a line whose own
+// same bytes, or in UTF-16 the same units, whose last byte the map marks;
+// the marks are given in the log's encoding); a line whose own
 // bytes fit into a read is one read in cp932 too, since no character is
 // longer in cp932 than in these encodings, and a longer line is measured
 // in cp932 and cut where the cp932 log would be cut.  Only the reads
@@ -23,8 +23,8 @@
 // decoder's state there.
 //
 // A packed log (host/packed_log.h) is read through its temporary file,
-// which each block read first has unpacked as far as the block reaches;
-// positions are then those of the unpacked log.
+// which each block read first has unpacked as far as the block reaches
+// (log_file.h); positions are then those of the unpacked log.
 //
 // Every byte is carried, NUL included.  The file is read in large blocks,
 // and each block is mapped in one pass: one bit for each line feed, and
@@ -41,9 +41,9 @@
 #include <span>
 #include <string_view>
 
-#include "host/log_encoding.h"
-#include "host/log_position.h"
-#include "host/packed_log.h"
+#include "log/log_file.h"
+#include "log/log_position.h"
+#include "text/log_encoding.h"
 
 class LogReader {
  public:
@@ -57,12 +57,12 @@ class LogReader {
   // sought to; the next one at the first read that starts less than 88
   // bytes before its end.
   static constexpr std::size_t block_size = TOBI482_LOG_BLOCK_SIZE;
-  static constexpr std::int64_t position_limit = INT32_MAX;
 
-  // A byte, or a byte directly followed by another, that the reader marks.
+  // A byte, or a byte directly followed by another, that the reader marks;
+  // in a UTF-16 log a unit, or a unit directly followed by another.
   struct Mark {
-    unsigned char first;
-    int second = -1;  // -1: the first byte alone
+    std::uint16_t first;
+    int second = -1;  // -1: the first alone
   };
   static constexpr std::size_t mark_limit = 6;
   // The look-up tables of the mapping: by the low and the high half of a
@@ -87,12 +87,10 @@ class LogReader {
   // The same for the log that `packed` unpacks, which the caller keeps
   // open while the reader reads it.
   void open_packed(PackedLog& packed, LogEncodingChoice choice = {});
-  // The packed log read, or nullptr.
-  const PackedLog* packed() const { return packed_; }
   // The encoding the open log is read in.
   LogEncoding encoding() const { return encoding_; }
   void close();
-  bool is_open() const { return descriptor_ >= 0; }
+  bool is_open() const { return log_file_is_open(file_); }
 
   // One read.  The bytes stay valid until the next call of any member; an
   // empty result is a read that found no data.
@@ -114,6 +112,10 @@ class LogReader {
   // The marks to look for from now on (at most mark_limit; none to stop),
   // in the bytes of the log's encoding.
   void set_marks(std::span<const Mark> marks);
+  // The same for signs given in cp932 (one or two characters each), looked
+  // for as the log's encoding holds them (text/log_sign.h); a sign that
+  // the encoding cannot hold is left out.
+  void set_signs(std::span<const std::string_view> signs);
   // True when the bytes of the last read, as they lie in the file, hold a
   // mark.  A pair whose second byte lies just after the read may count too.
   bool last_read_marked() const { return marked_between(last_start_, last_end_); }
@@ -139,21 +141,32 @@ class LogReader {
   static Mapping mapping_in_use();
 
  private:
-  void start_reading(int descriptor, LogEncodingChoice choice);
+  void start_reading(LogEncodingChoice choice);
   void fill(std::size_t wanted);
-  LogEncoding detect_encoding() const;
-  bool decoding() const { return encoding_ != LogEncoding::cp932 && descriptor_ >= 0; }
+  LogEncoding encoding_chosen(LogEncodingChoice choice) const;
   // The reads of a log in another encoding (see the top of this file):
   // the state after reads taken on the map from `run_start` on, a line
   // taken whole when its cp932 form fits into a read, one read converted.
   void passed_mapped_reads(std::size_t run_start, bool marked);
   bool take_measured_read();
   std::string_view read_decoded(bool& cr_lf);
+  // The steps of that read: false when the block ends before they tell it
+  // and more of the file would.
+  struct ReadSteps;
+  bool decode_read_steps(ReadSteps& read);
+  void end_read_at(const ReadSteps& read, std::size_t length);
   void pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const;
   // The cp932 form of the bytes [from, to) of the block, from `state`,
   // the first `skip` bytes left out, into decoded_.
   std::string_view decode_range(std::size_t from, std::size_t to, LogDecoderState state, std::size_t skip);
   void map_block();
+  // Where the first line feed at or after `from` and before `limit` is in
+  // the block; `limit` when there is none.
+  std::size_t line_feed_before(std::size_t from, std::size_t limit) const { return first_bit(line_feeds_, from, limit); }
+  // Where the first mark at or after `from` begins; the block's length
+  // when none does.
+  std::size_t mark_at_or_after(std::size_t from) const { return first_bit(mark_starts_, from, block_length_); }
+  static std::size_t first_bit(const std::uint64_t* map, std::size_t from, std::size_t limit);
   inline std::size_t find_line_feed(std::size_t from, std::size_t limit) const;
   // Reads of a run taken on the whole words of the map alone (see
   // take_reads); 0 when the next read is to be taken by read_raw.
@@ -162,24 +175,36 @@ class LogReader {
   // bit manipulation instructions; take_mapped_reads chooses at run time.
   int take_mapped_reads_popcount(int wanted, bool& marked);
   int take_mapped_reads_generic(int wanted, bool& marked);
+  // In a log in another encoding (`decoded`), a line's length is its
+  // bytes less its bits on the map of shrinks: a bound on its cp932 length.
+  template <bool decoded>
   inline int walk_mapped_reads(int wanted, bool& marked);
+  // The run ends in the word at `base` after the `need`-th line feed of
+  // `through` (of `in_word`, which becomes `need`).
+  inline void end_run_in_word(std::uint64_t through, int& in_word, int need, std::size_t base, std::size_t read_start);
   // Whether a mark starts at a byte from `from` up to, not including, `to`.
   bool marked_between(std::size_t from, std::size_t to) const;
 
   static_assert(block_size % 64 == 0 && block_size >= 2 * (read_limit + 1));
-  static constexpr std::size_t block_padding = 64;  // zeros after the data, for the mapping
+  static constexpr std::int64_t unknown_end = INT64_MAX;
+  // Zeros after the data, for the mapping, which reads 66 bytes past the
+  // last whole word of the data.
+  static constexpr std::size_t block_padding = 128;
   // One word for each 64 bytes of the block, and two more that a search
   // near the end may look at (they only hold bits beyond the data).
   static constexpr std::size_t map_size = block_size / 64 + 3;
 
-  int descriptor_ = -1;
-  PackedLog* packed_ = nullptr;  // owns descriptor_ when set
+  LogFile file_;
   LogEncoding encoding_ = LogEncoding::cp932;
   // Where the next read and the last one begin in a log read through a
   // decoder: the decoder's state, and the cp932 bytes of a character cut
   // by a read's limit that the earlier read took.
   LogDecoderState next_state_{}, last_state_{};
   std::uint8_t next_skip_ = 0, last_skip_ = 0;
+  // The cp932 bytes at the end of the last read's bytes that the read
+  // leaves to the next: those of a character a cut read takes the first
+  // byte of.
+  std::uint8_t last_left_ = 0;
   bool block_has_shifts_ = false;  // an ISO-2022-JP block holds SO or SI
   char decoded_[read_limit + 1 + log_decoder_max_output] = {};  // the cp932 form of the last read
   std::size_t decoded_length_ = 0;
@@ -187,6 +212,7 @@ class LogReader {
   char* block_ = nullptr;          // block_size + block_padding bytes
   std::uint64_t* line_feeds_ = nullptr;  // one bit for each byte of the block
   std::uint64_t* mark_starts_ = nullptr; // the same for the first bytes of the marks
+  std::uint64_t* shrinks_ = nullptr;     // in another encoding, the bytes its cp932 form is shorter by
   Mark marks_[mark_limit] = {};
   MarkTables tables_{};
   std::size_t mark_count_ = 0;
@@ -194,7 +220,7 @@ class LogReader {
   std::size_t block_length_ = 0;   // bytes of data in the block
   std::size_t next_ = 0;           // index of the next byte to deliver
   std::size_t last_start_ = 0, last_end_ = 0;  // the last read in the block
-  std::int64_t data_end_ = position_limit;  // a 1Ah, the end of the file or the limit, once known
+  std::int64_t data_end_ = unknown_end;  // a 1Ah or the end of the file, once known
   bool end_in_block_ = false;      // the block reaches data_end_
   bool at_end_ = false;
   char piece_[read_limit + 1] = {};  // a read whose CR LF became LF
@@ -216,9 +242,9 @@ inline std::size_t LogReader::find_line_feed(std::size_t from, std::size_t limit
 }
 
 inline std::string_view LogReader::read_raw(bool& cr_lf) {
-  if (encoding_ != LogEncoding::cp932 && descriptor_ >= 0) return read_decoded(cr_lf);
+  if (encoding_ != LogEncoding::cp932 && is_open()) return read_decoded(cr_lf);
   cr_lf = false;
-  if (descriptor_ < 0) {
+  if (!is_open()) {
     at_end_ = true;
     return {};
   }
@@ -256,7 +282,7 @@ inline std::string_view LogReader::read_raw(bool& cr_lf) {
 inline LogReader::ReadRun LogReader::take_reads(int count) {
   ReadRun run;
   while (run.taken < count) {
-    if (descriptor_ >= 0 && next_ + read_limit + 1 <= block_length_) {
+    if (is_open() && next_ + read_limit + 1 <= block_length_) {
       std::size_t run_start = next_;
       bool marked = false;
       int taken = take_mapped_reads(count - run.taken, marked);

@@ -1,10 +1,10 @@
-#include "host/cp932_characters.h"
+#include "text/cp932_characters.h"
 
 #include <string>
 
-#include "host/character_conversion.h"
-#include "host/cp932.h"
-#include "host/utf8_encoding.h"
+#include "text/character_conversion.h"
+#include "text/cp932.h"
+#include "text/utf8_encoding.h"
 
 namespace {
 

@@ -6,14 +6,16 @@
 // (JIS) is turned back into exactly the cp932 bytes it came from, wherever
 // the conversion kept them apart:
 //
-// - UTF-8 by the cp932 mapping, with the look-alikes other converters
+// - UTF-8, and UTF-16 in either byte order, by the cp932 mapping, with the look-alikes other converters
 //   produce (U+301C, U+2016, U+2212, U+00A2, U+00A3, U+00AC, U+2014,
 //   U+00A6, and U+00A5 and U+203E for the backslash and the tilde) taken as
 //   the cp932 character they stand for.  Where cp932 holds a character
 //   twice (NEC row 13 and JIS row 2, the NEC-selected and the IBM
 //   extensions) it comes back as the code the platform's conversion gives
 //   for it, as it does from every converter.  Half-width kana are single
-//   bytes again; a character beyond U+FFFF is 〓.
+//   bytes again; a character beyond U+FFFF is 〓.  A UTF-16 unit is one
+//   character, a surrogate pair one beyond U+FFFF; its BOM (FF FE for
+//   little-endian, FE FF for big-endian) is no character.
 // - EUC-JP as Microsoft's variant: a JIS X 0208 pair maps arithmetically to
 //   its cp932 pair, NEC row 13 and the NEC-selected IBM extensions of rows
 //   89-92 included.  The rows where that gives no cp932 character (85-88,
@@ -32,9 +34,12 @@
 //
 // A character that cp932 lacks becomes 〓 (81 AC); a byte that starts no
 // valid sequence of the log's encoding becomes one '?' (a sequence cut off
-// by the end of the data gives one '?' per byte).  Outside cp932, bytes
+// by the end of the data gives one '?' per byte); in UTF-16 an unpaired
+// surrogate is two, one for each byte of its unit, and a last byte that
+// the end of the data leaves alone is one.  Outside cp932, bytes
 // below 80h that are no part of a sequence pass unchanged (CR, LF, 1Ah,
-// the ESC of screen control sequences).
+// the ESC of screen control sequences); in UTF-16 the units below 80h are
+// those bytes.
 #pragma once
 
 #include <cstddef>
@@ -42,19 +47,30 @@
 #include <optional>
 #include <string_view>
 
-enum class LogEncoding : std::uint8_t { cp932, utf8, euc_jp, iso2022jp };
+enum class LogEncoding : std::uint8_t { cp932, utf8, euc_jp, iso2022jp, utf16le, utf16be };
 
-// What the user asked for: one encoding, or to tell it from the log.
+constexpr bool is_utf16(LogEncoding encoding) {
+  return encoding == LogEncoding::utf16le || encoding == LogEncoding::utf16be;
+}
+
+// What the user asked for: one encoding, or to tell it from the log, or
+// (`bom_decides`, with `forced` UTF-16LE) UTF-16 in the byte order its BOM
+// tells, little-endian without one.
 struct LogEncodingChoice {
   bool detect = true;
   LogEncoding forced = LogEncoding::cp932;
+  bool bom_decides = false;
 };
 
-// `auto`, `cp932`, `utf-8`, `euc-jp` or `iso-2022-jp`, in any case; nothing
-// for another name.
+// `auto`, `cp932`, `utf-8`, `euc-jp`, `iso-2022-jp`, `utf-16`, `utf-16le`
+// or `utf-16be`, in any case; nothing for another name.
 std::optional<LogEncodingChoice> log_encoding_choice_named(std::string_view name);
 // The name as the option takes it ("utf-8" for LogEncoding::utf8, ...).
 std::string_view log_encoding_name(LogEncoding encoding);
+
+// The BOM a log in the encoding may begin with, which is no character of
+// it; empty for the encodings that have none.
+std::string_view log_encoding_bom(LogEncoding encoding);
 
 // How many bytes at the start of a log detect_log_encoding looks at.
 constexpr std::size_t log_encoding_sample_size = 64 * 1024;
@@ -62,7 +78,8 @@ constexpr std::size_t log_encoding_sample_size = 64 * 1024;
 // Tells the encoding from the first bytes of a log (at most
 // log_encoding_sample_size; the sample may end inside a character, which
 // counts as valid).  In order:
-// - a UTF-8 BOM: UTF-8;
+// - a UTF-8 BOM: UTF-8; a UTF-16 BOM: UTF-16 in its byte order (UTF-16
+//   without one is not told);
 // - 7-bit text that designates JIS X 0208 or half-width kana somewhere
 //   (ESC $ B, ESC $ @, ESC ( I): ISO-2022-JP;
 // - well-formed UTF-8 with a multi-byte character, when one of three or
@@ -77,6 +94,10 @@ constexpr std::size_t log_encoding_sample_size = 64 * 1024;
 //   half-width kana alone, a pair like B4h C1h that is both 漢 and ｴﾁ.
 LogEncoding detect_log_encoding(std::string_view sample);
 
+// The encoding a log is read in, for the user's choice and the log's first
+// bytes.
+LogEncoding chosen_log_encoding(LogEncodingChoice choice, std::string_view sample);
+
 // Where a decoder stands between two characters.  Only ISO-2022-JP has a
 // state of its own; it is kept with every log position so that a page read
 // again shows the same characters.
@@ -84,7 +105,7 @@ struct LogDecoderState {
   enum class JisMode : std::uint8_t { ascii, roman, kanji, kana };
   JisMode jis_mode = JisMode::ascii;
   bool shifted_out = false;  // SO seen, SI not yet: half-width kana
-  bool at_file_start = false;  // a UTF-8 BOM here is skipped
+  bool at_file_start = false;  // a BOM here is skipped
   friend bool operator==(const LogDecoderState&, const LogDecoderState&) = default;
 };
 
@@ -97,7 +118,7 @@ constexpr std::size_t log_decoder_max_output = 4;
 // gets at most log_decoder_max_output bytes.  When `input` ends inside a
 // sequence that more bytes could complete and `final` is false, the step
 // takes nothing (consumed 0): the caller brings more bytes.  At the file's
-// start (`at_file_start`) a UTF-8 log's BOM is one step without output; the
+// start (`at_file_start`) a UTF-8 or UTF-16 log's BOM is one step without output; the
 // first step that takes bytes clears the mark, whatever the encoding.
 struct LogDecodeStep {
   std::size_t consumed = 0;

@@ -1,14 +1,18 @@
-// The cp932 length of a line told from its own bytes, and the ISO-2022-JP
-// state after a stretch, against the decoder itself.
+// The cp932 length of a line and where a read cuts it, told from the
+// line's own bytes, the map of the bytes a cp932 form is shorter by, and
+// the ISO-2022-JP state after a stretch, against the decoder itself.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "host/log_line_length.h"
+#include "text/log_line_length.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 std::size_t decoded_length(LogEncoding encoding, LogDecoderState state, const std::string& line) {
   std::size_t length = 0, used = 0;
@@ -48,11 +52,13 @@ std::vector<std::string> random_lines(const std::vector<std::string>& pieces, st
   return lines;
 }
 
-TEST(LineLength, IsWhatTheDecoderGives) {
-  const struct {
-    LogEncoding encoding;
-    std::vector<std::string> pieces;
-  } cases[] = {
+struct PieceCase {
+  LogEncoding encoding;
+  std::vector<std::string> pieces;
+};
+
+std::vector<PieceCase> piece_cases() {
+  return {
       {LogEncoding::utf8,
        {"a", " ", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xEF\xBD\x9E" /* ～ */, "\xEF\xBD\xB1" /* ｱ */, "\xEF\xBE\x9F",
         "\xEF\xBE\xA0", "\xEF\xBC\xA5" /* Ｅ */, "\xE2\x80\xBE" /* ‾ */, "\xE2\x91\xA0" /* ① */, "\xC2\xA5" /* ¥ */,
@@ -68,43 +74,84 @@ TEST(LineLength, IsWhatTheDecoderGives) {
       {LogEncoding::euc_jp,
        {"a", " ", "\xA4\xA2", "\xB4\xC1", "\x8E\xB1", "\x8E\xE0", "\x8F\xA2\xAF", "\x8F\xA2", "\x8E", "\x8F",
         "\xA4", "\x80", "\xFF", "\xF5\xA1"}},
+      // Units of one and two cp932 bytes (ｱ, ～, ‾, ¥ and 〓 among them),
+      // surrogate pairs, unpaired surrogates, the BOM and a byte alone.
+      {LogEncoding::utf16le,
+       {"a\0"s, " \0"s, "\x42\x30"s, "\x22\x6F"s, "\x5E\xFF"s, "\x71\xFF"s, "\x3E\x20"s, "\xA5\0"s, "\x80\0"s,
+        "\x3D\xD8\x00\xDE"s, "\x3D\xD8"s, "\x00\xDE"s, "\xFF\xFE"s, "\x0A\x4E"s, "x"s}},
+      {LogEncoding::utf16be,
+       {"\0a"s, "\0 "s, "\x30\x42"s, "\x6F\x22"s, "\xFF\x5E"s, "\xFF\x71"s, "\x20\x3E"s, "\0\xA5"s, "\0\x80"s,
+        "\xD8\x3D\xDE\x00"s, "\xD8\x3D"s, "\xDE\x00"s, "\xFE\xFF"s, "\x4E\x0A"s, "x"s}},
       {LogEncoding::iso2022jp,
        {"a", " ", "\x1B$B", "\x1B$@", "\x1B(B", "\x1B(J", "\x1B(I", "\x0E", "\x0F", "$\"", "4A", "\x1B", "\x1B$",
         "\x1B(", "\x1B[31m", "\x80", "~", "!"}},
   };
-  for (const auto& test : cases) {
+}
+
+// The states a line may begin in: any, at the file's start, and for
+// ISO-2022-JP every mode and the shift to kana.
+std::vector<LogDecoderState> start_states(LogEncoding encoding) {
+  std::vector<LogDecoderState> states(2);
+  states[1].at_file_start = true;
+  if (encoding != LogEncoding::iso2022jp) return states;
+  for (auto mode : {LogDecoderState::JisMode::roman, LogDecoderState::JisMode::kanji, LogDecoderState::JisMode::kana}) {
+    states.push_back({mode});
+  }
+  states.push_back({LogDecoderState::JisMode::kanji, true});
+  return states;
+}
+
+TEST(Cp932Prefix, IsWhereTheDecoderGivesTheLimit) {
+  for (const PieceCase& test : piece_cases()) {
     SCOPED_TRACE(log_encoding_name(test.encoding));
     for (const std::string& line : random_lines(test.pieces, 7)) {
-      for (bool at_start : {false, true}) {
-        LogDecoderState state{};
-        state.at_file_start = at_start;
-        std::size_t expected = decoded_length(test.encoding, state, line);
-        ASSERT_EQ(cp932_length(test.encoding, state, line, 1000), expected) << line;
-        // The bound is never below the length.
-        ASSERT_GE(cp932_length_bound(test.encoding, state, line), expected) << line;
-        // Counting may stop past a limit, but never before it.
-        std::size_t limited = cp932_length(test.encoding, state, line, 88);
-        if (expected > 88) {
-          ASSERT_GT(limited, 88u) << line;
-        } else {
-          ASSERT_EQ(limited, expected) << line;
+      for (const LogDecoderState& state : start_states(test.encoding)) {
+        std::size_t length = decoded_length(test.encoding, state, line);
+        Cp932Prefix whole = cp932_prefix(test.encoding, state, line, 1000);
+        ASSERT_EQ(whole.bytes, line.size()) << line;
+        ASSERT_EQ(whole.length, length) << line;
+        for (std::size_t limit : {0, 1, 40, 87, 88}) {
+          Cp932Prefix prefix = cp932_prefix(test.encoding, state, line, limit);
+          ASSERT_LE(prefix.length, limit) << line;
+          ASSERT_EQ(decoded_length(test.encoding, state, line.substr(0, prefix.bytes)), prefix.length) << line;
+          if (prefix.bytes == line.size()) continue;
+          // The next character is whole and would not fit.
+          ASSERT_GT(prefix.length + prefix.next_length, limit) << line;
+          ASSERT_EQ(decoded_length(test.encoding, state, line.substr(0, prefix.bytes + prefix.next_bytes)),
+                    prefix.length + prefix.next_length)
+              << line;
         }
       }
     }
   }
 }
 
-TEST(LineLength, BoundIsTheLengthOfKanaAndKanjiText) {
-  // ASCII and characters of three bytes that are two in cp932: the bound
-  // is the length, in lines long enough for the counting 16 bytes at a time.
-  std::mt19937 random(3);
-  const std::string pieces[] = {"a", " ", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xEF\xBD\x9E", "\xE2\x91\xA0"};
-  for (int count = 0; count < 2000; ++count) {
-    std::string line;
-    std::size_t length = random() % 300;
-    while (line.size() < length) line += pieces[random() % std::size(pieces)];
-    line += "\r\n";
-    EXPECT_EQ(cp932_length_bound(LogEncoding::utf8, {}, line), decoded_length(LogEncoding::utf8, {}, line)) << line;
+TEST(Cp932Shrinks, BoundTheLengthAndAreItForKanaKanjiAndJisText) {
+  // A line's bytes less its bits on the map are never below its cp932
+  // length; for ASCII with kana and kanji of three bytes in UTF-8, and for
+  // ISO-2022-JP, they are the length.
+  const std::vector<std::string> exact_utf8{"a", " ", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xEF\xBD\x9E", "\xE2\x91\xA0"};
+  const std::vector<std::string> jis{"a", "\x1B$B", "\x1B(B", "\x1B(J", "\x1B(I", "\x0E", "\x0F", "4A", "\x1B[0m"};
+  std::vector<PieceCase> cases = piece_cases();
+  cases.push_back({LogEncoding::utf8, exact_utf8});
+  for (const PieceCase& test : cases) {
+    SCOPED_TRACE(log_encoding_name(test.encoding));
+    bool exact = test.pieces == exact_utf8 || test.encoding == LogEncoding::iso2022jp;
+    for (const std::string& line : random_lines(test.encoding == LogEncoding::iso2022jp ? jis : test.pieces, 5)) {
+      std::string block = line + std::string(64, '\0');
+      std::vector<std::uint64_t> map((line.size() + 63) / 64 + 1);
+      map_cp932_shrinks(test.encoding, block.data(), line.size(), map.data());
+      std::size_t bits = 0;
+      for (std::uint64_t word : map) bits += static_cast<std::size_t>(std::popcount(word));
+      std::size_t length = decoded_length(test.encoding, {}, line);
+      if (!cp932_shrinks_mapped(test.encoding)) {
+        ASSERT_EQ(bits, 0u);
+      } else if (exact) {
+        ASSERT_EQ(line.size() - bits, length) << line;
+      } else {
+        ASSERT_GE(line.size() - bits, length) << line;
+      }
+    }
   }
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/cp932.h"
-#include "host/log_encoding.h"
+#include "text/cp932.h"
+#include "text/log_encoding.h"
 #include "support/byte_diagnostics.h"
 #include "support/iconv_text.h"
 #include "support/cp932_text.h"
@@ -18,9 +18,11 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 constexpr std::string_view geta = "\x81\xAC";  // 〓
-constexpr LogEncoding every_encoding[] = {LogEncoding::cp932, LogEncoding::utf8, LogEncoding::euc_jp,
-                                          LogEncoding::iso2022jp};
+constexpr LogEncoding every_encoding[] = {LogEncoding::cp932,     LogEncoding::utf8,    LogEncoding::euc_jp,
+                                          LogEncoding::iso2022jp, LogEncoding::utf16le, LogEncoding::utf16be};
 
 LogDecoderState from_file_start() {
   LogDecoderState state;
@@ -76,6 +78,11 @@ TEST(LogEncodingName, ParsesEveryNameInAnyCaseAndRefusesOthers) {
       {"UTF-8", LogEncodingChoice{false, LogEncoding::utf8}},
       {"Euc-Jp", LogEncodingChoice{false, LogEncoding::euc_jp}},
       {"ISO-2022-jp", LogEncodingChoice{false, LogEncoding::iso2022jp}},
+      {"utf-16", LogEncodingChoice{false, LogEncoding::utf16le, true}},
+      {"UTF-16LE", LogEncodingChoice{false, LogEncoding::utf16le}},
+      {"utf-16be", LogEncodingChoice{false, LogEncoding::utf16be}},
+      {"utf16", std::nullopt},
+      {"ucs-2", std::nullopt},
       {"utf8", std::nullopt},
       {"sjis", std::nullopt},
       {"euc-jp ", std::nullopt},
@@ -88,6 +95,7 @@ TEST(LogEncodingName, ParsesEveryNameInAnyCaseAndRefusesOthers) {
     EXPECT_EQ(choice->detect, c.choice->detect) << c.name;
     if (!choice->detect) {
       EXPECT_EQ(choice->forced, c.choice->forced) << c.name;
+      EXPECT_EQ(choice->bom_decides, c.choice->bom_decides) << c.name;
     }
   }
 }
@@ -117,6 +125,9 @@ std::string iso2022jp(const std::string& cp932_text) {
   return iconv_text("ISO-2022-JP", "UTF-8", utf8(cp932_text)).value();
 }
 
+std::string utf16le(const std::string& cp932_text) { return iconv_text("UTF-16LE", "CP932", cp932_text).value(); }
+std::string utf16be(const std::string& cp932_text) { return iconv_text("UTF-16BE", "CP932", cp932_text).value(); }
+
 std::vector<DetectionCase> detection_cases() {
   const std::string text = "今日は、パソコン通信の話題です。\r\n";
   std::string long_ascii(log_encoding_sample_size, 'a');
@@ -136,6 +147,12 @@ std::vector<DetectionCase> detection_cases() {
       {"jis_designation_in_8_bit_text", "\x1b$B4A\x1b(B " + text, LogEncoding::cp932},
       {"utf8_with_an_invalid_byte", utf8("日本") + "\xFF", LogEncoding::cp932},
       {"utf8_beyond_the_sample", long_ascii + utf8("日本"), LogEncoding::cp932},
+      // UTF-16 without a BOM is not told: its NUL bytes are ASCII, and
+      // its kanji units whatever their bytes read as.
+      {"utf16le_ascii_without_bom", utf16le("NIFTY-Serve TOP\r\n"), LogEncoding::cp932},
+      {"utf16be_ascii_without_bom", utf16be("NIFTY-Serve TOP\r\n"), LogEncoding::cp932},
+      {"utf16le_japanese_without_bom", utf16le(text), LogEncoding::cp932},
+      {"utf16be_japanese_without_bom", utf16be(text), LogEncoding::cp932},
       // Certain.
       {"bom", "\xEF\xBB\xBF", LogEncoding::utf8},
       {"bom_before_cp932_text", "\xEF\xBB\xBF" + text, LogEncoding::utf8},
@@ -149,6 +166,11 @@ std::vector<DetectionCase> detection_cases() {
       {"iso2022jp_kanji", iso2022jp(text), LogEncoding::iso2022jp},
       {"iso2022jp_old_jis", "\x1b$@4A;z\x1b(J", LogEncoding::iso2022jp},
       {"iso2022jp_kana_only", "\x1b(I1\x1b(B", LogEncoding::iso2022jp},
+      {"utf16le_bom", "\xFF\xFE", LogEncoding::utf16le},
+      {"utf16be_bom", "\xFE\xFF", LogEncoding::utf16be},
+      {"utf16le_japanese", "\xFF\xFE" + utf16le(text), LogEncoding::utf16le},
+      {"utf16be_japanese", "\xFE\xFF" + utf16be(text), LogEncoding::utf16be},
+      {"utf16le_bom_before_jis_text", "\xFF\xFE" + iso2022jp(text), LogEncoding::utf16le},
   };
 }
 
@@ -160,6 +182,27 @@ TEST_P(LogEncodingDetection, ReadsTheSampleAsTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LogEncodingDetection, testing::ValuesIn(detection_cases()),
                          [](const testing::TestParamInfo<DetectionCase>& case_info) { return case_info.param.name; });
+
+TEST(LogEncodingChoice, TheOptionWinsAndUtf16FollowsTheBom) {
+  const std::string le_log = "\xFF\xFE" "a\0"s, be_log = "\xFE\xFF" "\0a"s, bare = "a\0"s;
+  struct Case {
+    const char* option;
+    std::string sample;
+    LogEncoding reading;
+  };
+  const Case cases[] = {
+      {"auto", be_log, LogEncoding::utf16be},  {"auto", bare, LogEncoding::cp932},
+      {"utf-16", le_log, LogEncoding::utf16le}, {"utf-16", be_log, LogEncoding::utf16be},
+      {"utf-16", bare, LogEncoding::utf16le},   {"utf-16le", be_log, LogEncoding::utf16le},
+      {"utf-16be", le_log, LogEncoding::utf16be}, {"cp932", le_log, LogEncoding::cp932},
+      {"utf-8", be_log, LogEncoding::utf8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(log_encoding_name(chosen_log_encoding(*log_encoding_choice_named(c.option), c.sample)),
+              log_encoding_name(c.reading))
+        << c.option << " " << c_literal(c.sample);
+  }
+}
 
 // --- every cp932 character, converted and read back ------------------------------
 
@@ -246,6 +289,15 @@ TEST(LogDecoderRoundTrip, Utf8GivesBackEveryCharacter) {
     return iconv_text("UTF-8", "CP932", character);
   });
   EXPECT_EQ(converted, cp932_characters().size());
+}
+
+TEST(LogDecoderRoundTrip, Utf16GivesBackEveryCharacterInBothByteOrders) {
+  for (auto [encoding, iconv_name] : {std::pair{LogEncoding::utf16le, "UTF-16LE"}, std::pair{LogEncoding::utf16be, "UTF-16BE"}}) {
+    std::size_t converted = check_round_trip(encoding, [&](const std::string& character) {
+      return iconv_text(iconv_name, "CP932", character);
+    });
+    EXPECT_EQ(converted, cp932_characters().size()) << iconv_name;
+  }
 }
 
 TEST(LogDecoderRoundTrip, EucJpMsGivesBackEveryCharacterButUserDefinedRows99To102) {
@@ -395,6 +447,23 @@ std::vector<SequenceCase> sequence_cases() {
       {"jis_escape_cut_at_the_end", iso2022jp, "a\x1b$", true, 3, "a\x1b$"},
       {"jis_lone_escape_waits", iso2022jp, "a\x1b", false, 1, "a"},
       {"jis_pair_cut_waits", iso2022jp, "\x1b$B4", false, 3, ""},
+      {"utf16le_ascii_and_kanji", utf16le, "a\0\x22\x6F\r\0\n\0"s, true, 8, "a漢\r\n"},
+      {"utf16be_ascii_and_kanji", utf16be, "\0a\x6F\x22\0\r\0\n"s, true, 8, "a漢\r\n"},
+      {"utf16le_controls_pass", utf16le, "\x1a\0\x1b\0\0\0"s, true, 6, "\x1a\x1b\0"s},
+      {"utf16le_half_width_kana", utf16le, "\x71\xFF"s, true, 2, "ｱ"},
+      {"utf16le_surrogate_pair", utf16le, "\x3D\xD8\x00\xDE!\0"s, true, 6, std::string(geta) + "!"},
+      {"utf16be_surrogate_pair", utf16be, "\xD8\x3D\xDE\x00\0!"s, true, 6, std::string(geta) + "!"},
+      {"utf16le_lone_high_surrogate", utf16le, "\x3D\xD8" "a\0"s, true, 4, "??a"},
+      {"utf16le_lone_low_surrogate", utf16le, "\x00\xDE" "a\0"s, true, 4, "??a"},
+      {"utf16be_two_high_surrogates", utf16be, "\xD8\x3D\xD8\x3D\xDE\x00"s, true, 6, "??" + std::string(geta)},
+      {"utf16le_high_surrogate_at_the_end", utf16le, "a\0\x3D\xD8"s, true, 4, "a??"},
+      {"utf16le_high_surrogate_cut_waits", utf16le, "a\0\x3D\xD8\x00"s, false, 2, "a"},
+      {"utf16le_high_surrogate_then_a_last_byte", utf16le, "\x3D\xD8\x00"s, true, 3, "???"},
+      {"utf16le_last_byte_alone", utf16le, "a\0b"s, true, 3, "a?"},
+      {"utf16be_last_byte_alone", utf16be, "\0ab"s, true, 3, "a?"},
+      {"utf16le_last_byte_waits", utf16le, "a\0b"s, false, 2, "a"},
+      {"utf16le_no_character_in_cp932", utf16le, "\x80\0\x02\x4E"s, true, 4, "\x81\xAC\x81\xAC"},  // U+0080 丂
+      {"utf16le_bom_in_the_text", utf16le, "a\0\xFF\xFE"s, true, 4, "a\x81\xAC"},
       {"cp932_copied", cp932, "\x82\xA0\x80\xFF\x1b\x82", false, 6, "\x82\xA0\x80\xFF\x1b\x82"},
   };
 }
@@ -428,10 +497,22 @@ TEST(LogDecoderFileStart, SkipsAUtf8BomOnlyAtTheFileStart) {
   EXPECT_FALSE(state.at_file_start);
   for (LogEncoding encoding : every_encoding) {
     state = from_file_start();
-    EXPECT_EQ(decode_log_step(encoding, state, "a", false, output).consumed, 1u);
+    std::string_view a = is_utf16(encoding) ? std::string_view("a\0\0", 3).substr(encoding == LogEncoding::utf16be, 2) : "a";
+    EXPECT_EQ(decode_log_step(encoding, state, a, false, output).consumed, a.size());
     EXPECT_FALSE(state.at_file_start) << log_encoding_name(encoding);
   }
-  EXPECT_EQ(decode(LogEncoding::cp932, bom), bom);  // a BOM is UTF-8's only
+  EXPECT_EQ(decode(LogEncoding::cp932, bom), bom);  // a BOM is UTF-8's and UTF-16's only
+}
+
+TEST(LogDecoderFileStart, SkipsTheUtf16BomOfItsByteOrderOnly) {
+  EXPECT_EQ(decode(LogEncoding::utf16le, "\xFF\xFE" "a\0\xFF\xFE"s), "a" + std::string(geta));
+  EXPECT_EQ(decode(LogEncoding::utf16be, "\xFE\xFF\0a"s), "a");
+  // The other order's BOM is U+FFFE, no character.
+  EXPECT_EQ(decode(LogEncoding::utf16be, "\xFF\xFE\0a"s), std::string(geta) + "a");
+  LogDecoderState state = from_file_start();
+  char output[8];
+  EXPECT_EQ(decode_log_step(LogEncoding::utf16le, state, "\xFF", false, output).consumed, 0u);
+  EXPECT_TRUE(state.at_file_start);
 }
 
 // --- blocks -----------------------------------------------------------------------------
@@ -450,6 +531,10 @@ std::string mixed_log(LogEncoding encoding) {
       return euc_jp(log_lines) + "\x8F\xB0\xA1\x8E\xE0\xB4" "A\x80\r\n" + euc_jp("終わり");
     case LogEncoding::iso2022jp:
       return iso2022jp(jis_lines) + "\x1b$B4A\r\n;z\x1b(I1\x0e\x32\x0f\x1b(J\\\x1b$@4\x1b(B\xB1\x1b[0m\r\n";
+    case LogEncoding::utf16le:
+      return "\xFF\xFE" + utf16le(log_lines) + "\x3D\xD8\x00\xDE\x00\xDE\x3D\xD8" "a\0\x3D\xD8\r\0\n\0"s + utf16le("終わり") + "x";
+    case LogEncoding::utf16be:
+      return "\xFE\xFF" + utf16be(log_lines) + "\xD8\x3D\xDE\x00\xDE\x00\xD8\x3D\0a\xD8\x3D\0\r\0\n"s + utf16be("終わり") + "x";
     default:
       return log_lines + "\x80\xFF\x82";
   }
@@ -526,6 +611,9 @@ TEST(LogDecoderBlocks, ConvertedLogsReadAsTheCp932Log) {
   EXPECT_EQ(decode(LogEncoding::utf8, utf8(log_lines)), log_lines);
   EXPECT_EQ(decode(LogEncoding::euc_jp, euc_jp(log_lines)), log_lines);
   EXPECT_EQ(decode(LogEncoding::iso2022jp, iso2022jp(jis_lines)), jis_lines);
+  EXPECT_EQ(decode(LogEncoding::utf16le, "\xFF\xFE" + utf16le(log_lines)), log_lines);
+  EXPECT_EQ(decode(LogEncoding::utf16be, "\xFE\xFF" + utf16be(log_lines)), log_lines);
+  EXPECT_EQ(decode(LogEncoding::utf16le, utf16le(log_lines)), log_lines);
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "support/dos_text_model.h"
 #include "support/log_mappings.h"
+#include "support/sparse_file.h"
 #include "support/temporary_directory.h"
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 
 namespace {
 
@@ -107,7 +106,7 @@ TEST(LogReader, AgreesWithTheStreamOverManyBlocks) {
     LogReader reader;
     ASSERT_TRUE(reader.open(path.c_str()));
     DosTextModel model(log);
-    std::vector<std::int32_t> positions;
+    std::vector<std::int64_t> positions;
     std::size_t reads = 0;
     while (!model.at_end()) {
       ASSERT_EQ(static_cast<std::size_t>(reader.position().offset), model.position()) << "read " << reads;
@@ -122,7 +121,7 @@ TEST(LogReader, AgreesWithTheStreamOverManyBlocks) {
     // Seeking back to a position gives the same reads again, in any order.
     std::shuffle(positions.begin(), positions.end(), random);
     positions.resize(2000);
-    for (std::int32_t position : positions) {
+    for (std::int64_t position : positions) {
       reader.seek({position});
       model.seek(static_cast<std::size_t>(position));
       for (int i = 0; i < 3; ++i) {
@@ -298,25 +297,34 @@ TEST(LogReader, AgreesWithTheStreamAcrossTheEndOfABlock) {
   }
 }
 
-TEST(LogReader, DataEndsWhereAPageOffsetCouldNoLongerNameIt) {
-  // A sparse file a little over 2 GiB: the bytes at and beyond offset
-  // 2^31 - 1 cannot be positions of the page table, so the data ends there.
+TEST(LogReader, ReadsAndSeeksPastFourGibibytes) {
+  // A sparse file of 5 GiB with lines just before 2^31, at 2^32 and at its
+  // end: every position is the file's offset, whatever its size.
   TemporaryDirectory directory;
-  const std::string name = (directory.directory() / "huge.log").string();
-  int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  ASSERT_GE(descriptor, 0);
-  const off_t limit = LogReader::position_limit;
-  ASSERT_EQ(ftruncate(descriptor, limit + 100), 0);
-  const std::string tail = "abc\nxyz\n";
-  ASSERT_EQ(pwrite(descriptor, tail.data(), tail.size(), limit - 6), static_cast<ssize_t>(tail.size()));
-  close(descriptor);
+  const auto name = directory.directory() / "huge.log";
+  const std::int64_t two_gib = std::int64_t{1} << 31, four_gib = std::int64_t{1} << 32, size = 5 * (four_gib / 4);
+  if (!write_sparse_file(name, size, {{two_gib - 6, "abc\nxyz\n"}, {four_gib - 1, "\nline at 4 GiB\r\n"},
+                                      {size - 5, "\nlast"}})) {
+    GTEST_SKIP() << "no sparse files here";
+  }
   LogReader reader;
   ASSERT_TRUE(reader.open(name.c_str()));
-  reader.seek({static_cast<std::int32_t>(limit - 6)});
+  reader.seek({two_gib - 6});
   EXPECT_EQ(reader.read(), "abc\n");
-  EXPECT_EQ(reader.read(), "xy");
+  EXPECT_EQ(reader.read(), "xyz\n");
+  EXPECT_EQ(reader.position().offset, two_gib + 2);
+  reader.seek({four_gib - 1});
+  EXPECT_EQ(reader.read(), "\n");
+  LogPosition line = reader.position();
+  EXPECT_EQ(line.offset, four_gib);
+  EXPECT_EQ(reader.read(), "line at 4 GiB\n");
+  reader.seek({size - 5});
+  EXPECT_EQ(reader.read(), "\n");
+  EXPECT_EQ(reader.read(), "last");
   EXPECT_TRUE(reader.at_end());
-  EXPECT_EQ(reader.position().offset, LogReader::position_limit);
+  EXPECT_EQ(reader.position().offset, size);
+  reader.seek(line);
+  EXPECT_EQ(reader.read(), "line at 4 GiB\n");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "host/log_decoder_tables.h"
+#include "text/log_decoder_tables.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "host/character_conversion.h"
-#include "host/cp932.h"
-#include "host/utf8_encoding.h"
+#include "text/character_conversion.h"
+#include "text/cp932.h"
+#include "text/utf8_encoding.h"
 
 namespace {
 

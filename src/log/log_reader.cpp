@@ -1,16 +1,16 @@
-#include "viewer/log_reader.h"
+#include "log/log_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
-#include "host/file_access.h"
-#include "host/regular_file.h"
-#include "host/log_line_length.h"
+#include "log/log_file.h"
+#include "text/log_line_length.h"
+#include "text/log_sign.h"
 
 namespace {
 
@@ -28,33 +28,33 @@ LogReader::~LogReader() {
   delete[] block_;
   delete[] line_feeds_;
   delete[] mark_starts_;
+  delete[] shrinks_;
 }
 
 bool LogReader::open(const char* path, LogEncodingChoice choice) {
   close();
-  int descriptor = open_regular_file(path, FileUse::read);
-  if (descriptor < 0) return false;
-  start_reading(descriptor, choice);
+  if (!log_file_open(file_, path)) return false;
+  start_reading(choice);
   return true;
 }
 
 void LogReader::open_packed(PackedLog& packed, LogEncodingChoice choice) {
   close();
-  packed_ = &packed;
-  start_reading(packed_log_descriptor(packed), choice);
+  log_file_open_packed(file_, packed);
+  start_reading(choice);
 }
 
-void LogReader::start_reading(int descriptor, LogEncodingChoice choice) {
-  descriptor_ = descriptor;
+void LogReader::start_reading(LogEncodingChoice choice) {
   if (!block_) {
     block_ = new char[block_size + block_padding];
     line_feeds_ = new std::uint64_t[map_size]();
     mark_starts_ = new std::uint64_t[map_size]();
+    shrinks_ = new std::uint64_t[map_size]();
     tables_ = mark_tables({marks_, mark_count_});
   }
-  encoding_ = choice.detect ? detect_encoding() : choice.forced;
+  encoding_ = encoding_chosen(choice);
   // close() above emptied the block; only the data's end is still to open.
-  data_end_ = position_limit;
+  data_end_ = unknown_end;
   end_in_block_ = false;
   at_end_ = false;
   next_state_ = {};
@@ -63,24 +63,21 @@ void LogReader::start_reading(int descriptor, LogEncodingChoice choice) {
   last_decoded_ = false;
 }
 
-LogEncoding LogReader::detect_encoding() const {
+LogEncoding LogReader::encoding_chosen(LogEncodingChoice choice) const {
+  if (!choice.detect && !choice.bom_decides) return choice.forced;
   auto sample = std::make_unique<char[]>(log_encoding_sample_size);
-  if (packed_) packed_log_unpack_to(*packed_, static_cast<std::int64_t>(log_encoding_sample_size));
   std::size_t length = 0;
   while (length < log_encoding_sample_size) {
-    long long got = file_read_at(descriptor_, sample.get() + length, log_encoding_sample_size - length,
-                                 static_cast<std::int64_t>(length));
-    if (got < 0 && errno == EINTR) continue;
+    long long got = log_file_read_at(file_, sample.get() + length, log_encoding_sample_size - length,
+                                     static_cast<std::int64_t>(length));
     if (got <= 0) break;
     length += static_cast<std::size_t>(got);
   }
-  return detect_log_encoding({sample.get(), length});
+  return chosen_log_encoding(choice, {sample.get(), length});
 }
 
 void LogReader::close() {
-  if (descriptor_ >= 0 && !packed_) file_close(descriptor_);
-  descriptor_ = -1;
-  packed_ = nullptr;
+  log_file_close(file_);
   block_start_ = 0;
   block_length_ = 0;
   next_ = 0;
@@ -105,9 +102,7 @@ void LogReader::fill(std::size_t wanted) {
       break;
     }
     std::size_t room = std::min(block_size - block_length_, static_cast<std::size_t>(until_end));
-    if (packed_) packed_log_unpack_to(*packed_, file_offset + static_cast<std::int64_t>(room));
-    long long got = file_read_at(descriptor_, block_ + block_length_, room, file_offset);
-    if (got < 0 && errno == EINTR) continue;
+    long long got = log_file_read_at(file_, block_ + block_length_, room, file_offset);
     if (got <= 0) {
       // The end of the file; a failing read ends the data just the same.
       data_end_ = file_offset;
@@ -152,7 +147,7 @@ MarkTables mark_tables(std::span<const LogReader::Mark> marks) {
       if (second < 0 || (second >> 4) == half) tables.second_high[half] |= bit;
     }
   };
-  for (std::size_t k = 0; k < marks.size(); ++k) add(static_cast<unsigned char>(1u << k), marks[k].first, marks[k].second);
+  for (std::size_t k = 0; k < marks.size(); ++k) add(static_cast<unsigned char>(1u << k), static_cast<unsigned char>(marks[k].first), marks[k].second);
   add(line_feed_bit, '\n', -1);
   add(end_byte_bit, end_of_data_byte, -1);
   for (unsigned char* table : {tables.first_low, tables.first_high, tables.second_low, tables.second_high}) {
@@ -273,6 +268,95 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
   return words * 64;
 }
 
+#endif
+
+// A UTF-16 log's block, unit by unit (the block starts at a unit, as every
+// position does): the bit of a line feed at its unit's last byte, where the
+// read after it starts; a mark's at its first unit's first byte; the data
+// ends at a unit 1Ah.  A last byte without its partner has no bits.
+std::size_t map_utf16_plain(const char* block, std::size_t length, bool big_endian,
+                            std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts) {
+  const std::size_t words = (length + 63) / 64, units = length / 2;
+  std::fill_n(feeds, words, 0);
+  std::fill_n(starts, words, 0);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(block);
+  const std::size_t high = big_endian ? 0 : 1, low = 1 - high;
+  auto unit = [&](std::size_t k) { return static_cast<unsigned>(bytes[2 * k + high]) << 8 | bytes[2 * k + low]; };
+  auto set = [](std::uint64_t* map, std::size_t at) { map[at / 64] |= std::uint64_t{1} << (at % 64); };
+  for (std::size_t k = 0; k < units; ++k) {
+    unsigned here = unit(k);
+    if (here == static_cast<unsigned char>(end_of_data_byte)) return 2 * k;
+    if (here == '\n') set(feeds, 2 * k + 1);
+    for (const LogReader::Mark& mark : marks) {
+      if (here == mark.first && (mark.second < 0 || (k + 1 < units && unit(k + 1) == static_cast<unsigned>(mark.second)))) {
+        set(starts, 2 * k);
+        break;
+      }
+    }
+  }
+  return words * 64;
+}
+
+#if defined(__SSE2__)
+// The same eight units at a time.  A mark whose second unit would be the
+// last byte alone is not met (as in the plain form).
+std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endian,
+                           std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts) {
+  const std::size_t words = (length + 63) / 64, whole = length & ~std::size_t{1};
+  auto units_at = [&](std::size_t at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
+    return big_endian ? _mm_or_si128(_mm_slli_epi16(bytes, 8), _mm_srli_epi16(bytes, 8)) : bytes;
+  };
+  auto unit = [](unsigned value) { return _mm_set1_epi16(static_cast<short>(value)); };
+  auto mask_of = [](__m128i found) { return static_cast<unsigned>(_mm_movemask_epi8(found)); };
+  const __m128i line_feed = unit('\n'), end_unit = unit(static_cast<unsigned char>(end_of_data_byte));
+  __m128i firsts[LogReader::mark_limit], seconds[LogReader::mark_limit];
+  for (std::size_t k = 0; k < marks.size(); ++k) {
+    firsts[k] = unit(marks[k].first);
+    seconds[k] = unit(marks[k].second < 0 ? 0 : static_cast<unsigned>(marks[k].second));
+  }
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t feed_bits = 0, start_bits = 0, pair_bits = 0, end_bits = 0;
+    for (std::size_t part = 0; part < 4; ++part) {
+      std::size_t at = word * 64 + 16 * part;
+      __m128i here = units_at(at);
+      auto shift = static_cast<unsigned>(16 * part);
+      feed_bits |= static_cast<std::uint64_t>(mask_of(_mm_cmpeq_epi16(here, line_feed)) & 0xAAAAu) << shift;
+      end_bits |= static_cast<std::uint64_t>(mask_of(_mm_cmpeq_epi16(here, end_unit)) & 0x5555u) << shift;
+      if (marks.empty()) continue;
+      __m128i next = units_at(at + 2), alone = _mm_setzero_si128(), paired = _mm_setzero_si128();
+      for (std::size_t k = 0; k < marks.size(); ++k) {
+        __m128i first = _mm_cmpeq_epi16(here, firsts[k]);
+        if (marks[k].second < 0) {
+          alone = _mm_or_si128(alone, first);
+        } else {
+          paired = _mm_or_si128(paired, _mm_and_si128(first, _mm_cmpeq_epi16(next, seconds[k])));
+        }
+      }
+      start_bits |= static_cast<std::uint64_t>(mask_of(alone) & 0x5555u) << shift;
+      pair_bits |= static_cast<std::uint64_t>(mask_of(paired) & 0x5555u) << shift;
+    }
+    // Nothing for a last byte alone and the padding after the data.
+    std::size_t left = whole > word * 64 ? whole - word * 64 : 0;
+    std::uint64_t within = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    std::uint64_t pair_within = left >= 66 ? ~std::uint64_t{0} : left >= 2 ? (std::uint64_t{1} << (left - 2)) - 1 : 0;
+    feeds[word] = feed_bits & within;
+    starts[word] = (start_bits & within) | (pair_bits & pair_within);
+    if (end_bits & within) return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits & within));
+  }
+  return words * 64;
+}
+#endif
+
+std::size_t map_utf16(const char* block, std::size_t length, bool big_endian, std::span<const LogReader::Mark> marks,
+                      std::uint64_t* feeds, std::uint64_t* starts) {
+#if defined(__SSE2__)
+  if (LogReader::mapping_in_use() != Mapping::plain) return map_utf16_sse2(block, length, big_endian, marks, feeds, starts);
+#endif
+  return map_utf16_plain(block, length, big_endian, marks, feeds, starts);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
 Mapping best_mapping() {
   static const Mapping best = __builtin_cpu_supports("avx2")    ? Mapping::avx2
                               : __builtin_cpu_supports("ssse3") ? Mapping::ssse3
@@ -283,6 +367,19 @@ Mapping best_mapping() {
 Mapping best_mapping() { return Mapping::plain; }
 #endif
 
+// A block of a log in a byte encoding, the best way the processor and the
+// limit allow.
+std::size_t map_bytes(const char* block, std::size_t words, const MarkTables& tables,
+                      std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts) {
+  switch (LogReader::mapping_in_use()) {
+#if defined(__x86_64__) || defined(__i386__)
+    case Mapping::avx2: return map_avx2(block, words, tables, feeds, starts);
+    case Mapping::ssse3: return map_ssse3(block, words, tables, feeds, starts);
+#endif
+    default: return map_plain(block, words, marks, feeds, starts);
+  }
+}
+
 }  // namespace
 
 LogReader::Mapping LogReader::mapping_in_use() { return std::min(best_mapping(), mapping_limit); }
@@ -292,26 +389,19 @@ void LogReader::map_block() {
   // looks one byte further.  Bits for the padding are never asked for,
   // since reads end within the data.
   std::memset(block_ + block_length_, 0, block_padding);
-  std::size_t words = (block_length_ + 63) / 64;
-  std::size_t end_byte = words * 64;
-  switch (mapping_in_use()) {
-#if defined(__x86_64__) || defined(__i386__)
-    case Mapping::avx2:
-      end_byte = map_avx2(block_, words, tables_, line_feeds_, mark_starts_);
-      break;
-    case Mapping::ssse3:
-      end_byte = map_ssse3(block_, words, tables_, line_feeds_, mark_starts_);
-      break;
-#endif
-    default:
-      end_byte = map_plain(block_, words, {marks_, mark_count_}, line_feeds_, mark_starts_);
-      break;
+  std::size_t end_byte;
+  if (is_utf16(encoding_)) {
+    end_byte = map_utf16(block_, block_length_, encoding_ == LogEncoding::utf16be, {marks_, mark_count_}, line_feeds_,
+                         mark_starts_);
+  } else {
+    end_byte = map_bytes(block_, (block_length_ + 63) / 64, tables_, {marks_, mark_count_}, line_feeds_, mark_starts_);
   }
   if (end_byte < block_length_) {
     block_length_ = end_byte;
     data_end_ = block_start_ + static_cast<std::int64_t>(end_byte);
     end_in_block_ = true;
   }
+  if (cp932_shrinks_mapped(encoding_)) map_cp932_shrinks(encoding_, block_, block_length_, shrinks_);
 }
 
 void LogReader::set_marks(std::span<const Mark> marks) {
@@ -319,6 +409,27 @@ void LogReader::set_marks(std::span<const Mark> marks) {
   std::copy_n(marks.begin(), mark_count_, marks_);
   tables_ = mark_tables(marks.first(mark_count_));
   if (block_) map_block();
+}
+
+std::size_t LogReader::first_bit(const std::uint64_t* map, std::size_t from, std::size_t limit) {
+  if (from >= limit) return limit;
+  std::size_t word = from / 64;
+  std::uint64_t bits = map[word] & (~std::uint64_t{0} << (from % 64));
+  while (bits == 0) {
+    if (++word * 64 >= limit) return limit;
+    bits = map[word];
+  }
+  return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)), limit);
+}
+
+void LogReader::set_signs(std::span<const std::string_view> signs) {
+  Mark marks[mark_limit];
+  std::size_t count = 0;
+  for (std::string_view sign : signs.first(std::min(signs.size(), mark_limit))) {
+    std::optional<LogSign> in_log = log_sign_in(encoding_, sign);
+    if (in_log) marks[count++] = {in_log->first, in_log->second};
+  }
+  set_marks({marks, count});
 }
 
 bool LogReader::marked_between(std::size_t from, std::size_t to) const {
@@ -334,6 +445,52 @@ bool LogReader::marked_between(std::size_t from, std::size_t to) const {
   return (mark_starts_[last] & last_mask) != 0;
 }
 
+namespace {
+
+// The shrinks of a decoded log from a read's start up to and including
+// the word's first line feed (all of the word's when it has none):
+// `pending` holds those before the word, and becomes those after its last
+// line feed, for the read after it.
+__attribute__((always_inline)) inline std::size_t shrinks_through_first(std::uint64_t feeds, std::uint64_t shrinks,
+                                                                        std::size_t& pending) {
+  std::uint64_t first_bit = feeds & (0 - feeds);
+  std::uint64_t upto_first = feeds != 0 ? shrinks & (first_bit | (first_bit - 1)) : shrinks;
+  std::size_t through_first = pending + static_cast<std::size_t>(std::popcount(upto_first));
+  std::uint64_t after_last = feeds != 0 ? shrinks & ~(~std::uint64_t{0} >> std::countl_zero(feeds)) : shrinks;
+  pending = (feeds != 0 ? 0 : pending) + static_cast<std::size_t>(std::popcount(after_last));
+  return through_first;
+}
+
+// Whether the run ends at the read holding the mark at `mark` (in the word
+// at `base`): when a line feed follows the mark in the word and no more
+// than `need` reads end up to it, which `through` then keeps.
+__attribute__((always_inline)) inline bool run_ends_at_mark(std::uint64_t feeds, std::size_t mark, std::size_t base,
+                                                            int need, std::uint64_t& through) {
+  std::uint64_t after_mark = mark > base ? feeds & (~std::uint64_t{0} << (mark - base)) : feeds;
+  if (after_mark == 0) return false;
+  std::uint64_t last_bit = after_mark & (0 - after_mark);
+  std::uint64_t upto = feeds & (last_bit | (last_bit - 1));
+  if (std::popcount(upto) > need) return false;
+  through = upto;
+  return true;
+}
+
+}  // namespace
+
+__attribute__((always_inline)) inline void LogReader::end_run_in_word(std::uint64_t through, int& in_word, int need,
+                                                                      std::size_t base, std::size_t read_start) {
+  while (in_word > need) {  // keep the lowest `need` line feeds
+    through &= ~(std::uint64_t{1} << (63 - std::countl_zero(through)));
+    --in_word;
+  }
+  std::size_t line_feed = base + 63 - static_cast<std::size_t>(std::countl_zero(through));
+  std::uint64_t before = through & ~(std::uint64_t{1} << (line_feed - base));
+  last_start_ = before != 0 ? base + 64 - static_cast<std::size_t>(std::countl_zero(before)) : read_start;
+  next_ = line_feed + 1;
+  last_end_ = next_;
+}
+
+template <bool decoded>
 __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wanted, bool& marked) {
   // The reads end at line feeds here: a gap of more than 87 bytes between
   // two of them hands over to read_raw.  Inside a word of the map two line
@@ -343,6 +500,8 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   // branches that depend on where the line feeds fall.
   // The marks are met in the same walk: `mark` is the first one found,
   // which the read ending at the next line feed holds.
+  // In a decoded log the gap is less the shrinks in it: `pending` counts
+  // those from the read's start to the word's.
   std::size_t start = next_;
   std::size_t mark = SIZE_MAX;
   std::size_t word = start / 64;
@@ -351,41 +510,24 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   std::uint64_t bits = line_feeds_[word] & from_start;
   std::uint64_t mark_bits = mark_starts_[word] & from_start;
   std::size_t read_start = start;
+  std::uint64_t shrink_bits = decoded ? shrinks_[word] & from_start : 0;
+  std::size_t pending = 0;
   int need = wanted;
-  for (; word < words; ++word, bits = line_feeds_[word], mark_bits = mark_starts_[word]) {
+  for (; word < words; ++word, bits = line_feeds_[word], mark_bits = mark_starts_[word],
+                        shrink_bits = decoded ? shrinks_[word] : 0) {
     std::size_t base = word * 64;
     // With no line feed in the word, `first` is just past it.
     std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
-    if (first + 1 - read_start > read_limit) break;
+    if (first + 1 - read_start - (decoded ? shrinks_through_first(bits, shrink_bits, pending) : 0) > read_limit) break;
     if (mark_bits != 0 && mark == SIZE_MAX) [[unlikely]] {
       mark = base + static_cast<std::size_t>(std::countr_zero(mark_bits));
     }
     std::uint64_t through = bits;  // the line feeds up to the last read of the run
     bool ends_marked = false;
-    if (mark < base + 64) [[unlikely]] {
-      std::uint64_t after_mark = mark > base ? bits & (~std::uint64_t{0} << (mark - base)) : bits;
-      if (after_mark != 0) {
-        std::uint64_t last_bit = after_mark & (0 - after_mark);
-        std::uint64_t upto = bits & (last_bit | (last_bit - 1));
-        if (std::popcount(upto) <= need) {
-          through = upto;
-          ends_marked = true;
-        }
-      }
-    }
+    if (mark < base + 64) [[unlikely]] ends_marked = run_ends_at_mark(bits, mark, base, need, through);
     int in_word = std::popcount(through);
     if (ends_marked || in_word >= need) {
-      while (in_word > need) {  // keep the lowest `need` line feeds
-        through &= ~(std::uint64_t{1} << (63 - std::countl_zero(through)));
-        --in_word;
-      }
-      std::size_t line_feed = base + 63 - static_cast<std::size_t>(std::countl_zero(through));
-      std::uint64_t before = through & ~(std::uint64_t{1} << (line_feed - base));
-      std::size_t last_start =
-          before != 0 ? base + 64 - static_cast<std::size_t>(std::countl_zero(before)) : read_start;
-      next_ = line_feed + 1;
-      last_start_ = last_start;
-      last_end_ = next_;
+      end_run_in_word(through, in_word, need, base, read_start);
       marked = ends_marked;
       return wanted - need + in_word;
     }
@@ -408,10 +550,14 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("popcnt,bmi,bmi2"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
-  return walk_mapped_reads(wanted, marked);
+  return cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true>(wanted, marked)
+                                         : walk_mapped_reads<false>(wanted, marked);
 }
 
-int LogReader::take_mapped_reads_generic(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
+int LogReader::take_mapped_reads_generic(int wanted, bool& marked) {
+  return cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true>(wanted, marked)
+                                         : walk_mapped_reads<false>(wanted, marked);
+}
 
 int LogReader::take_mapped_reads(int wanted, bool& marked) {
   static const bool popcount =
@@ -419,9 +565,12 @@ int LogReader::take_mapped_reads(int wanted, bool& marked) {
   return popcount ? take_mapped_reads_popcount(wanted, marked) : take_mapped_reads_generic(wanted, marked);
 }
 #else
-int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
-int LogReader::take_mapped_reads_generic(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
-int LogReader::take_mapped_reads(int wanted, bool& marked) { return walk_mapped_reads(wanted, marked); }
+int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) { return take_mapped_reads_generic(wanted, marked); }
+int LogReader::take_mapped_reads_generic(int wanted, bool& marked) {
+  return cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true>(wanted, marked)
+                                         : walk_mapped_reads<false>(wanted, marked);
+}
+int LogReader::take_mapped_reads(int wanted, bool& marked) { return take_mapped_reads_generic(wanted, marked); }
 #endif
 
 std::string_view LogReader::last_read_raw(bool& cr_lf) {
@@ -431,6 +580,7 @@ std::string_view LogReader::last_read_raw(bool& cr_lf) {
   if (encoding_ != LogEncoding::cp932) {
     raw = last_decoded_ ? std::string_view{decoded_, decoded_length_}
                         : decode_range(last_start_, last_end_, last_state_, last_skip_);
+
   }
   cr_lf = raw.ends_with("\r\n");
   return raw;
@@ -451,16 +601,17 @@ std::string_view LogReader::delivered(std::string_view raw, bool cr_lf) {
 }
 
 LogPosition LogReader::position() {
-  auto offset = static_cast<std::int32_t>(block_start_ + static_cast<std::int64_t>(next_));
+  std::int64_t offset = block_start_ + static_cast<std::int64_t>(next_);
   if (encoding_ == LogEncoding::cp932) return {offset};
   return {offset, next_skip_, next_state_};
 }
 
 void LogReader::seek(LogPosition position) {
-  at_end_ = descriptor_ < 0;
+  at_end_ = !is_open();
   last_start_ = last_end_ = 0;
   last_decoded_ = false;
   next_skip_ = position.skip;
+  last_left_ = 0;
   next_state_ = position.state;
   next_state_.at_file_start = position.offset <= 0;
   std::int64_t target = std::max<std::int64_t>(position.offset, 0);
@@ -471,5 +622,5 @@ void LogReader::seek(LogPosition position) {
   block_start_ = target;
   block_length_ = 0;
   next_ = 0;
-  end_in_block_ = descriptor_ < 0 || target >= data_end_;
+  end_in_block_ = !is_open() || target >= data_end_;
 }

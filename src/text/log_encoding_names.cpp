@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "host/log_encoding.h"
+#include "text/log_encoding.h"
 
 namespace {
 
@@ -15,8 +15,11 @@ constexpr NamedEncoding named_encodings[] = {
     {"utf-8", LogEncoding::utf8},
     {"euc-jp", LogEncoding::euc_jp},
     {"iso-2022-jp", LogEncoding::iso2022jp},
+    {"utf-16le", LogEncoding::utf16le},
+    {"utf-16be", LogEncoding::utf16be},
 };
 constexpr std::string_view detect_name = "auto";
+constexpr std::string_view utf16_name = "utf-16";  // the BOM decides
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -27,6 +30,7 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 
 std::optional<LogEncodingChoice> log_encoding_choice_named(std::string_view name) {
   if (same_ignoring_case(name, detect_name)) return LogEncodingChoice{};
+  if (same_ignoring_case(name, utf16_name)) return LogEncodingChoice{false, LogEncoding::utf16le, true};
   for (const NamedEncoding& named : named_encodings) {
     if (same_ignoring_case(name, named.name)) return LogEncodingChoice{false, named.encoding};
   }
@@ -38,4 +42,13 @@ std::string_view log_encoding_name(LogEncoding encoding) {
     if (named.encoding == encoding) return named.name;
   }
   return named_encodings[0].name;
+}
+
+std::string_view log_encoding_bom(LogEncoding encoding) {
+  switch (encoding) {
+    case LogEncoding::utf8: return "\xEF\xBB\xBF";
+    case LogEncoding::utf16le: return "\xFF\xFE";
+    case LogEncoding::utf16be: return "\xFE\xFF";
+    default: return {};
+  }
 }

@@ -5,7 +5,7 @@
 // tilde, broken bar and numero sign.  The list was made by reading every
 // 8Fh sequence of rows 1 to 84 with `iconv -f EUC-JP-MS` and `-f EUC-JP`
 // and keeping those whose character `iconv -t CP932` takes.
-#include "host/log_decoder_tables.h"
+#include "text/log_decoder_tables.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/ascii_run.h"
-#include "host/log_decoder_steps.h"
-#include "host/log_decoder_tables.h"
+#include "text/ascii_run.h"
+#include "text/log_decoder_steps.h"
+#include "text/log_decoder_tables.h"
 
 namespace {
 

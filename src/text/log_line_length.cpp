@@ -1,0 +1,387 @@
+#include "text/log_line_length.h"
+
+#include <bit>
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "text/ascii_run.h"
+#include "text/log_decoder_tables.h"
+
+namespace {
+
+constexpr unsigned char escape = 0x1B, shift_out = 0x0E, shift_in = 0x0F;
+
+bool has_single_byte_entry(const std::uint16_t* table, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (table[i] != 0 && table[i] < 0x100) return true;
+  }
+  return false;
+}
+
+// The code points of the Basic Multilingual Plane whose cp932 form is one
+// byte (the half-width kana, and the few look-alikes of ASCII), one bit
+// each: eight kilobytes, which stay in the cache.
+struct SingleByteCodePoints {
+  std::uint64_t bits[65536 / 64] = {};
+  bool holds(unsigned code_point) const { return (bits[code_point / 64] >> (code_point % 64)) & 1; }
+};
+
+const SingleByteCodePoints& single_byte_code_points() {
+  static const SingleByteCodePoints* points = [] {
+    auto* built = new SingleByteCodePoints;
+    const std::uint16_t* table = utf8_cp932_table();
+    for (unsigned code_point = 0x80; code_point < 65536; ++code_point) {
+      if (table[code_point] != 0 && table[code_point] < 0x100) built->bits[code_point / 64] |= std::uint64_t{1} << (code_point % 64);
+    }
+    return built;
+  }();
+  return *points;
+}
+
+constexpr bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Where `byte` stands last in the first `size` bytes of `data`; size when
+// it does not.
+std::size_t last_of(const unsigned char* data, std::size_t size, unsigned char byte) {
+#if defined(__GLIBC__)
+  const void* found = memrchr(data, byte, size);
+  return found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - data) : size;
+#else
+  for (std::size_t i = size; i > 0; --i) {
+    if (data[i - 1] == byte) return i - 1;
+  }
+  return size;
+#endif
+}
+
+bool is_designation(const unsigned char* at, std::size_t left) {
+  if (left < 3 || at[0] != escape) return false;
+  return (at[1] == '$' && (at[2] == 'B' || at[2] == '@')) || (at[1] == '(' && (at[2] == 'B' || at[2] == 'J' || at[2] == 'I'));
+}
+
+}  // namespace
+
+LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, bool shifts) {
+  state.at_file_start = false;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  // The last designation, searched from the end.
+  for (std::size_t end = bytes.size(); end > 0;) {
+    std::size_t at = last_of(data, end, escape);
+    if (at == end) break;
+    if (is_designation(data + at, bytes.size() - at)) {
+      unsigned char kind = data[at + 2];
+      state.jis_mode = data[at + 1] == '$' ? LogDecoderState::JisMode::kanji
+                       : kind == 'B'       ? LogDecoderState::JisMode::ascii
+                       : kind == 'J'       ? LogDecoderState::JisMode::roman
+                                           : LogDecoderState::JisMode::kana;
+      break;
+    }
+    end = at;
+  }
+  if (shifts) {
+    std::size_t out = last_of(data, bytes.size(), shift_out), in = last_of(data, bytes.size(), shift_in);
+    if (out != bytes.size() || in != bytes.size()) {
+      state.shifted_out = in == bytes.size() || (out != bytes.size() && out > in);
+    }
+  }
+  return state;
+}
+
+bool holds_jis_shifts(std::string_view bytes) {
+  // The C library's search is faster at this than one pass for both.
+  return std::memchr(bytes.data(), shift_out, bytes.size()) || std::memchr(bytes.data(), shift_in, bytes.size());
+}
+
+namespace {
+
+#if defined(__SSE2__)
+inline __m128i bytes_equal(__m128i bytes, unsigned char value) {
+  return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(value)));
+}
+inline __m128i bytes_within(__m128i bytes, unsigned char low, unsigned char high) {
+  __m128i above = _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(static_cast<char>(low))), bytes);
+  return _mm_and_si128(above, _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(static_cast<char>(high))), bytes));
+}
+inline unsigned mask_of(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+#endif
+
+constexpr bool is_free_lead(unsigned char byte) { return (byte & 0xF0) == 0xE0 && byte != 0xE0 && byte != 0xED; }
+
+// Each encoding's bits, by a test of a byte and the two after it: `at` in
+// the plain form, `vector` 16 bytes at a time.
+struct Utf8Shrinks {
+  static bool at(const unsigned char* text) {
+    return is_free_lead(text[0]) && is_continuation(text[1]) && is_continuation(text[2]);
+  }
+#if defined(__SSE2__)
+  static unsigned vector(__m128i here, __m128i next, __m128i after) {
+    auto top_bits = [](__m128i bytes, unsigned char mask, unsigned char value) {
+      return _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(mask))), _mm_set1_epi8(static_cast<char>(value)));
+    };
+    __m128i lead = _mm_andnot_si128(_mm_or_si128(bytes_equal(here, 0xE0), bytes_equal(here, 0xED)), top_bits(here, 0xF0, 0xE0));
+    return mask_of(_mm_and_si128(lead, _mm_and_si128(top_bits(next, 0xC0, 0x80), top_bits(after, 0xC0, 0x80))));
+  }
+#endif
+};
+
+// ISO-2022-JP: the first bytes of the designations, and SO and SI.
+struct Iso2022JpShrinks {
+  static bool at(const unsigned char* text) { return is_designation(text, 3); }
+  static bool shift_at(const unsigned char* text) { return text[0] == shift_out || text[0] == shift_in; }
+#if defined(__SSE2__)
+  static unsigned vector(__m128i here, __m128i next, __m128i after) {
+    __m128i escapes = bytes_equal(here, escape);
+    __m128i kanji = _mm_and_si128(bytes_equal(next, '$'), _mm_or_si128(bytes_equal(after, 'B'), bytes_equal(after, '@')));
+    __m128i single = _mm_and_si128(bytes_equal(next, '('),
+                                   _mm_or_si128(_mm_or_si128(bytes_equal(after, 'B'), bytes_equal(after, 'J')),
+                                                bytes_equal(after, 'I')));
+    return mask_of(_mm_and_si128(escapes, _mm_or_si128(kanji, single)));
+  }
+  static unsigned shift_vector(__m128i here) {
+    return mask_of(_mm_or_si128(bytes_equal(here, shift_out), bytes_equal(here, shift_in)));
+  }
+#endif
+};
+
+template <typename Test>
+std::uint64_t word_by_test(const unsigned char* bytes) {
+  std::uint64_t bits = 0;
+#if defined(__SSE2__)
+  for (int part = 0; part < 4; ++part) {
+    auto load = [&](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part + offset)); };
+    bits |= static_cast<std::uint64_t>(Test::vector(load(0), load(1), load(2))) << (16 * part);
+  }
+#else
+  for (std::size_t i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(Test::at(bytes + i)) << i;
+#endif
+  return bits;
+}
+
+template <typename Test>
+void map_by_test(const unsigned char* text, std::size_t words, std::uint64_t* map) {
+  for (std::size_t word = 0; word < words; ++word) map[word] = word_by_test<Test>(text + word * 64);
+}
+
+std::uint64_t jis_shifts_of(const unsigned char* bytes) {
+  std::uint64_t bits = 0;
+#if defined(__SSE2__)
+  for (int part = 0; part < 4; ++part) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    bits |= static_cast<std::uint64_t>(Iso2022JpShrinks::shift_vector(here)) << (16 * part);
+  }
+#else
+  for (std::size_t i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(Iso2022JpShrinks::shift_at(bytes + i)) << i;
+#endif
+  return bits;
+}
+
+// The designations' three bytes each, and SO and SI.
+void map_jis_shrinks(const unsigned char* text, std::size_t words, std::uint64_t* map) {
+  std::uint64_t carry = 0;
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t starts = word_by_test<Iso2022JpShrinks>(text + word * 64);
+    map[word] = starts | starts << 1 | starts << 2 | carry | jis_shifts_of(text + word * 64);
+    carry = starts >> 63 | starts >> 62;
+  }
+}
+
+// A UTF-16 log's ASCII units, at their first byte.
+void map_utf16_ascii(bool big_endian, const unsigned char* text, std::size_t words, std::uint64_t* map) {
+  for (std::size_t word = 0; word < words; ++word) {
+    const unsigned char* bytes = text + word * 64;
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    for (int part = 0; part < 4; ++part) {
+      __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+      __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part + 1));
+      __m128i ascii = big_endian ? _mm_andnot_si128(bytes_within(next, 0x80, 0xFF), bytes_equal(here, 0))
+                                 : _mm_andnot_si128(bytes_within(here, 0x80, 0xFF), bytes_equal(next, 0));
+      bits |= static_cast<std::uint64_t>(mask_of(ascii) & 0x5555u) << (16 * part);
+    }
+#else
+    const std::size_t high = big_endian ? 0 : 1;
+    for (std::size_t i = 0; i < 64; i += 2) {
+      bool ascii = bytes[i + high] == 0 && bytes[i + 1 - high] < 0x80;
+      bits |= static_cast<std::uint64_t>(ascii) << i;
+    }
+#endif
+    map[word] = bits;
+  }
+}
+
+}  // namespace
+
+void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t length, std::uint64_t* words) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const std::size_t count = (length + 63) / 64;
+  switch (encoding) {
+    case LogEncoding::utf8: map_by_test<Utf8Shrinks>(bytes, count, words); break;
+    case LogEncoding::iso2022jp: map_jis_shrinks(bytes, count, words); break;
+    case LogEncoding::utf16le:
+    case LogEncoding::utf16be: map_utf16_ascii(encoding == LogEncoding::utf16be, bytes, count, words); break;
+    default: std::fill_n(words, count, 0); break;
+  }
+  // Nothing for the bytes after the text, nor for a UTF-16 text's last
+  // byte alone.
+  std::size_t mapped = is_utf16(encoding) ? length & ~std::size_t{1} : length;
+  for (std::size_t word = mapped / 64; word < count; ++word) {
+    std::size_t within = mapped > word * 64 ? mapped - word * 64 : 0;
+    words[word] &= within >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << within) - 1;
+  }
+}
+
+namespace {
+
+// One character at `i` of `size` bytes, as its decoder steps: its bytes
+// and the cp932 bytes it gives.
+struct Character {
+  std::size_t bytes, length;
+};
+
+Character utf8_character(const unsigned char* text, std::size_t i, std::size_t size, const SingleByteCodePoints& single) {
+  unsigned char first = text[i];
+  std::size_t left = size - i;
+  if (first >= 0xE0 && first <= 0xEF) {
+    unsigned char low = first == 0xE0 ? 0xA0 : 0x80, high = first == 0xED ? 0x9F : 0xBF;
+    if (left >= 3 && text[i + 1] >= low && text[i + 1] <= high && is_continuation(text[i + 2])) {
+      unsigned code_point = (first & 0x0Fu) << 12 | (text[i + 1] & 0x3Fu) << 6 | (text[i + 2] & 0x3Fu);
+      return {3, single.holds(code_point) ? 1u : 2u};
+    }
+  } else if (first >= 0xC2 && first <= 0xDF) {
+    if (left >= 2 && is_continuation(text[i + 1])) return {2, single.holds((first & 0x1Fu) << 6 | (text[i + 1] & 0x3Fu)) ? 1u : 2u};
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    unsigned char low = first == 0xF0 ? 0x90 : 0x80, high = first == 0xF4 ? 0x8F : 0xBF;
+    if (left >= 4 && text[i + 1] >= low && text[i + 1] <= high && is_continuation(text[i + 2]) &&
+        is_continuation(text[i + 3])) {
+      return {4, 2};
+    }
+  }
+  return {1, 1};
+}
+
+constexpr bool is_pair_byte(unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; }
+
+// The cp932 bytes a table's entry gives: two, or one for a single byte.
+std::size_t entry_length(std::uint16_t code) { return code != 0 && code < 0x100 ? 1 : 2; }
+
+Character euc_jp_character(const unsigned char* text, std::size_t i, std::size_t size) {
+  unsigned char first = text[i];
+  std::size_t left = size - i;
+  auto cell = [&](std::size_t at) { return static_cast<std::size_t>(text[at] - 0xA1) * 94 + (text[at + 1] - 0xA1); };
+  if (is_pair_byte(first) && left >= 2 && is_pair_byte(text[i + 1])) return {2, entry_length(jis_x0208_table()[cell(i)])};
+  if (first == 0x8E && left >= 2 && text[i + 1] >= 0xA1 && text[i + 1] <= 0xDF) return {2, 1};
+  if (first == 0x8F && left >= 3 && is_pair_byte(text[i + 1]) && is_pair_byte(text[i + 2])) {
+    return {3, entry_length(jis_x0212_table()[cell(i + 1)])};
+  }
+  return {1, 1};
+}
+
+Character utf16_character(bool big_endian, const unsigned char* text, std::size_t i, std::size_t size,
+                          const SingleByteCodePoints& single) {
+  if (size - i < 2) return {1, 1};
+  const std::size_t high = big_endian ? 0 : 1;
+  unsigned unit = static_cast<unsigned>(text[i + high]) << 8 | text[i + 1 - high];
+  if (unit < 0x80) return {2, 1};
+  if ((unit & 0xFC00) == 0xD800 && size - i >= 4 && (text[i + 2 + high] & 0xFC) == 0xDC) return {4, 2};
+  if ((unit & 0xF800) == 0xD800) return {2, 2};
+  return {2, single.holds(unit) ? 1u : 2u};
+}
+
+}  // namespace
+
+// The prefix in one encoding, with the runs its text is mostly made of
+// (ASCII, kanji pairs, three-byte characters) taken in an inner loop.
+template <LogEncoding encoding>
+Cp932Prefix prefix_in(const unsigned char* text, std::size_t i, std::size_t size, std::size_t limit) {
+  const SingleByteCodePoints& single = single_byte_code_points();
+  auto character_at = [&](std::size_t at) {
+    if constexpr (encoding == LogEncoding::utf8) return utf8_character(text, at, size, single);
+    if constexpr (encoding == LogEncoding::euc_jp) return euc_jp_character(text, at, size);
+    if constexpr (is_utf16(encoding)) return utf16_character(encoding == LogEncoding::utf16be, text, at, size, single);
+  };
+  std::size_t length = 0;
+  while (i < size) {
+    if constexpr (!is_utf16(encoding)) {
+      if (text[i] < 0x80) {
+        std::size_t taken = std::min(ascii_run_end(text, i + 1, size) - i, limit - length);
+        i += taken;
+        length += taken;
+        if (taken == 0 || length == limit) break;
+        continue;
+      }
+    }
+    if constexpr (encoding == LogEncoding::euc_jp) {
+      // JIS X 0208 pairs, when each gives two bytes, as they come.
+      static const bool pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94);
+      while (pairs_of_two && i + 1 < size && length + 2 <= limit && is_pair_byte(text[i]) && is_pair_byte(text[i + 1])) {
+        i += 2;
+        length += 2;
+      }
+      if (i >= size) break;
+    }
+    Character character = character_at(i);
+    if (length + character.length > limit) return {i, length, character.bytes, character.length};
+    i += character.bytes;
+    length += character.length;
+  }
+  if (i >= size) return {i, length};
+  Character next = character_at(i);
+  return {i, length, next.bytes, next.length};
+}
+
+// ISO-2022-JP's, its mode followed: a designation, SO and SI give nothing,
+// a JIS X 0208 pair in double-byte mode what its table gives, any other
+// byte one.
+Cp932Prefix prefix_in_jis(LogDecoderState state, const unsigned char* text, std::size_t size, std::size_t limit) {
+  const std::uint16_t* table = jis_x0208_table();
+  auto character_at = [&](std::size_t at) -> Character {
+    unsigned char byte = text[at];
+    if (byte == escape && is_designation(text + at, size - at)) return {3, 0};
+    if (byte == shift_out || byte == shift_in) return {1, 0};
+    bool graphic = byte >= 0x21 && byte <= 0x7E;
+    if (!graphic || state.shifted_out || state.jis_mode != LogDecoderState::JisMode::kanji) return {1, 1};
+    if (at + 1 >= size || text[at + 1] < 0x21 || text[at + 1] > 0x7E) return {1, 1};
+    return {2, entry_length(table[static_cast<std::size_t>(byte - 0x21) * 94 + (text[at + 1] - 0x21)])};
+  };
+  auto apply = [&](std::size_t at) {
+    unsigned char byte = text[at];
+    if (byte == shift_out || byte == shift_in) state.shifted_out = byte == shift_out;
+    if (byte != escape) return;
+    state.jis_mode = text[at + 1] == '$' ? LogDecoderState::JisMode::kanji
+                     : text[at + 2] == 'B' ? LogDecoderState::JisMode::ascii
+                     : text[at + 2] == 'J' ? LogDecoderState::JisMode::roman
+                                           : LogDecoderState::JisMode::kana;
+  };
+  std::size_t i = 0, length = 0;
+  while (i < size) {
+    Character character = character_at(i);
+    if (length + character.length > limit) return {i, length, character.bytes, character.length};
+    if (character.length == 0) apply(i);
+    i += character.bytes;
+    length += character.length;
+  }
+  return {i, length};
+}
+
+Cp932Prefix cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std::string_view line, std::size_t limit) {
+  const auto* text = reinterpret_cast<const unsigned char*>(line.data());
+  std::size_t start = 0;
+  std::string_view bom = log_encoding_bom(encoding);
+  if (state.at_file_start && !bom.empty() && line.starts_with(bom)) start = bom.size();
+  switch (encoding) {
+    case LogEncoding::utf8: return prefix_in<LogEncoding::utf8>(text, start, line.size(), limit);
+    case LogEncoding::utf16le: return prefix_in<LogEncoding::utf16le>(text, start, line.size(), limit);
+    case LogEncoding::utf16be: return prefix_in<LogEncoding::utf16be>(text, start, line.size(), limit);
+    case LogEncoding::euc_jp: return prefix_in<LogEncoding::euc_jp>(text, start, line.size(), limit);
+    case LogEncoding::iso2022jp: return prefix_in_jis(state, text, line.size(), limit);
+    default: {
+      // cp932: every byte is one.
+      std::size_t bytes = std::min(line.size(), limit);
+      return bytes < line.size() ? Cp932Prefix{bytes, bytes, 1, 1} : Cp932Prefix{bytes, bytes};
+    }
+  }
+}

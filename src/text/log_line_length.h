@@ -1,0 +1,54 @@
+// How long a line of a log is in its cp932 form, told from its bytes in
+// the log's encoding without converting them: the index pass must know
+// where a long line is cut into reads, and most lines of a UTF-8 log are
+// longer in their own bytes than the 87 of a read while their cp932 form
+// is not.  And the decoder's state after a stretch of an ISO-2022-JP log
+// that was passed over, from its escape sequences alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "text/log_encoding.h"
+
+// The whole characters at the start of `line` whose cp932 form is at most
+// `limit` bytes, as decode_log_step takes them from `state` when a byte
+// that continues no sequence or the end of the data follows `line`: their
+// bytes (a BOM at the file's start among them) and their cp932 length,
+// and the bytes and cp932 length of the character after them (0 at the
+// line's end).  With a limit past the line's length, its cp932 length.
+struct Cp932Prefix {
+  std::size_t bytes;
+  std::size_t length;
+  std::size_t next_bytes = 0;
+  std::size_t next_length = 0;
+};
+Cp932Prefix cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std::string_view line, std::size_t limit);
+
+// A map of the bytes of `length` bytes of a log (with at least 64 bytes
+// after them that may be read: zeros, say) by which the characters' cp932
+// form is shorter: one bit for each byte of `words` words of 64 bits
+// (enough for `length`).  A stretch of whole characters is at most as long
+// in cp932 as its bytes less the bits set in it, so a line whose bytes
+// less its bits fit into a read is one read.  The bits: a three-byte UTF-8
+// character of a lead byte that any continuation bytes follow (E1h-ECh,
+// EEh, EFh) one; an ASCII unit of UTF-16 one; the three bytes of an
+// ISO-2022-JP designation and SO and SI.  None for cp932 and EUC-JP, whose
+// lines are as long in cp932 as in their bytes but for half-width kana
+// and JIS X 0212 (see cp932_shrinks_mapped).  The text starts at a
+// character (in UTF-16 at a unit).
+void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t length, std::uint64_t* words);
+// Whether map_cp932_shrinks maps any for the encoding.
+constexpr bool cp932_shrinks_mapped(LogEncoding encoding) {
+  return encoding == LogEncoding::utf8 || encoding == LogEncoding::iso2022jp || is_utf16(encoding);
+}
+
+// The state of an ISO-2022-JP decoder after `bytes`, which begin and end
+// at a step's boundary (a line's end does), taken from `state`: the mode of
+// the last designation in them, and the last SO or SI when `shifts` says
+// that they may hold one.
+LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, bool shifts);
+
+// Whether `bytes` hold an SO or an SI.
+bool holds_jis_shifts(std::string_view bytes);
