@@ -172,6 +172,23 @@ long long fill_input(PackedSource& source) {
   return got;
 }
 
+// The file of the archive to read: the one named, or the only one; when
+// there is none, why, in `opening`.
+const ZipFile* chosen_member(const std::vector<ZipFile>& files, std::string_view member,
+                             PackedSourceOpening& opening) {
+  using Outcome = PackedLogOpening::Outcome;
+  if (!member.empty()) {
+    for (const ZipFile& file : files) {
+      if (file.name == member) return &file;
+    }
+    opening.outcome = Outcome::no_such_member;
+    return nullptr;
+  }
+  if (files.size() == 1) return &files.front();
+  opening.outcome = files.empty() ? Outcome::no_members : Outcome::several_members;
+  return nullptr;
+}
+
 }  // namespace
 
 PackedSourceOpening open_packed_source(const char* path, PackedForm form, std::string_view member) {
@@ -201,20 +218,7 @@ PackedSourceOpening open_packed_source(const char* path, PackedForm form, std::s
     }
   }
   for (const ZipFile& file : files) opening.member_names.push_back(file.name);
-  const ZipFile* chosen = nullptr;
-  if (!member.empty()) {
-    for (const ZipFile& file : files) {
-      if (file.name == member) {
-        chosen = &file;
-        break;
-      }
-    }
-    if (!chosen) opening.outcome = Outcome::no_such_member;
-  } else if (files.size() == 1) {
-    chosen = &files.front();
-  } else {
-    opening.outcome = files.empty() ? Outcome::no_members : Outcome::several_members;
-  }
+  const ZipFile* chosen = chosen_member(files, member, opening);
   if (!chosen) {
     close_packed_source(source.release());
     return opening;
