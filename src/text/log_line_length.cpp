@@ -291,6 +291,82 @@ Character utf16_character(bool big_endian, const unsigned char* text, std::size_
   return {2, single.holds(unit) ? 1u : 2u};
 }
 
+// Whether every code point from U+3000 to U+9FFF (the CJK signs, kana and
+// kanji) is two bytes in cp932, which the runs below take for granted.
+bool common_points_are_double() {
+  static const bool all_double = [] {
+    const SingleByteCodePoints& single = single_byte_code_points();
+    for (unsigned code_point = 0x3000; code_point < 0xA000; ++code_point) {
+      if (single.holds(code_point)) return false;
+    }
+    return true;
+  }();
+  return all_double;
+}
+
+// What a run of whole characters gives: its bytes and cp932 length.
+struct Run {
+  std::size_t bytes = 0, length = 0;
+};
+
+// The run from `i` of groups of 16 bytes that hold only ASCII and whole
+// three-byte characters of U+3000 to U+9FFF (leads E3h-E9h), each group
+// taken up to the character that goes on past it, as long as the run
+// fits into `room` cp932 bytes: the bulk of a Japanese line, measured a
+// group at a time.  Each such character is three bytes and two in cp932.
+Run utf8_common_run(const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
+  Run run;
+#if defined(__SSE2__)
+  if (!common_points_are_double()) return run;
+  while (i + 16 <= size) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    unsigned ascii = ~mask_of(here) & 0xFFFFu;
+    unsigned lead = mask_of(bytes_within(here, 0xE3, 0xE9));
+    unsigned continuation = mask_of(bytes_within(here, 0x80, 0xBF));
+    // The group less a lead in its last two bytes; in what is left every
+    // byte ASCII, a lead or one of the two continuations after a lead, and
+    // no other lead whose character goes on past it.
+    unsigned taken = lead & 0x8000u ? 15 : lead & 0x4000u ? 14 : 16;
+    unsigned within = (1u << taken) - 1;
+    lead &= within;
+    bool whole = ((ascii | lead | continuation) & within) == within && (lead >> (taken - 2)) == 0 &&
+                 (continuation & within) == ((lead << 1 | lead << 2) & within);
+    std::size_t length = taken - static_cast<std::size_t>(std::popcount(lead));
+    if (!whole || run.length + length > room) break;
+    run.bytes += taken;
+    run.length += length;
+    i += taken;
+  }
+#else
+  (void)text, (void)i, (void)size, (void)room;
+#endif
+  return run;
+}
+
+// The same for eight UTF-16 units at a time: ASCII units, one cp932 byte
+// each, and units of U+3000 to U+9FFF, two each.
+Run utf16_common_run(bool big_endian, const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
+  Run run;
+#if defined(__SSE2__)
+  if (!common_points_are_double()) return run;
+  for (; i + 16 <= size; i += 16) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    if (big_endian) units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+    unsigned ascii = mask_of(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                             _mm_setzero_si128()));
+    __m128i top = _mm_srli_epi16(units, 12);
+    unsigned common = mask_of(_mm_and_si128(_mm_cmpgt_epi16(top, _mm_set1_epi16(2)), _mm_cmplt_epi16(top, _mm_set1_epi16(10))));
+    std::size_t length = 8 + static_cast<std::size_t>(std::popcount(common)) / 2;
+    if ((ascii | common) != 0xFFFFu || run.length + length > room) break;
+    run.bytes += 16;
+    run.length += length;
+  }
+#else
+  (void)big_endian, (void)text, (void)i, (void)size, (void)room;
+#endif
+  return run;
+}
+
 }  // namespace
 
 // The prefix in one encoding, with the runs its text is mostly made of
@@ -304,7 +380,21 @@ Cp932Prefix prefix_in(const unsigned char* text, std::size_t i, std::size_t size
     if constexpr (is_utf16(encoding)) return utf16_character(encoding == LogEncoding::utf16be, text, at, size, single);
   };
   std::size_t length = 0;
+  // The groups of common characters are tried again only after the
+  // characters of a group that was not one were taken one by one.
+  std::size_t next_group = i;
   while (i < size) {
+    if constexpr (encoding == LogEncoding::utf8 || is_utf16(encoding)) {
+      if (i >= next_group) {
+        Run run = encoding == LogEncoding::utf8
+                      ? utf8_common_run(text, i, size, limit - length)
+                      : utf16_common_run(encoding == LogEncoding::utf16be, text, i, size, limit - length);
+        i += run.bytes;
+        length += run.length;
+        next_group = i + 16;
+        if (i >= size) break;
+      }
+    }
     if constexpr (!is_utf16(encoding)) {
       if (text[i] < 0x80) {
         std::size_t taken = std::min(ascii_run_end(text, i + 1, size) - i, limit - length);

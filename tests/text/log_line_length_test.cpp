@@ -71,6 +71,19 @@ std::vector<PieceCase> piece_cases() {
        {"a", " ", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xEF\xBD\x9E", "\xEF\xBD\xB1", "\xEF\xBD\xA0", "\xEF\xBE\x9F",
         "\xEF\xBE\xA0", "\xEF\xBC\xA5", "\xE2\x80\xBE", "\xE2\x80\xBD", "\xE2\x91\xA0", "\x80", "\xBF",
         "\xE3\x81", "\xE3", "\xEF\xBD", "\xEF\xBB\xBF"}},
+      // Mostly kana, kanji and ASCII, which are measured a group of 16
+      // bytes at a time, the ends of that range (U+3000, U+9FFF) and the
+      // characters just outside it, a half-width kana and ill-formed bytes
+      // among them, so that groups end at every place of a character.
+      {LogEncoding::utf8,
+       {"a", "\xE3\x81\x82", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xE6\xBC\xA2", "\xE3\x80\x80", "\xE9\xBF\xBF",
+        "\xE2\xBF\xBF", "\xEA\x80\x80", "\xEF\xBD\xB1", "\xE3\x81", "\x80", "\xC2\xA5"}},
+      {LogEncoding::utf16le,
+       {"a\0"s, "\x42\x30"s, "\x42\x30"s, "\x22\x6F"s, "\x22\x6F"s, "\x00\x30"s, "\xFF\x9F"s, "\xFF\x2F"s,
+        "\x00\xA0"s, "\x71\xFF"s, "\x80\0"s, "\x3D\xD8\x00\xDE"s, "\x3D\xD8"s, "x"s}},
+      {LogEncoding::utf16be,
+       {"\0a"s, "\x30\x42"s, "\x30\x42"s, "\x6F\x22"s, "\x6F\x22"s, "\x30\x00"s, "\x9F\xFF"s, "\x2F\xFF"s,
+        "\xA0\x00"s, "\xFF\x71"s, "\0\x80"s, "\xD8\x3D\xDE\x00"s, "x"s}},
       {LogEncoding::euc_jp,
        {"a", " ", "\xA4\xA2", "\xB4\xC1", "\x8E\xB1", "\x8E\xE0", "\x8F\xA2\xAF", "\x8F\xA2", "\x8E", "\x8F",
         "\xA4", "\x80", "\xFF", "\xF5\xA1"}},
