@@ -304,6 +304,12 @@ bool common_points_are_double() {
   return all_double;
 }
 
+// Whether every JIS X 0208 pair gives two cp932 bytes.
+bool jis_x0208_pairs_are_double() {
+  static const bool pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94);
+  return pairs_of_two;
+}
+
 // What a run of whole characters gives: its bytes and cp932 length.
 struct Run {
   std::size_t bytes = 0, length = 0;
@@ -367,6 +373,32 @@ Run utf16_common_run(bool big_endian, const unsigned char* text, std::size_t i, 
   return run;
 }
 
+// The same for EUC-JP in groups of 16 bytes of ASCII and the bytes A1h-FEh
+// of JIS X 0208 pairs, when each pair gives two cp932 bytes: such a group
+// is as long in cp932 as in its bytes (a pair byte alone is one '?'), and
+// it is taken up to a pair that goes on past it, which a run of pair
+// bytes of odd length at its end begins.
+Run euc_jp_common_run(const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
+  Run run;
+#if defined(__SSE2__)
+  if (!jis_x0208_pairs_are_double()) return run;
+  while (i + 16 <= size) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    unsigned ascii = ~mask_of(here) & 0xFFFFu;
+    unsigned pair = mask_of(bytes_within(here, 0xA1, 0xFE));
+    auto trailing = static_cast<unsigned>(std::countl_one(static_cast<std::uint16_t>(pair)));
+    std::size_t taken = 16 - (trailing & 1);
+    if ((ascii | pair) != 0xFFFFu || run.length + taken > room) break;
+    run.bytes += taken;
+    run.length += taken;
+    i += taken;
+  }
+#else
+  (void)text, (void)i, (void)size, (void)room;
+#endif
+  return run;
+}
+
 }  // namespace
 
 // The prefix in one encoding, with the runs its text is mostly made of
@@ -384,11 +416,11 @@ Cp932Prefix prefix_in(const unsigned char* text, std::size_t i, std::size_t size
   // characters of a group that was not one were taken one by one.
   std::size_t next_group = i;
   while (i < size) {
-    if constexpr (encoding == LogEncoding::utf8 || is_utf16(encoding)) {
+    if constexpr (encoding == LogEncoding::utf8 || is_utf16(encoding) || encoding == LogEncoding::euc_jp) {
       if (i >= next_group) {
-        Run run = encoding == LogEncoding::utf8
-                      ? utf8_common_run(text, i, size, limit - length)
-                      : utf16_common_run(encoding == LogEncoding::utf16be, text, i, size, limit - length);
+        Run run = encoding == LogEncoding::utf8     ? utf8_common_run(text, i, size, limit - length)
+                  : encoding == LogEncoding::euc_jp ? euc_jp_common_run(text, i, size, limit - length)
+                                                    : utf16_common_run(encoding == LogEncoding::utf16be, text, i, size, limit - length);
         i += run.bytes;
         length += run.length;
         next_group = i + 16;
@@ -406,8 +438,7 @@ Cp932Prefix prefix_in(const unsigned char* text, std::size_t i, std::size_t size
     }
     if constexpr (encoding == LogEncoding::euc_jp) {
       // JIS X 0208 pairs, when each gives two bytes, as they come.
-      static const bool pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94);
-      while (pairs_of_two && i + 1 < size && length + 2 <= limit && is_pair_byte(text[i]) && is_pair_byte(text[i + 1])) {
+      while (jis_x0208_pairs_are_double() && i + 1 < size && length + 2 <= limit && is_pair_byte(text[i]) && is_pair_byte(text[i + 1])) {
         i += 2;
         length += 2;
       }

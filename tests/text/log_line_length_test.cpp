@@ -26,6 +26,21 @@ std::size_t decoded_length(LogEncoding encoding, LogDecoderState state, const st
   return length;
 }
 
+// Where the decoder's steps over the line begin and end.
+std::vector<bool> step_boundaries(LogEncoding encoding, LogDecoderState state, const std::string& line) {
+  std::vector<bool> boundaries(line.size() + 1);
+  std::size_t used = 0;
+  char output[log_decoder_max_output];
+  boundaries[0] = true;
+  while (used < line.size()) {
+    LogDecodeStep step = decode_log_step(encoding, state, std::string_view(line).substr(used), true, output);
+    if (step.consumed == 0) break;
+    used += step.consumed;
+    boundaries[used] = true;
+  }
+  return boundaries;
+}
+
 LogDecoderState decoded_state(LogDecoderState state, const std::string& bytes) {
   std::size_t used = 0;
   char output[log_decoder_max_output];
@@ -84,6 +99,11 @@ std::vector<PieceCase> piece_cases() {
       {LogEncoding::utf16be,
        {"\0a"s, "\x30\x42"s, "\x30\x42"s, "\x6F\x22"s, "\x6F\x22"s, "\x30\x00"s, "\x9F\xFF"s, "\x2F\xFF"s,
         "\xA0\x00"s, "\xFF\x71"s, "\0\x80"s, "\xD8\x3D\xDE\x00"s, "x"s}},
+      // Mostly JIS X 0208 pairs and ASCII, measured 16 bytes at a time,
+      // with pair bytes alone, kana and JIS X 0212 among them.
+      {LogEncoding::euc_jp,
+       {"a", "\xA4\xA2", "\xA4\xA2", "\xB4\xC1", "\xB4\xC1", "\xA1\xA1", "\xFE\xFE", "\xA4", "\xFE", "\x8E\xB1",
+        "\x8F\xA2\xAF", "\x80"}},
       {LogEncoding::euc_jp,
        {"a", " ", "\xA4\xA2", "\xB4\xC1", "\x8E\xB1", "\x8E\xE0", "\x8F\xA2\xAF", "\x8F\xA2", "\x8E", "\x8F",
         "\xA4", "\x80", "\xFF", "\xF5\xA1"}},
@@ -123,9 +143,13 @@ TEST(Cp932Prefix, IsWhereTheDecoderGivesTheLimit) {
         Cp932Prefix whole = cp932_prefix(test.encoding, state, line, 1000);
         ASSERT_EQ(whole.bytes, line.size()) << line;
         ASSERT_EQ(whole.length, length) << line;
+        std::vector<bool> boundaries = step_boundaries(test.encoding, state, line);
         for (std::size_t limit : {0, 1, 40, 87, 88}) {
           Cp932Prefix prefix = cp932_prefix(test.encoding, state, line, limit);
           ASSERT_LE(prefix.length, limit) << line;
+          // It ends where a step of the decoder does, as does the next character.
+          ASSERT_TRUE(boundaries[prefix.bytes]) << line;
+          ASSERT_TRUE(boundaries[std::min(prefix.bytes + prefix.next_bytes, line.size())]) << line;
           ASSERT_EQ(decoded_length(test.encoding, state, line.substr(0, prefix.bytes)), prefix.length) << line;
           if (prefix.bytes == line.size()) continue;
           // The next character is whole and would not fit.
