@@ -310,6 +310,16 @@ bool jis_x0208_pairs_are_double() {
   return pairs_of_two;
 }
 
+// The bits set in a mask of 16, counted in a few steps here (a call of the
+// library's count where the processor's instruction is not assumed).
+constexpr std::size_t bits_in_16(unsigned mask) {
+  mask = mask - ((mask >> 1) & 0x5555u);
+  mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+  mask = (mask + (mask >> 4)) & 0x0F0Fu;
+  return (mask + (mask >> 8)) & 0x1Fu;
+}
+static_assert(bits_in_16(0xFFFFu) == 16 && bits_in_16(0x8421u) == 4 && bits_in_16(0) == 0);
+
 // What a run of whole characters gives: its bytes and cp932 length.
 struct Run {
   std::size_t bytes = 0, length = 0;
@@ -337,7 +347,7 @@ Run utf8_common_run(const unsigned char* text, std::size_t i, std::size_t size, 
     lead &= within;
     bool whole = ((ascii | lead | continuation) & within) == within && (lead >> (taken - 2)) == 0 &&
                  (continuation & within) == ((lead << 1 | lead << 2) & within);
-    std::size_t length = taken - static_cast<std::size_t>(std::popcount(lead));
+    std::size_t length = taken - bits_in_16(lead);
     if (!whole || run.length + length > room) break;
     run.bytes += taken;
     run.length += length;
@@ -362,7 +372,7 @@ Run utf16_common_run(bool big_endian, const unsigned char* text, std::size_t i, 
                                              _mm_setzero_si128()));
     __m128i top = _mm_srli_epi16(units, 12);
     unsigned common = mask_of(_mm_and_si128(_mm_cmpgt_epi16(top, _mm_set1_epi16(2)), _mm_cmplt_epi16(top, _mm_set1_epi16(10))));
-    std::size_t length = 8 + static_cast<std::size_t>(std::popcount(common)) / 2;
+    std::size_t length = 8 + bits_in_16(common) / 2;
     if ((ascii | common) != 0xFFFFu || run.length + length > room) break;
     run.bytes += 16;
     run.length += length;
