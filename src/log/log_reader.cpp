@@ -458,6 +458,29 @@ void LogReader::map_block() {
     end_in_block_ = true;
   }
   if (cp932_shrinks_mapped(encoding_)) map_cp932_shrinks(encoding_, block_, block_length_, shrinks_);
+  if (encoding_ == LogEncoding::iso2022jp) drop_marks_without_byte_before();
+}
+
+void LogReader::drop_marks_without_byte_before() {
+  if (std::none_of(marks_, marks_ + mark_count_, [](const Mark& mark) { return mark.before >= 0; })) return;
+  for (std::size_t word = 0; word < (block_length_ + 63) / 64; ++word) {
+    for (std::uint64_t bits = mark_starts_[word]; bits != 0; bits &= bits - 1) {
+      std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      if (!mark_follows_byte_before(at)) mark_starts_[word] &= ~(std::uint64_t{1} << (at % 64));
+    }
+  }
+}
+
+bool LogReader::mark_follows_byte_before(std::size_t at) const {
+  // The escape sequences and shifts are the bytes on the map of shrinks.
+  std::size_t before = at;
+  while (before > 0 && (shrinks_[(before - 1) / 64] >> ((before - 1) % 64) & 1)) --before;
+  auto byte = [&](std::size_t index) { return static_cast<unsigned char>(block_[index]); };
+  for (const Mark& mark : std::span<const Mark>(marks_, mark_count_)) {
+    if (byte(at) != mark.first || (mark.second >= 0 && byte(at + 1) != mark.second)) continue;
+    if (mark.before < 0 || before == 0 || (before < at && byte(before - 1) == mark.before)) return true;
+  }
+  return false;
 }
 
 void LogReader::set_marks(std::span<const Mark> marks) {
@@ -483,7 +506,7 @@ void LogReader::set_signs(std::span<const std::string_view> signs) {
   std::size_t count = 0;
   for (std::string_view sign : signs.first(std::min(signs.size(), mark_limit))) {
     std::optional<LogSign> in_log = log_sign_in(encoding_, sign);
-    if (in_log) marks[count++] = {in_log->first, in_log->second};
+    if (in_log) marks[count++] = {in_log->first, in_log->second, in_log->before};
   }
   set_marks({marks, count});
 }

@@ -18,6 +18,7 @@
 #include "support/viewer_fixture.h"
 #include "support/temporary_directory.h"
 #include "reply/reply_target.h"
+#include "viewer/location.h"
 #include "viewer/log_index.h"
 #include "log/log_reader.h"
 #include "viewer/viewer_state.h"
@@ -194,6 +195,36 @@ TEST(DecodedLog, EscapeSequencesAloneBetweenCharactersAreCrossed) {
   ASSERT_TRUE(plain.open((directory.directory() / "cp932.log").c_str(), {false, LogEncoding::cp932}));
   ASSERT_TRUE(decoded.open((directory.directory() / "jis.log").c_str(), {false, LogEncoding::iso2022jp}));
   expect_same_reading(plain, decoded, 5);
+}
+
+TEST(DecodedLog, AJisSignWithADesignationInsideIsMarkedOnlyAfterItsByteBefore) {
+  // The sign :受 is 受 after a designation in ISO-2022-JP; a 受 of message
+  // text, without ':' and escape sequences before it, is no mark.
+  struct Case {
+    const char* line;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"1:\x1B$B<u?.\x1B(B", true},           // 1:受信
+      {"1:\x1B(J\x1B$B<u?.\x1B(B", true},    // two designations between
+      {"1:\x0E\x0F\x1B$B<u?.\x1B(B", true},  // shifts too
+      {"\x1B$B<u?.\x1B(B", false},             // 受信
+      {"1;\x1B$B<u?.\x1B(B", false},           // 1;受信
+      {"\x1B$B!'<u?.\x1B(B", false},           // ：受信, the full-width colon
+      {"1:<u", false},                          // ASCII text
+      {"\x1B$BHV9f\x1B(B", true},              // 番号: a sign without one inside
+  };
+  TemporaryDirectory directory;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.line);
+    directory.write_file("jis.log", std::string("x\r\n") + test.line + "\r\nend\r\n");
+    LogReader reader;
+    ASSERT_TRUE(reader.open((directory.directory() / "jis.log").c_str(), {false, LogEncoding::iso2022jp}));
+    reader.set_signs(location_marker_signs());
+    LogReader::ReadRun run = reader.take_reads(10);
+    EXPECT_EQ(run.marked, test.marked);
+    if (test.marked) EXPECT_EQ(run.taken, 2);
+  }
 }
 
 }  // namespace
