@@ -409,6 +409,24 @@ Run euc_jp_common_run(const unsigned char* text, std::size_t i, std::size_t size
   return run;
 }
 
+// ISO-2022-JP's double-byte text in groups of 16 graphic bytes, eight
+// JIS X 0208 pairs of two cp932 bytes each, from `i` at a pair.
+Run jis_pairs_run(const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
+  Run run;
+#if defined(__SSE2__)
+  if (!jis_x0208_pairs_are_double()) return run;
+  for (; i + 16 <= size && run.length + 16 <= room; i += 16) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    if (mask_of(bytes_within(here, 0x21, 0x7E)) != 0xFFFFu) break;
+    run.bytes += 16;
+    run.length += 16;
+  }
+#else
+  (void)text, (void)i, (void)size, (void)room;
+#endif
+  return run;
+}
+
 }  // namespace
 
 // The prefix in one encoding, with the runs its text is mostly made of
@@ -488,7 +506,21 @@ Cp932Prefix prefix_in_jis(LogDecoderState state, const unsigned char* text, std:
                                            : LogDecoderState::JisMode::kana;
   };
   std::size_t i = 0, length = 0;
+  std::size_t next_group = 0;  // as in prefix_in
   while (i < size) {
+    if (!state.shifted_out && (state.jis_mode == LogDecoderState::JisMode::ascii ||
+                               state.jis_mode == LogDecoderState::JisMode::roman)) {
+      std::size_t taken = std::min(iso2022_plain_run_end(text, i, size) - i, limit - length);
+      i += taken;
+      length += taken;
+      if (i >= size) break;
+    } else if (!state.shifted_out && state.jis_mode == LogDecoderState::JisMode::kanji && i >= next_group) {
+      Run run = jis_pairs_run(text, i, size, limit - length);
+      i += run.bytes;
+      length += run.length;
+      next_group = i + 16;
+      if (i >= size) break;
+    }
     Character character = character_at(i);
     if (length + character.length > limit) return {i, length, character.bytes, character.length};
     if (character.length == 0) apply(i);

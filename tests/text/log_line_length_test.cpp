@@ -115,6 +115,10 @@ std::vector<PieceCase> piece_cases() {
       {LogEncoding::utf16be,
        {"\0a"s, "\0 "s, "\x30\x42"s, "\x6F\x22"s, "\xFF\x5E"s, "\xFF\x71"s, "\x20\x3E"s, "\0\xA5"s, "\0\x80"s,
         "\xD8\x3D\xDE\x00"s, "\xD8\x3D"s, "\xDE\x00"s, "\xFE\xFF"s, "\x4E\x0A"s, "x"s}},
+      // Mostly JIS X 0208 pairs, measured 16 bytes at a time in double-byte
+      // mode, a byte alone, blanks and designations among them.
+      {LogEncoding::iso2022jp,
+       {"$\"", "4A", "4A", "<u", "!!", "~~", "\x1B$B", "\x1B(B", "a", " ", "\x0E", "\x0F", "4"}},
       {LogEncoding::iso2022jp,
        {"a", " ", "\x1B$B", "\x1B$@", "\x1B(B", "\x1B(J", "\x1B(I", "\x0E", "\x0F", "$\"", "4A", "\x1B", "\x1B$",
         "\x1B(", "\x1B[31m", "\x80", "~", "!"}},
