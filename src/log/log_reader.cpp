@@ -457,7 +457,9 @@ void LogReader::map_block() {
     data_end_ = block_start_ + static_cast<std::int64_t>(end_byte);
     end_in_block_ = true;
   }
-  if (cp932_shrinks_mapped(encoding_)) map_cp932_shrinks(encoding_, block_, block_length_, shrinks_);
+  if (cp932_shrinks_mapped(encoding_)) {
+    map_cp932_shrinks(encoding_, block_, block_length_, shrinks_, mapping_in_use() == Mapping::avx2);
+  }
   if (encoding_ == LogEncoding::iso2022jp) drop_marks_without_byte_before();
 }
 
