@@ -360,11 +360,16 @@ Character utf16_character(bool big_endian, const unsigned char* text, std::size_
 
 // Whether every code point from U+3000 to U+9FFF (the CJK signs, kana and
 // kanji) is two bytes in cp932, which the runs below take for granted.
+// And the full-width forms U+FF00 to U+FFBF too, but for the half-width
+// kana U+FF61 to U+FF9F, which are one.
 bool common_points_are_double() {
   static const bool all_double = [] {
     const SingleByteCodePoints& single = single_byte_code_points();
     for (unsigned code_point = 0x3000; code_point < 0xA000; ++code_point) {
       if (single.holds(code_point)) return false;
+    }
+    for (unsigned code_point = 0xFF00; code_point < 0xFFC0; ++code_point) {
+      if (single.holds(code_point) != (code_point >= 0xFF61 && code_point <= 0xFF9F)) return false;
     }
     return true;
   }();
@@ -427,7 +432,8 @@ Run utf8_common_run(const unsigned char* text, std::size_t i, std::size_t size, 
 }
 
 // The same for eight UTF-16 units at a time: ASCII units, one cp932 byte
-// each, and units of U+3000 to U+9FFF, two each.
+// each, units of U+3000 to U+9FFF and the full-width forms, two each, and
+// the half-width kana, one each.
 Run utf16_common_run(bool big_endian, const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
   Run run;
 #if defined(__SSE2__)
@@ -439,8 +445,15 @@ Run utf16_common_run(bool big_endian, const unsigned char* text, std::size_t i, 
                                              _mm_setzero_si128()));
     __m128i top = _mm_srli_epi16(units, 12);
     unsigned common = mask_of(_mm_and_si128(_mm_cmpgt_epi16(top, _mm_set1_epi16(2)), _mm_cmplt_epi16(top, _mm_set1_epi16(10))));
-    std::size_t length = 8 + bits_in_16(common) / 2;
-    if ((ascii | common) != 0xFFFFu || run.length + length > room) break;
+    // The full-width forms, compared as signed numbers with the top bit
+    // turned over; the half-width kana among them.
+    __m128i flipped = _mm_xor_si128(units, _mm_set1_epi16(static_cast<short>(0x8000)));
+    auto above = [&](unsigned value) { return _mm_cmpgt_epi16(flipped, _mm_set1_epi16(static_cast<short>(value ^ 0x8000))); };
+    unsigned forms = mask_of(_mm_andnot_si128(above(0xFFBF), above(0xFEFF)));
+    unsigned half_width = mask_of(_mm_andnot_si128(above(0xFF9F), above(0xFF60)));
+    unsigned double_units = common | (forms & ~half_width);
+    std::size_t length = 8 + bits_in_16(double_units) / 2;
+    if ((ascii | common | forms) != 0xFFFFu || run.length + length > room) break;
     run.bytes += 16;
     run.length += length;
   }
