@@ -398,18 +398,27 @@ struct Run {
 };
 
 // The run from `i` of groups of 16 bytes that hold only ASCII and whole
-// three-byte characters of U+3000 to U+9FFF (leads E3h-E9h), each group
+// three-byte characters of U+3000 to U+9FFF (leads E3h-E9h) and of the
+// full-width forms (see common_points_are_double), each group
 // taken up to the character that goes on past it, as long as the run
 // fits into `room` cp932 bytes: the bulk of a Japanese line, measured a
-// group at a time.  Each such character is three bytes and two in cp932.
+// group at a time.  Each such character is three bytes and two in cp932,
+// a half-width kana one.
 Run utf8_common_run(const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
   Run run;
 #if defined(__SSE2__)
   if (!common_points_are_double()) return run;
-  while (i + 16 <= size) {
-    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+  while (i + 18 <= size) {
+    auto load = [&](std::size_t offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + offset)); };
+    __m128i here = load(0), next = load(1), after = load(2);
     unsigned ascii = ~mask_of(here) & 0xFFFFu;
-    unsigned lead = mask_of(bytes_within(here, 0xE3, 0xE9));
+    // The full-width forms are EFh BCh-BEh and a byte; the half-width
+    // kana among them EFh BDh A1h-BFh and EFh BEh 80h-9Fh, one cp932 byte.
+    __m128i forms = _mm_and_si128(bytes_equal(here, 0xEF), bytes_within(next, 0xBC, 0xBE));
+    __m128i kana = _mm_or_si128(_mm_and_si128(bytes_equal(next, 0xBD), bytes_within(after, 0xA1, 0xBF)),
+                                _mm_and_si128(bytes_equal(next, 0xBE), bytes_within(after, 0x80, 0x9F)));
+    unsigned lead = mask_of(_mm_or_si128(bytes_within(here, 0xE3, 0xE9), forms));
+    unsigned half_width = mask_of(_mm_and_si128(forms, kana));
     unsigned continuation = mask_of(bytes_within(here, 0x80, 0xBF));
     // The group less a lead in its last two bytes; in what is left every
     // byte ASCII, a lead or one of the two continuations after a lead, and
@@ -419,7 +428,7 @@ Run utf8_common_run(const unsigned char* text, std::size_t i, std::size_t size, 
     lead &= within;
     bool whole = ((ascii | lead | continuation) & within) == within && (lead >> (taken - 2)) == 0 &&
                  (continuation & within) == ((lead << 1 | lead << 2) & within);
-    std::size_t length = taken - bits_in_16(lead);
+    std::size_t length = taken - bits_in_16(lead) - bits_in_16(half_width & within);
     if (!whole || run.length + length > room) break;
     run.bytes += taken;
     run.length += length;
