@@ -223,7 +223,9 @@ TEST(DecodedLog, AJisSignWithADesignationInsideIsMarkedOnlyAfterItsByteBefore) {
     reader.set_signs(location_marker_signs());
     LogReader::ReadRun run = reader.take_reads(10);
     EXPECT_EQ(run.marked, test.marked);
-    if (test.marked) EXPECT_EQ(run.taken, 2);
+    if (test.marked) {
+      EXPECT_EQ(run.taken, 2);
+    }
   }
 }
 
