@@ -216,8 +216,7 @@ void map_utf16_ascii(bool big_endian, const unsigned char* text, std::size_t wor
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The UTF-8 and ISO-2022-JP maps with AVX2, 32 bytes at a time, by the
-// same tests as above.
+// The maps with AVX2, 32 bytes at a time, by the same tests as above.
 __attribute__((target("avx2"))) inline __m256i equal_256(__m256i bytes, unsigned char value) {
   return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(value)));
 }
@@ -262,6 +261,22 @@ __attribute__((target("avx2"))) void map_jis_shrinks_avx2(const unsigned char* t
     carry = starts >> 63 | starts >> 62;
   }
 }
+
+// A UTF-16 log's ASCII units, sixteen at a time.
+__attribute__((target("avx2"))) void map_utf16_ascii_avx2(bool big_endian, const unsigned char* text, std::size_t words,
+                                                          std::uint64_t* map) {
+  const __m256i high_bits = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t bits = 0;
+    for (std::size_t part = 0; part < 2; ++part) {
+      __m256i units = load_256(text + word * 64 + 32 * part);
+      if (big_endian) units = _mm256_or_si256(_mm256_slli_epi16(units, 8), _mm256_srli_epi16(units, 8));
+      __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(units, high_bits), _mm256_setzero_si256());
+      bits |= (mask_256(ascii) & 0x55555555u) << (32 * part);
+    }
+    map[word] = bits;
+  }
+}
 #endif
 
 // The map of each encoding without AVX2.
@@ -285,6 +300,8 @@ void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t lengt
     map_utf8_shrinks_avx2(bytes, count, words);
   } else if (avx2 && encoding == LogEncoding::iso2022jp) {
     map_jis_shrinks_avx2(bytes, count, words);
+  } else if (avx2 && is_utf16(encoding)) {
+    map_utf16_ascii_avx2(encoding == LogEncoding::utf16be, bytes, count, words);
   } else {
     map_shrinks_of(encoding, bytes, count, words);
   }
