@@ -15,6 +15,7 @@
 #include "support/iconv_text.h"
 #include "support/console_capture.h"
 #include "support/log_conversions.h"
+#include "support/log_mappings.h"
 #include "support/viewer_fixture.h"
 #include "support/temporary_directory.h"
 #include "reply/reply_target.h"
@@ -154,28 +155,32 @@ TEST(DecodedLog, IsIndexedAsTheCp932Log) {
   console_output_of([&] { index_log(expected, expected_reply); });
   const std::string expected_forum(expected_reply.reply_forum.view());
   const std::int16_t expected_conference = expected_reply.conference_number;
-  for (const Conversion& conversion : conversions) {
-    SCOPED_TRACE(conversion.name);
-    directory.write_file("converted.log", conversion.convert(log));
-    ReplyTarget reply;
-    ViewerState viewer;
-    const std::string path = (directory.directory() / "converted.log").string();
-    if (conversion.told) {
-      open_test_log(viewer, path);
-    } else {
-      ASSERT_TRUE(viewer.log.open(path.c_str(), {false, conversion.encoding}));
-    }
-    ASSERT_EQ(viewer.log.encoding(), conversion.encoding);
-    console_output_of([&] { index_log(viewer, reply); });
-    ASSERT_EQ(viewer.page_count, expected.page_count);
-    EXPECT_EQ(reply.reply_forum.view(), expected_forum);
-    EXPECT_EQ(reply.conference_number, expected_conference);
-    for (int page = 1; page <= expected.page_count; ++page) {
-      ASSERT_EQ(viewer.page_locations[page].view(), expected.page_locations[page].view()) << "page " << page;
-      expected.log.seek(expected.page_offsets[page]);
-      viewer.log.seek(viewer.page_offsets[page]);
-      for (int read = 0; read < reads_per_page; ++read) {
-        ASSERT_EQ(next_read(viewer.log), next_read(expected.log)) << "page " << page << ", read " << read;
+  // Every way of mapping the blocks (UTF-16's has a way of its own).
+  for (LogReader::Mapping mapping : log_mappings) {
+    for (const Conversion& conversion : conversions) {
+      SCOPED_TRACE(std::string(conversion.name) + ", mapped " + log_mapping_name(mapping));
+      LogMappingLimit limit(mapping);
+      directory.write_file("converted.log", conversion.convert(log));
+      ReplyTarget reply;
+      ViewerState viewer;
+      const std::string path = (directory.directory() / "converted.log").string();
+      if (conversion.told) {
+        open_test_log(viewer, path);
+      } else {
+        ASSERT_TRUE(viewer.log.open(path.c_str(), {false, conversion.encoding}));
+      }
+      ASSERT_EQ(viewer.log.encoding(), conversion.encoding);
+      console_output_of([&] { index_log(viewer, reply); });
+      ASSERT_EQ(viewer.page_count, expected.page_count);
+      EXPECT_EQ(reply.reply_forum.view(), expected_forum);
+      EXPECT_EQ(reply.conference_number, expected_conference);
+      for (int page = 1; page <= expected.page_count; ++page) {
+        ASSERT_EQ(viewer.page_locations[page].view(), expected.page_locations[page].view()) << "page " << page;
+        expected.log.seek(expected.page_offsets[page]);
+        viewer.log.seek(viewer.page_offsets[page]);
+        for (int read = 0; read < reads_per_page; ++read) {
+          ASSERT_EQ(next_read(viewer.log), next_read(expected.log)) << "page " << page << ", read " << read;
+        }
       }
     }
   }
