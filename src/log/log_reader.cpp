@@ -348,8 +348,64 @@ std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endia
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen units from `bytes`, in the processor's order.
+__attribute__((target("avx2"))) inline __m256i units_256(const char* bytes, bool big_endian) {
+  __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  return big_endian ? _mm256_or_si256(_mm256_slli_epi16(loaded, 8), _mm256_srli_epi16(loaded, 8)) : loaded;
+}
+__attribute__((target("avx2"))) inline __m256i unit_256(unsigned value) { return _mm256_set1_epi16(static_cast<short>(value)); }
+
+// The same sixteen units at a time, the marks alone and the pairs each
+// compared in a loop of their own.
+__attribute__((target("avx2"))) std::size_t map_utf16_avx2(const char* block, std::size_t length, bool big_endian,
+                                                           std::span<const LogReader::Mark> marks, std::uint64_t* feeds,
+                                                           std::uint64_t* starts) {
+  const std::size_t words = (length + 63) / 64, whole = length & ~std::size_t{1};
+  const __m256i line_feed = unit_256('\n'), end_unit = unit_256(static_cast<unsigned char>(end_of_data_byte));
+  __m256i alone[LogReader::mark_limit], firsts[LogReader::mark_limit], seconds[LogReader::mark_limit];
+  std::size_t alone_count = 0, pair_count = 0;
+  for (const LogReader::Mark& mark : marks) {
+    if (mark.second < 0) {
+      alone[alone_count++] = unit_256(mark.first);
+    } else {
+      firsts[pair_count] = unit_256(mark.first);
+      seconds[pair_count++] = unit_256(static_cast<unsigned>(mark.second));
+    }
+  }
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t feed_bits = 0, start_bits = 0, pair_bits = 0, end_bits = 0;
+    for (std::size_t part = 0; part < 2; ++part) {
+      std::size_t at = word * 64 + 32 * part;
+      __m256i here = units_256(block + at, big_endian), next = units_256(block + at + 2, big_endian);
+      __m256i found_alone = _mm256_setzero_si256(), paired = found_alone;
+      for (std::size_t k = 0; k < alone_count; ++k) found_alone = _mm256_or_si256(found_alone, _mm256_cmpeq_epi16(here, alone[k]));
+      for (std::size_t k = 0; k < pair_count; ++k) {
+        paired = _mm256_or_si256(paired, _mm256_and_si256(_mm256_cmpeq_epi16(here, firsts[k]), _mm256_cmpeq_epi16(next, seconds[k])));
+      }
+      auto shift = static_cast<unsigned>(32 * part);
+      feed_bits |= (mask_256(_mm256_cmpeq_epi16(here, line_feed)) & 0xAAAAAAAAu) << shift;
+      end_bits |= (mask_256(_mm256_cmpeq_epi16(here, end_unit)) & 0x55555555u) << shift;
+      start_bits |= (mask_256(found_alone) & 0x55555555u) << shift;
+      pair_bits |= (mask_256(paired) & 0x55555555u) << shift;
+    }
+    // Nothing for a last byte alone and the padding after the data.
+    std::size_t left = whole > word * 64 ? whole - word * 64 : 0;
+    std::uint64_t within = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    std::uint64_t pair_within = left >= 66 ? ~std::uint64_t{0} : left >= 2 ? (std::uint64_t{1} << (left - 2)) - 1 : 0;
+    feeds[word] = feed_bits & within;
+    starts[word] = (start_bits & within) | (pair_bits & pair_within);
+    if (end_bits & within) return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits & within));
+  }
+  return words * 64;
+}
+#endif
+
 std::size_t map_utf16(const char* block, std::size_t length, bool big_endian, std::span<const LogReader::Mark> marks,
                       std::uint64_t* feeds, std::uint64_t* starts) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (LogReader::mapping_in_use() == Mapping::avx2) return map_utf16_avx2(block, length, big_endian, marks, feeds, starts);
+#endif
 #if defined(__SSE2__)
   if (LogReader::mapping_in_use() != Mapping::plain) return map_utf16_sse2(block, length, big_endian, marks, feeds, starts);
 #endif
@@ -401,7 +457,32 @@ void LogReader::map_block() {
     data_end_ = block_start_ + static_cast<std::int64_t>(end_byte);
     end_in_block_ = true;
   }
-  if (cp932_shrinks_mapped(encoding_)) map_cp932_shrinks(encoding_, block_, block_length_, shrinks_);
+  if (cp932_shrinks_mapped(encoding_)) {
+    map_cp932_shrinks(encoding_, block_, block_length_, shrinks_, mapping_in_use() == Mapping::avx2);
+  }
+  if (encoding_ == LogEncoding::iso2022jp) drop_marks_without_byte_before();
+}
+
+void LogReader::drop_marks_without_byte_before() {
+  if (std::none_of(marks_, marks_ + mark_count_, [](const Mark& mark) { return mark.before >= 0; })) return;
+  for (std::size_t word = 0; word < (block_length_ + 63) / 64; ++word) {
+    for (std::uint64_t bits = mark_starts_[word]; bits != 0; bits &= bits - 1) {
+      std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      if (!mark_follows_byte_before(at)) mark_starts_[word] &= ~(std::uint64_t{1} << (at % 64));
+    }
+  }
+}
+
+bool LogReader::mark_follows_byte_before(std::size_t at) const {
+  // The escape sequences and shifts are the bytes on the map of shrinks.
+  std::size_t before = at;
+  while (before > 0 && (shrinks_[(before - 1) / 64] >> ((before - 1) % 64) & 1)) --before;
+  auto byte = [&](std::size_t index) { return static_cast<unsigned char>(block_[index]); };
+  for (const Mark& mark : std::span<const Mark>(marks_, mark_count_)) {
+    if (byte(at) != mark.first || (mark.second >= 0 && byte(at + 1) != mark.second)) continue;
+    if (mark.before < 0 || before == 0 || (before < at && byte(before - 1) == mark.before)) return true;
+  }
+  return false;
 }
 
 void LogReader::set_marks(std::span<const Mark> marks) {
@@ -427,7 +508,7 @@ void LogReader::set_signs(std::span<const std::string_view> signs) {
   std::size_t count = 0;
   for (std::string_view sign : signs.first(std::min(signs.size(), mark_limit))) {
     std::optional<LogSign> in_log = log_sign_in(encoding_, sign);
-    if (in_log) marks[count++] = {in_log->first, in_log->second};
+    if (in_log) marks[count++] = {in_log->first, in_log->second, in_log->before};
   }
   set_marks({marks, count});
 }

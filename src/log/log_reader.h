@@ -63,6 +63,10 @@ class LogReader {
   struct Mark {
     std::uint16_t first;
     int second = -1;  // -1: the first alone
+    // In ISO-2022-JP, the byte that only escape sequences and shifts stand
+    // between and the first (a sign with a designation inside it, see
+    // text/log_sign.h); -1: any.
+    int before = -1;
   };
   static constexpr std::size_t mark_limit = 6;
   // The look-up tables of the mapping: by the low and the high half of a
@@ -160,6 +164,11 @@ class LogReader {
   // the first `skip` bytes left out, into decoded_.
   std::string_view decode_range(std::size_t from, std::size_t to, LogDecoderState state, std::size_t skip);
   void map_block();
+  // Takes the marks that need their byte before off the map where it is
+  // not there; one near the block's start, whose bytes before it the block
+  // lacks, stays.
+  void drop_marks_without_byte_before();
+  bool mark_follows_byte_before(std::size_t at) const;
   // Where the first line feed at or after `from` and before `limit` is in
   // the block; `limit` when there is none.
   std::size_t line_feed_before(std::size_t from, std::size_t limit) const { return first_bit(line_feeds_, from, limit); }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -213,11 +215,72 @@ void map_utf16_ascii(bool big_endian, const unsigned char* text, std::size_t wor
   }
 }
 
-}  // namespace
+#if defined(__x86_64__) || defined(__i386__)
+// The maps with AVX2, 32 bytes at a time, by the same tests as above.
+__attribute__((target("avx2"))) inline __m256i equal_256(__m256i bytes, unsigned char value) {
+  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(value)));
+}
+__attribute__((target("avx2"))) inline __m256i top_bits_256(__m256i bytes, unsigned char mask, unsigned char value) {
+  return equal_256(_mm256_and_si256(bytes, _mm256_set1_epi8(static_cast<char>(mask))), value);
+}
+__attribute__((target("avx2"))) inline std::uint64_t mask_256(__m256i bytes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+__attribute__((target("avx2"))) inline __m256i load_256(const unsigned char* bytes) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+}
 
-void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t length, std::uint64_t* words) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  const std::size_t count = (length + 63) / 64;
+__attribute__((target("avx2"))) void map_utf8_shrinks_avx2(const unsigned char* text, std::size_t words, std::uint64_t* map) {
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t bits = 0;
+    for (std::size_t part = 0; part < 2; ++part) {
+      const unsigned char* at = text + word * 64 + 32 * part;
+      __m256i here = load_256(at);
+      __m256i lead = _mm256_andnot_si256(_mm256_or_si256(equal_256(here, 0xE0), equal_256(here, 0xED)), top_bits_256(here, 0xF0, 0xE0));
+      __m256i continued = _mm256_and_si256(top_bits_256(load_256(at + 1), 0xC0, 0x80), top_bits_256(load_256(at + 2), 0xC0, 0x80));
+      bits |= mask_256(_mm256_and_si256(lead, continued)) << (32 * part);
+    }
+    map[word] = bits;
+  }
+}
+
+__attribute__((target("avx2"))) void map_jis_shrinks_avx2(const unsigned char* text, std::size_t words, std::uint64_t* map) {
+  std::uint64_t carry = 0;
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t starts = 0, shifts = 0;
+    for (std::size_t part = 0; part < 2; ++part) {
+      const unsigned char* at = text + word * 64 + 32 * part;
+      __m256i here = load_256(at), next = load_256(at + 1), after = load_256(at + 2);
+      __m256i kanji = _mm256_and_si256(equal_256(next, '$'), _mm256_or_si256(equal_256(after, 'B'), equal_256(after, '@')));
+      __m256i single = _mm256_and_si256(equal_256(next, '('), _mm256_or_si256(_mm256_or_si256(equal_256(after, 'B'), equal_256(after, 'J')),
+                                                                               equal_256(after, 'I')));
+      starts |= mask_256(_mm256_and_si256(equal_256(here, escape), _mm256_or_si256(kanji, single))) << (32 * part);
+      shifts |= mask_256(_mm256_or_si256(equal_256(here, shift_out), equal_256(here, shift_in))) << (32 * part);
+    }
+    map[word] = starts | starts << 1 | starts << 2 | carry | shifts;
+    carry = starts >> 63 | starts >> 62;
+  }
+}
+
+// A UTF-16 log's ASCII units, sixteen at a time.
+__attribute__((target("avx2"))) void map_utf16_ascii_avx2(bool big_endian, const unsigned char* text, std::size_t words,
+                                                          std::uint64_t* map) {
+  const __m256i high_bits = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t bits = 0;
+    for (std::size_t part = 0; part < 2; ++part) {
+      __m256i units = load_256(text + word * 64 + 32 * part);
+      if (big_endian) units = _mm256_or_si256(_mm256_slli_epi16(units, 8), _mm256_srli_epi16(units, 8));
+      __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(units, high_bits), _mm256_setzero_si256());
+      bits |= (mask_256(ascii) & 0x55555555u) << (32 * part);
+    }
+    map[word] = bits;
+  }
+}
+#endif
+
+// The map of each encoding without AVX2.
+void map_shrinks_of(LogEncoding encoding, const unsigned char* bytes, std::size_t count, std::uint64_t* words) {
   switch (encoding) {
     case LogEncoding::utf8: map_by_test<Utf8Shrinks>(bytes, count, words); break;
     case LogEncoding::iso2022jp: map_jis_shrinks(bytes, count, words); break;
@@ -225,6 +288,27 @@ void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t lengt
     case LogEncoding::utf16be: map_utf16_ascii(encoding == LogEncoding::utf16be, bytes, count, words); break;
     default: std::fill_n(words, count, 0); break;
   }
+}
+
+}  // namespace
+
+void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t length, std::uint64_t* words, bool avx2) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const std::size_t count = (length + 63) / 64;
+#if defined(__x86_64__) || defined(__i386__)
+  if (avx2 && encoding == LogEncoding::utf8) {
+    map_utf8_shrinks_avx2(bytes, count, words);
+  } else if (avx2 && encoding == LogEncoding::iso2022jp) {
+    map_jis_shrinks_avx2(bytes, count, words);
+  } else if (avx2 && is_utf16(encoding)) {
+    map_utf16_ascii_avx2(encoding == LogEncoding::utf16be, bytes, count, words);
+  } else {
+    map_shrinks_of(encoding, bytes, count, words);
+  }
+#else
+  (void)avx2;
+  map_shrinks_of(encoding, bytes, count, words);
+#endif
   // Nothing for the bytes after the text, nor for a UTF-16 text's last
   // byte alone.
   std::size_t mapped = is_utf16(encoding) ? length & ~std::size_t{1} : length;
@@ -291,6 +375,164 @@ Character utf16_character(bool big_endian, const unsigned char* text, std::size_
   return {2, single.holds(unit) ? 1u : 2u};
 }
 
+// Whether every code point from U+3000 to U+9FFF (the CJK signs, kana and
+// kanji) is two bytes in cp932, which the runs below take for granted.
+// And the full-width forms U+FF00 to U+FFBF too, but for the half-width
+// kana U+FF61 to U+FF9F, which are one.
+bool common_points_are_double() {
+  static const bool all_double = [] {
+    const SingleByteCodePoints& single = single_byte_code_points();
+    for (unsigned code_point = 0x3000; code_point < 0xA000; ++code_point) {
+      if (single.holds(code_point)) return false;
+    }
+    for (unsigned code_point = 0xFF00; code_point < 0xFFC0; ++code_point) {
+      if (single.holds(code_point) != (code_point >= 0xFF61 && code_point <= 0xFF9F)) return false;
+    }
+    return true;
+  }();
+  return all_double;
+}
+
+// Whether every JIS X 0208 pair gives two cp932 bytes.
+bool jis_x0208_pairs_are_double() {
+  static const bool pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94);
+  return pairs_of_two;
+}
+
+// The bits set in a mask of 16, counted in a few steps here (a call of the
+// library's count where the processor's instruction is not assumed).
+constexpr std::size_t bits_in_16(unsigned mask) {
+  mask = mask - ((mask >> 1) & 0x5555u);
+  mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+  mask = (mask + (mask >> 4)) & 0x0F0Fu;
+  return (mask + (mask >> 8)) & 0x1Fu;
+}
+static_assert(bits_in_16(0xFFFFu) == 16 && bits_in_16(0x8421u) == 4 && bits_in_16(0) == 0);
+
+// What a run of whole characters gives: its bytes and cp932 length.
+struct Run {
+  std::size_t bytes = 0, length = 0;
+};
+
+// The run from `i` of groups of 16 bytes that hold only ASCII and whole
+// three-byte characters of U+3000 to U+9FFF (leads E3h-E9h) and of the
+// full-width forms (see common_points_are_double), each group
+// taken up to the character that goes on past it, as long as the run
+// fits into `room` cp932 bytes: the bulk of a Japanese line, measured a
+// group at a time.  Each such character is three bytes and two in cp932,
+// a half-width kana one.
+Run utf8_common_run(const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
+  Run run;
+#if defined(__SSE2__)
+  if (!common_points_are_double()) return run;
+  while (i + 18 <= size) {
+    auto load = [&](std::size_t offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + offset)); };
+    __m128i here = load(0), next = load(1), after = load(2);
+    unsigned ascii = ~mask_of(here) & 0xFFFFu;
+    // The full-width forms are EFh BCh-BEh and a byte; the half-width
+    // kana among them EFh BDh A1h-BFh and EFh BEh 80h-9Fh, one cp932 byte.
+    __m128i forms = _mm_and_si128(bytes_equal(here, 0xEF), bytes_within(next, 0xBC, 0xBE));
+    __m128i kana = _mm_or_si128(_mm_and_si128(bytes_equal(next, 0xBD), bytes_within(after, 0xA1, 0xBF)),
+                                _mm_and_si128(bytes_equal(next, 0xBE), bytes_within(after, 0x80, 0x9F)));
+    unsigned lead = mask_of(_mm_or_si128(bytes_within(here, 0xE3, 0xE9), forms));
+    unsigned half_width = mask_of(_mm_and_si128(forms, kana));
+    unsigned continuation = mask_of(bytes_within(here, 0x80, 0xBF));
+    // The group less a lead in its last two bytes; in what is left every
+    // byte ASCII, a lead or one of the two continuations after a lead, and
+    // no other lead whose character goes on past it.
+    unsigned taken = lead & 0x8000u ? 15 : lead & 0x4000u ? 14 : 16;
+    unsigned within = (1u << taken) - 1;
+    lead &= within;
+    bool whole = ((ascii | lead | continuation) & within) == within && (lead >> (taken - 2)) == 0 &&
+                 (continuation & within) == ((lead << 1 | lead << 2) & within);
+    std::size_t length = taken - bits_in_16(lead) - bits_in_16(half_width & within);
+    if (!whole || run.length + length > room) break;
+    run.bytes += taken;
+    run.length += length;
+    i += taken;
+  }
+#else
+  (void)text, (void)i, (void)size, (void)room;
+#endif
+  return run;
+}
+
+// The same for eight UTF-16 units at a time: ASCII units, one cp932 byte
+// each, units of U+3000 to U+9FFF and the full-width forms, two each, and
+// the half-width kana, one each.
+Run utf16_common_run(bool big_endian, const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
+  Run run;
+#if defined(__SSE2__)
+  if (!common_points_are_double()) return run;
+  for (; i + 16 <= size; i += 16) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    if (big_endian) units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+    unsigned ascii = mask_of(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                             _mm_setzero_si128()));
+    __m128i top = _mm_srli_epi16(units, 12);
+    unsigned common = mask_of(_mm_and_si128(_mm_cmpgt_epi16(top, _mm_set1_epi16(2)), _mm_cmplt_epi16(top, _mm_set1_epi16(10))));
+    // The full-width forms, compared as signed numbers with the top bit
+    // turned over; the half-width kana among them.
+    __m128i flipped = _mm_xor_si128(units, _mm_set1_epi16(static_cast<short>(0x8000)));
+    auto above = [&](unsigned value) { return _mm_cmpgt_epi16(flipped, _mm_set1_epi16(static_cast<short>(value ^ 0x8000))); };
+    unsigned forms = mask_of(_mm_andnot_si128(above(0xFFBF), above(0xFEFF)));
+    unsigned half_width = mask_of(_mm_andnot_si128(above(0xFF9F), above(0xFF60)));
+    unsigned double_units = common | (forms & ~half_width);
+    std::size_t length = 8 + bits_in_16(double_units) / 2;
+    if ((ascii | common | forms) != 0xFFFFu || run.length + length > room) break;
+    run.bytes += 16;
+    run.length += length;
+  }
+#else
+  (void)big_endian, (void)text, (void)i, (void)size, (void)room;
+#endif
+  return run;
+}
+
+// The same for EUC-JP in groups of 16 bytes of ASCII and the bytes A1h-FEh
+// of JIS X 0208 pairs, when each pair gives two cp932 bytes: such a group
+// is as long in cp932 as in its bytes (a pair byte alone is one '?'), and
+// it is taken up to a pair that goes on past it, which a run of pair
+// bytes of odd length at its end begins.
+Run euc_jp_common_run(const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
+  Run run;
+#if defined(__SSE2__)
+  if (!jis_x0208_pairs_are_double()) return run;
+  while (i + 16 <= size) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    unsigned ascii = ~mask_of(here) & 0xFFFFu;
+    unsigned pair = mask_of(bytes_within(here, 0xA1, 0xFE));
+    auto trailing = static_cast<unsigned>(std::countl_one(static_cast<std::uint16_t>(pair)));
+    std::size_t taken = 16 - (trailing & 1);
+    if ((ascii | pair) != 0xFFFFu || run.length + taken > room) break;
+    run.bytes += taken;
+    run.length += taken;
+    i += taken;
+  }
+#else
+  (void)text, (void)i, (void)size, (void)room;
+#endif
+  return run;
+}
+
+// ISO-2022-JP's double-byte text in groups of 16 graphic bytes, eight
+// JIS X 0208 pairs of two cp932 bytes each, from `i` at a pair.
+Run jis_pairs_run(const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
+  Run run;
+#if defined(__SSE2__)
+  if (!jis_x0208_pairs_are_double()) return run;
+  for (; i + 16 <= size && run.length + 16 <= room; i += 16) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    if (mask_of(bytes_within(here, 0x21, 0x7E)) != 0xFFFFu) break;
+    run.bytes += 16;
+    run.length += 16;
+  }
+#else
+  (void)text, (void)i, (void)size, (void)room;
+#endif
+  return run;
+}
+
 }  // namespace
 
 // The prefix in one encoding, with the runs its text is mostly made of
@@ -304,7 +546,21 @@ Cp932Prefix prefix_in(const unsigned char* text, std::size_t i, std::size_t size
     if constexpr (is_utf16(encoding)) return utf16_character(encoding == LogEncoding::utf16be, text, at, size, single);
   };
   std::size_t length = 0;
+  // The groups of common characters are tried again only after the
+  // characters of a group that was not one were taken one by one.
+  std::size_t next_group = i;
   while (i < size) {
+    if constexpr (encoding == LogEncoding::utf8 || is_utf16(encoding) || encoding == LogEncoding::euc_jp) {
+      if (i >= next_group) {
+        Run run = encoding == LogEncoding::utf8     ? utf8_common_run(text, i, size, limit - length)
+                  : encoding == LogEncoding::euc_jp ? euc_jp_common_run(text, i, size, limit - length)
+                                                    : utf16_common_run(encoding == LogEncoding::utf16be, text, i, size, limit - length);
+        i += run.bytes;
+        length += run.length;
+        next_group = i + 16;
+        if (i >= size) break;
+      }
+    }
     if constexpr (!is_utf16(encoding)) {
       if (text[i] < 0x80) {
         std::size_t taken = std::min(ascii_run_end(text, i + 1, size) - i, limit - length);
@@ -316,8 +572,7 @@ Cp932Prefix prefix_in(const unsigned char* text, std::size_t i, std::size_t size
     }
     if constexpr (encoding == LogEncoding::euc_jp) {
       // JIS X 0208 pairs, when each gives two bytes, as they come.
-      static const bool pairs_of_two = !has_single_byte_entry(jis_x0208_table(), 94 * 94);
-      while (pairs_of_two && i + 1 < size && length + 2 <= limit && is_pair_byte(text[i]) && is_pair_byte(text[i + 1])) {
+      while (jis_x0208_pairs_are_double() && i + 1 < size && length + 2 <= limit && is_pair_byte(text[i]) && is_pair_byte(text[i + 1])) {
         i += 2;
         length += 2;
       }
@@ -357,7 +612,21 @@ Cp932Prefix prefix_in_jis(LogDecoderState state, const unsigned char* text, std:
                                            : LogDecoderState::JisMode::kana;
   };
   std::size_t i = 0, length = 0;
+  std::size_t next_group = 0;  // as in prefix_in
   while (i < size) {
+    if (!state.shifted_out && (state.jis_mode == LogDecoderState::JisMode::ascii ||
+                               state.jis_mode == LogDecoderState::JisMode::roman)) {
+      std::size_t taken = std::min(iso2022_plain_run_end(text, i, size) - i, limit - length);
+      i += taken;
+      length += taken;
+      if (i >= size) break;
+    } else if (!state.shifted_out && state.jis_mode == LogDecoderState::JisMode::kanji && i >= next_group) {
+      Run run = jis_pairs_run(text, i, size, limit - length);
+      i += run.bytes;
+      length += run.length;
+      next_group = i + 16;
+      if (i >= size) break;
+    }
     Character character = character_at(i);
     if (length + character.length > limit) return {i, length, character.bytes, character.length};
     if (character.length == 0) apply(i);

@@ -24,8 +24,9 @@ std::optional<std::pair<unsigned char, unsigned char>> jis_pair(unsigned char le
 
 // The sign's characters in the encoding, as units; false for one it
 // lacks.  In ISO-2022-JP a change of the set between two characters is a
-// designation, after which the sign's units begin anew.
-bool encoded_units(LogEncoding encoding, std::string_view sign, std::u16string& units) {
+// designation, after which the sign's units begin anew, the last unit
+// before it kept in `before`.
+bool encoded_units(LogEncoding encoding, std::string_view sign, std::u16string& units, int& before) {
   enum class Set { none, ascii, kana, kanji } set = Set::none;
   for (std::size_t i = 0; i < sign.size();) {
     auto byte = static_cast<unsigned char>(sign[i]);
@@ -33,7 +34,10 @@ bool encoded_units(LogEncoding encoding, std::string_view sign, std::u16string& 
     std::string_view character = sign.substr(i, pair ? 2 : 1);
     i += character.size();
     Set character_set = byte < 0x80 ? Set::ascii : pair ? Set::kanji : Set::kana;
-    if (encoding == LogEncoding::iso2022jp && set != Set::none && character_set != set) units.clear();
+    if (encoding == LogEncoding::iso2022jp && set != Set::none && character_set != set) {
+      before = units.back();
+      units.clear();
+    }
     set = character_set;
     if (byte < 0x80 || encoding == LogEncoding::cp932) {
       for (char part : character) units.push_back(static_cast<unsigned char>(part));
@@ -65,6 +69,7 @@ bool encoded_units(LogEncoding encoding, std::string_view sign, std::u16string& 
 
 std::optional<LogSign> log_sign_in(LogEncoding encoding, std::string_view sign) {
   std::u16string units;
-  if (!encoded_units(encoding, sign, units)) return std::nullopt;
-  return LogSign{units[0], units.size() > 1 ? static_cast<int>(units[1]) : -1};
+  int before = -1;
+  if (!encoded_units(encoding, sign, units, before)) return std::nullopt;
+  return LogSign{units[0], units.size() > 1 ? static_cast<int>(units[1]) : -1, before};
 }

@@ -15,9 +15,11 @@
 #include "support/iconv_text.h"
 #include "support/console_capture.h"
 #include "support/log_conversions.h"
+#include "support/log_mappings.h"
 #include "support/viewer_fixture.h"
 #include "support/temporary_directory.h"
 #include "reply/reply_target.h"
+#include "viewer/location.h"
 #include "viewer/log_index.h"
 #include "log/log_reader.h"
 #include "viewer/viewer_state.h"
@@ -153,28 +155,32 @@ TEST(DecodedLog, IsIndexedAsTheCp932Log) {
   console_output_of([&] { index_log(expected, expected_reply); });
   const std::string expected_forum(expected_reply.reply_forum.view());
   const std::int16_t expected_conference = expected_reply.conference_number;
-  for (const Conversion& conversion : conversions) {
-    SCOPED_TRACE(conversion.name);
-    directory.write_file("converted.log", conversion.convert(log));
-    ReplyTarget reply;
-    ViewerState viewer;
-    const std::string path = (directory.directory() / "converted.log").string();
-    if (conversion.told) {
-      open_test_log(viewer, path);
-    } else {
-      ASSERT_TRUE(viewer.log.open(path.c_str(), {false, conversion.encoding}));
-    }
-    ASSERT_EQ(viewer.log.encoding(), conversion.encoding);
-    console_output_of([&] { index_log(viewer, reply); });
-    ASSERT_EQ(viewer.page_count, expected.page_count);
-    EXPECT_EQ(reply.reply_forum.view(), expected_forum);
-    EXPECT_EQ(reply.conference_number, expected_conference);
-    for (int page = 1; page <= expected.page_count; ++page) {
-      ASSERT_EQ(viewer.page_locations[page].view(), expected.page_locations[page].view()) << "page " << page;
-      expected.log.seek(expected.page_offsets[page]);
-      viewer.log.seek(viewer.page_offsets[page]);
-      for (int read = 0; read < reads_per_page; ++read) {
-        ASSERT_EQ(next_read(viewer.log), next_read(expected.log)) << "page " << page << ", read " << read;
+  // Every way of mapping the blocks (UTF-16's has a way of its own).
+  for (LogReader::Mapping mapping : log_mappings) {
+    for (const Conversion& conversion : conversions) {
+      SCOPED_TRACE(std::string(conversion.name) + ", mapped " + log_mapping_name(mapping));
+      LogMappingLimit limit(mapping);
+      directory.write_file("converted.log", conversion.convert(log));
+      ReplyTarget reply;
+      ViewerState viewer;
+      const std::string path = (directory.directory() / "converted.log").string();
+      if (conversion.told) {
+        open_test_log(viewer, path);
+      } else {
+        ASSERT_TRUE(viewer.log.open(path.c_str(), {false, conversion.encoding}));
+      }
+      ASSERT_EQ(viewer.log.encoding(), conversion.encoding);
+      console_output_of([&] { index_log(viewer, reply); });
+      ASSERT_EQ(viewer.page_count, expected.page_count);
+      EXPECT_EQ(reply.reply_forum.view(), expected_forum);
+      EXPECT_EQ(reply.conference_number, expected_conference);
+      for (int page = 1; page <= expected.page_count; ++page) {
+        ASSERT_EQ(viewer.page_locations[page].view(), expected.page_locations[page].view()) << "page " << page;
+        expected.log.seek(expected.page_offsets[page]);
+        viewer.log.seek(viewer.page_offsets[page]);
+        for (int read = 0; read < reads_per_page; ++read) {
+          ASSERT_EQ(next_read(viewer.log), next_read(expected.log)) << "page " << page << ", read " << read;
+        }
       }
     }
   }
@@ -194,6 +200,38 @@ TEST(DecodedLog, EscapeSequencesAloneBetweenCharactersAreCrossed) {
   ASSERT_TRUE(plain.open((directory.directory() / "cp932.log").c_str(), {false, LogEncoding::cp932}));
   ASSERT_TRUE(decoded.open((directory.directory() / "jis.log").c_str(), {false, LogEncoding::iso2022jp}));
   expect_same_reading(plain, decoded, 5);
+}
+
+TEST(DecodedLog, AJisSignWithADesignationInsideIsMarkedOnlyAfterItsByteBefore) {
+  // The sign :受 is 受 after a designation in ISO-2022-JP; a 受 of message
+  // text, without ':' and escape sequences before it, is no mark.
+  struct Case {
+    const char* line;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"1:\x1B$B<u?.\x1B(B", true},           // 1:受信
+      {"1:\x1B(J\x1B$B<u?.\x1B(B", true},    // two designations between
+      {"1:\x0E\x0F\x1B$B<u?.\x1B(B", true},  // shifts too
+      {"\x1B$B<u?.\x1B(B", false},             // 受信
+      {"1;\x1B$B<u?.\x1B(B", false},           // 1;受信
+      {"\x1B$B!'<u?.\x1B(B", false},           // ：受信, the full-width colon
+      {"1:<u", false},                          // ASCII text
+      {"\x1B$BHV9f\x1B(B", true},              // 番号: a sign without one inside
+  };
+  TemporaryDirectory directory;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.line);
+    directory.write_file("jis.log", std::string("x\r\n") + test.line + "\r\nend\r\n");
+    LogReader reader;
+    ASSERT_TRUE(reader.open((directory.directory() / "jis.log").c_str(), {false, LogEncoding::iso2022jp}));
+    reader.set_signs(location_marker_signs());
+    LogReader::ReadRun run = reader.take_reads(10);
+    EXPECT_EQ(run.marked, test.marked);
+    if (test.marked) {
+      EXPECT_EQ(run.taken, 2);
+    }
+  }
 }
 
 }  // namespace

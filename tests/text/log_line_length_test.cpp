@@ -26,6 +26,21 @@ std::size_t decoded_length(LogEncoding encoding, LogDecoderState state, const st
   return length;
 }
 
+// Where the decoder's steps over the line begin and end.
+std::vector<bool> step_boundaries(LogEncoding encoding, LogDecoderState state, const std::string& line) {
+  std::vector<bool> boundaries(line.size() + 1);
+  std::size_t used = 0;
+  char output[log_decoder_max_output];
+  boundaries[0] = true;
+  while (used < line.size()) {
+    LogDecodeStep step = decode_log_step(encoding, state, std::string_view(line).substr(used), true, output);
+    if (step.consumed == 0) break;
+    used += step.consumed;
+    boundaries[used] = true;
+  }
+  return boundaries;
+}
+
 LogDecoderState decoded_state(LogDecoderState state, const std::string& bytes) {
   std::size_t used = 0;
   char output[log_decoder_max_output];
@@ -71,6 +86,29 @@ std::vector<PieceCase> piece_cases() {
        {"a", " ", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xEF\xBD\x9E", "\xEF\xBD\xB1", "\xEF\xBD\xA0", "\xEF\xBE\x9F",
         "\xEF\xBE\xA0", "\xEF\xBC\xA5", "\xE2\x80\xBE", "\xE2\x80\xBD", "\xE2\x91\xA0", "\x80", "\xBF",
         "\xE3\x81", "\xE3", "\xEF\xBD", "\xEF\xBB\xBF"}},
+      // Mostly kana, kanji and ASCII, which are measured a group of 16
+      // bytes at a time, the ends of that range (U+3000, U+9FFF) and the
+      // characters just outside it, a half-width kana and ill-formed bytes
+      // among them, so that groups end at every place of a character.
+      {LogEncoding::utf8,
+       {"a", "\xE3\x81\x82", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xE6\xBC\xA2", "\xE3\x80\x80", "\xE9\xBF\xBF",
+        "\xE2\xBF\xBF", "\xEA\x80\x80", "\xEF\xBD\xB1", "\xE3\x81", "\x80", "\xC2\xA5",
+        // the full-width forms and half-width kana at their ends
+        "\xEF\xBC\x80", "\xEF\xBC\x88", "\xEF\xBD\xA0", "\xEF\xBD\xA1", "\xEF\xBE\x9F", "\xEF\xBE\xA0",
+        "\xEF\xBE\xBF", "\xEF\xBF\x80", "\xEF\xBB\xBF", "\xEF\xBD"}},
+      {LogEncoding::utf16le,
+       {"a\0"s, "\x42\x30"s, "\x42\x30"s, "\x22\x6F"s, "\x22\x6F"s, "\x00\x30"s, "\xFF\x9F"s, "\xFF\x2F"s,
+        "\x00\xA0"s, "\x71\xFF"s, "\x80\0"s, "\x3D\xD8\x00\xDE"s, "\x3D\xD8"s, "x"s,
+        // the full-width forms and half-width kana at their ends
+        "\x00\xFF"s, "\x60\xFF"s, "\x61\xFF"s, "\x9F\xFF"s, "\xA0\xFF"s, "\xBF\xFF"s, "\xC0\xFF"s, "\xFF\xFE"s}},
+      {LogEncoding::utf16be,
+       {"\0a"s, "\x30\x42"s, "\x30\x42"s, "\x6F\x22"s, "\x6F\x22"s, "\x30\x00"s, "\x9F\xFF"s, "\x2F\xFF"s,
+        "\xA0\x00"s, "\xFF\x71"s, "\0\x80"s, "\xD8\x3D\xDE\x00"s, "x"s}},
+      // Mostly JIS X 0208 pairs and ASCII, measured 16 bytes at a time,
+      // with pair bytes alone, kana and JIS X 0212 among them.
+      {LogEncoding::euc_jp,
+       {"a", "\xA4\xA2", "\xA4\xA2", "\xB4\xC1", "\xB4\xC1", "\xA1\xA1", "\xFE\xFE", "\xA4", "\xFE", "\x8E\xB1",
+        "\x8F\xA2\xAF", "\x80"}},
       {LogEncoding::euc_jp,
        {"a", " ", "\xA4\xA2", "\xB4\xC1", "\x8E\xB1", "\x8E\xE0", "\x8F\xA2\xAF", "\x8F\xA2", "\x8E", "\x8F",
         "\xA4", "\x80", "\xFF", "\xF5\xA1"}},
@@ -82,6 +120,10 @@ std::vector<PieceCase> piece_cases() {
       {LogEncoding::utf16be,
        {"\0a"s, "\0 "s, "\x30\x42"s, "\x6F\x22"s, "\xFF\x5E"s, "\xFF\x71"s, "\x20\x3E"s, "\0\xA5"s, "\0\x80"s,
         "\xD8\x3D\xDE\x00"s, "\xD8\x3D"s, "\xDE\x00"s, "\xFE\xFF"s, "\x4E\x0A"s, "x"s}},
+      // Mostly JIS X 0208 pairs, measured 16 bytes at a time in double-byte
+      // mode, a byte alone, blanks and designations among them.
+      {LogEncoding::iso2022jp,
+       {"$\"", "4A", "4A", "<u", "!!", "~~", "\x1B$B", "\x1B(B", "a", " ", "\x0E", "\x0F", "4"}},
       {LogEncoding::iso2022jp,
        {"a", " ", "\x1B$B", "\x1B$@", "\x1B(B", "\x1B(J", "\x1B(I", "\x0E", "\x0F", "$\"", "4A", "\x1B", "\x1B$",
         "\x1B(", "\x1B[31m", "\x80", "~", "!"}},
@@ -110,9 +152,13 @@ TEST(Cp932Prefix, IsWhereTheDecoderGivesTheLimit) {
         Cp932Prefix whole = cp932_prefix(test.encoding, state, line, 1000);
         ASSERT_EQ(whole.bytes, line.size()) << line;
         ASSERT_EQ(whole.length, length) << line;
+        std::vector<bool> boundaries = step_boundaries(test.encoding, state, line);
         for (std::size_t limit : {0, 1, 40, 87, 88}) {
           Cp932Prefix prefix = cp932_prefix(test.encoding, state, line, limit);
           ASSERT_LE(prefix.length, limit) << line;
+          // It ends where a step of the decoder does, as does the next character.
+          ASSERT_TRUE(boundaries[prefix.bytes]) << line;
+          ASSERT_TRUE(boundaries[std::min(prefix.bytes + prefix.next_bytes, line.size())]) << line;
           ASSERT_EQ(decoded_length(test.encoding, state, line.substr(0, prefix.bytes)), prefix.length) << line;
           if (prefix.bytes == line.size()) continue;
           // The next character is whole and would not fit.
@@ -124,6 +170,14 @@ TEST(Cp932Prefix, IsWhereTheDecoderGivesTheLimit) {
       }
     }
   }
+}
+
+bool processor_has_avx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
 }
 
 TEST(Cp932Shrinks, BoundTheLengthAndAreItForKanaKanjiAndJisText) {
@@ -141,6 +195,12 @@ TEST(Cp932Shrinks, BoundTheLengthAndAreItForKanaKanjiAndJisText) {
       std::string block = line + std::string(64, '\0');
       std::vector<std::uint64_t> map((line.size() + 63) / 64 + 1);
       map_cp932_shrinks(test.encoding, block.data(), line.size(), map.data());
+      if (processor_has_avx2()) {
+        // The same map with AVX2.
+        std::vector<std::uint64_t> wide(map.size());
+        map_cp932_shrinks(test.encoding, block.data(), line.size(), wide.data(), true);
+        ASSERT_EQ(wide, map) << line;
+      }
       std::size_t bits = 0;
       for (std::uint64_t word : map) bits += static_cast<std::size_t>(std::popcount(word));
       std::size_t length = decoded_length(test.encoding, {}, line);

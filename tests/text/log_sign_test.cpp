@@ -24,8 +24,9 @@ TEST(LogSign, IsTheSignsFirstUnitsInTheLogsEncoding) {
       {":受", cp932, LogSign{':', 0x8E}},
       {":受", utf8, LogSign{':', 0xE5}},
       {":受", euc_jp, LogSign{':', 0xBC}},
-      // A designation stands between ':' and 受: the kanji's pair.
-      {":受", iso2022jp, LogSign{'<', 'u'}},
+      // A designation stands between ':' and 受: the kanji's pair, which
+      // only escape sequences may part from the ':' before it.
+      {":受", iso2022jp, LogSign{'<', 'u', ':'}},
       {":受", utf16le, LogSign{':', 0x53D7}},
       {"番", cp932, LogSign{0x94, 0xD4}},
       {"番", utf8, LogSign{0xE7, 0x95}},
@@ -33,7 +34,7 @@ TEST(LogSign, IsTheSignsFirstUnitsInTheLogsEncoding) {
       {"番", iso2022jp, LogSign{'H', 'V'}},
       {"番", utf16be, LogSign{0x756A}},
       // After a kanji, ISO-2022-JP's designation of ASCII.
-      {"番)", iso2022jp, LogSign{')'}},
+      {"番)", iso2022jp, LogSign{')', -1, 'V'}},
       {"ｱ)", euc_jp, LogSign{0x8E, 0xB1}},
       {"ｱ", iso2022jp, LogSign{0x31}},
       {"ｱ", utf16le, LogSign{0xFF71}},
@@ -48,6 +49,7 @@ TEST(LogSign, IsTheSignsFirstUnitsInTheLogsEncoding) {
     if (!sign) continue;
     EXPECT_EQ(sign->first, c.expected->first) << c.sign << " in " << log_encoding_name(c.encoding);
     EXPECT_EQ(sign->second, c.expected->second) << c.sign << " in " << log_encoding_name(c.encoding);
+    EXPECT_EQ(sign->before, c.expected->before) << c.sign << " in " << log_encoding_name(c.encoding);
   }
 }
 
