@@ -61,7 +61,8 @@ inline void append_text_line(std::string& out, Random& random, std::size_t longe
   out.append("\r\n");
 }
 
-inline void append_message(std::string& out, Random& random, int& number) {
+// A message's header line, numbered on from `number`.
+inline void append_message_header(std::string& out, Random& random, int& number) {
   char header[160];
   ++number;
   std::snprintf(header, sizeof header, "%05d/%05d QZX%05u  %-12s %-22s (95/09/%02u %02u:%02u)", number,
@@ -71,6 +72,10 @@ inline void append_message(std::string& out, Random& random, int& number) {
                 static_cast<unsigned>(random.below(60)));
   out.append(header);
   out.append("\r\n");
+}
+
+inline void append_message(std::string& out, Random& random, int& number) {
+  append_message_header(out, random, number);
   std::size_t lines = 3 + random.below(25);
   for (std::size_t i = 0; i < lines; ++i) {
     if (random.below(12) == 0) {
@@ -146,15 +151,7 @@ inline void append_paragraph_line(std::string& out, Random& random) {
 }
 
 inline void append_pasted_message(std::string& out, Random& random, int& number) {
-  char header[160];
-  ++number;
-  std::snprintf(header, sizeof header, "%05d/%05d QZX%05u  %-12s %-22s (95/09/%02u %02u:%02u)", number,
-                std::max(1, number - 3), static_cast<unsigned>(random.below(99999)),
-                std::string(random.pick(names)).c_str(), std::string(random.pick(titles)).c_str(),
-                static_cast<unsigned>(1 + random.below(30)), static_cast<unsigned>(random.below(24)),
-                static_cast<unsigned>(random.below(60)));
-  out.append(header);
-  out.append("\r\n");
+  append_message_header(out, random, number);
   std::size_t lines = 10 + random.below(20);
   for (std::size_t i = 0; i < lines; ++i) {
     if (random.below(3) == 0) {
