@@ -38,70 +38,20 @@
 #include "viewer/page_display.h"
 #include "viewer/viewer_state.h"
 
+#include "child_run.h"
 #include "log_generator.h"
 #include "support/log_conversions.h"
 
 namespace fs = std::filesystem;
 using bench_log::generate_log;
 using bench_log::location_markers;
+using bench_run::ChildRun;
+using bench_run::median;
+using bench_run::run_child;
 
 namespace {
 
 // --- measuring ------------------------------------------------------------
-
-struct ChildRun {
-  double seconds = 0;
-  long max_rss_kib = 0;
-  int status = -1;
-  std::string output;
-};
-
-// Runs a program with standard output to a pipe (kept) or /dev/null, and
-// standard input from `input`, under the locale `locale` (LC_ALL).
-ChildRun run_child(const std::vector<std::string>& arguments, const std::string& input, bool keep_output,
-                   const char* locale, const fs::path& directory = {}) {
-  int in_pipe[2], out_pipe[2];
-  if (pipe(in_pipe) || pipe(out_pipe)) std::exit(1);
-  double start = monotonic_seconds();
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(in_pipe[0], 0);
-    if (keep_output) {
-      dup2(out_pipe[1], 1);
-    } else {
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-    }
-    int null_err = open("/dev/null", O_WRONLY);
-    dup2(null_err, 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
-    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    std::vector<std::string> copies = arguments;
-    for (auto& text : copies) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    setenv("LC_ALL", locale, 1);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  if (write(in_pipe[1], input.data(), input.size()) < 0) {
-  }
-  close(in_pipe[1]);
-  ChildRun result;
-  char block[4096];
-  ssize_t count;
-  while ((count = read(out_pipe[0], block, sizeof block)) > 0) result.output.append(block, static_cast<std::size_t>(count));
-  close(out_pipe[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  result.seconds = monotonic_seconds() - start;
-  result.max_rss_kib = usage.ru_maxrss;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 // Standard output to /dev/null while `work` runs in this process.
 template <typename Work>
@@ -140,11 +90,6 @@ double time_index_pass(const fs::path& log_path, const char* locale, std::int16_
   auto viewer = std::make_unique<ViewerState>();
   if (!viewer->log.open(log_path.c_str())) std::exit(1);
   return time_index_pass(*viewer, locale, pages);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 struct Figures {

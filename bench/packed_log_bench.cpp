@@ -21,65 +21,20 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "log_generator.h"
 
 namespace fs = std::filesystem;
 
+using bench_run::ChildRun;
+using bench_run::median;
+
 namespace {
 
-struct ChildRun {
-  double seconds = 0;
-  long max_rss_kib = 0;
-  int status = -1;
-};
-
-double monotonic_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Runs a program in `directory` with standard input from `input` and the
-// other streams to /dev/null.
+// Runs a program in `directory` (its TMPDIR too) with standard input from
+// `input` and the other streams to /dev/null, in the C locale.
 ChildRun run_child(const std::vector<std::string>& arguments, const std::string& input, const fs::path& directory) {
-  int in_pipe[2];
-  if (pipe(in_pipe)) std::exit(1);
-  double start = monotonic_seconds();
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(in_pipe[0], 0);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    close(in_pipe[0]);
-    close(in_pipe[1]);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (auto& text : copies) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    setenv("LC_ALL", "C", 1);
-    setenv("TMPDIR", directory.c_str(), 1);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  if (write(in_pipe[1], input.data(), input.size()) < 0) {
-  }
-  close(in_pipe[1]);
-  ChildRun result;
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  result.seconds = monotonic_seconds() - start;
-  result.max_rss_kib = usage.ru_maxrss;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return bench_run::run_child(arguments, input, false, "C", directory);
 }
 
 }  // namespace
