@@ -503,10 +503,47 @@ Run utf8_common_run(const unsigned char* text, std::size_t i, std::size_t size, 
 // The same for eight UTF-16 units at a time: ASCII units, one cp932 byte
 // each, units of U+3000 to U+9FFF and the full-width forms, two each, and
 // the half-width kana, one each.
+#if defined(__x86_64__) || defined(__i386__)
+// The same sixteen units at a time with AVX2; the groups of eight go on
+// where a group of sixteen does not fit.
+__attribute__((target("avx2,popcnt"))) Run utf16_common_run_avx2(bool big_endian, const unsigned char* text, std::size_t i,
+                                                                  std::size_t size, std::size_t room) {
+  Run run;
+  for (; i + 32 <= size; i += 32) {
+    __m256i units = load_256(text + i);
+    if (big_endian) units = _mm256_or_si256(_mm256_slli_epi16(units, 8), _mm256_srli_epi16(units, 8));
+    auto ascii = static_cast<std::uint32_t>(
+        mask_256(_mm256_cmpeq_epi16(_mm256_and_si256(units, _mm256_set1_epi16(static_cast<short>(0xFF80))), _mm256_setzero_si256())));
+    __m256i top = _mm256_srli_epi16(units, 12);
+    auto common = static_cast<std::uint32_t>(mask_256(
+        _mm256_and_si256(_mm256_cmpgt_epi16(top, _mm256_set1_epi16(2)), _mm256_cmpgt_epi16(_mm256_set1_epi16(10), top))));
+    __m256i flipped = _mm256_xor_si256(units, _mm256_set1_epi16(static_cast<short>(0x8000)));
+    auto above = [&](unsigned value) __attribute__((target("avx2"))) {
+      return _mm256_cmpgt_epi16(flipped, _mm256_set1_epi16(static_cast<short>(value ^ 0x8000)));
+    };
+    auto forms = static_cast<std::uint32_t>(mask_256(_mm256_andnot_si256(above(0xFFBF), above(0xFEFF))));
+    auto half_width = static_cast<std::uint32_t>(mask_256(_mm256_andnot_si256(above(0xFF9F), above(0xFF60))));
+    std::uint32_t double_units = common | (forms & ~half_width);
+    std::size_t length = 16 + static_cast<std::size_t>(std::popcount(double_units)) / 2;
+    if ((ascii | common | forms) != ~std::uint32_t{0} || run.length + length > room) break;
+    run.bytes += 32;
+    run.length += length;
+  }
+  return run;
+}
+#endif
+
 Run utf16_common_run(bool big_endian, const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
   Run run;
 #if defined(__SSE2__)
   if (!common_points_are_double()) return run;
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  if (avx2) {
+    run = utf16_common_run_avx2(big_endian, text, i, size, room);
+    i += run.bytes;
+  }
+#endif
   for (; i + 16 <= size; i += 16) {
     __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
     if (big_endian) units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
