@@ -421,10 +421,53 @@ struct Run {
 // fits into `room` cp932 bytes: the bulk of a Japanese line, measured a
 // group at a time.  Each such character is three bytes and two in cp932,
 // a half-width kana one.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) inline __m256i within_256(__m256i bytes, unsigned char low, unsigned char high) {
+  __m256i above = _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, _mm256_set1_epi8(static_cast<char>(low))), bytes);
+  return _mm256_and_si256(above, _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(static_cast<char>(high))), bytes));
+}
+
+// The same 32 bytes at a time with AVX2, which halves the groups of a long
+// line of kanji; the groups of 16 go on where a group of 32 does not fit.
+__attribute__((target("avx2,popcnt"))) Run utf8_common_run_avx2(const unsigned char* text, std::size_t i, std::size_t size,
+                                                                 std::size_t room) {
+  Run run;
+  while (i + 34 <= size) {
+    __m256i here = load_256(text + i), next = load_256(text + i + 1), after = load_256(text + i + 2);
+    auto ascii = static_cast<std::uint32_t>(~mask_256(here));
+    __m256i forms = _mm256_and_si256(equal_256(here, 0xEF), within_256(next, 0xBC, 0xBE));
+    __m256i kana = _mm256_or_si256(_mm256_and_si256(equal_256(next, 0xBD), within_256(after, 0xA1, 0xBF)),
+                                   _mm256_and_si256(equal_256(next, 0xBE), within_256(after, 0x80, 0x9F)));
+    auto lead = static_cast<std::uint32_t>(mask_256(_mm256_or_si256(within_256(here, 0xE3, 0xE9), forms)));
+    auto half_width = static_cast<std::uint32_t>(mask_256(_mm256_and_si256(forms, kana)));
+    auto continuation = static_cast<std::uint32_t>(mask_256(within_256(here, 0x80, 0xBF)));
+    unsigned taken = lead & 0x80000000u ? 31 : lead & 0x40000000u ? 30 : 32;
+    std::uint32_t within = taken == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << taken) - 1;
+    lead &= within;
+    bool whole = ((ascii | lead | continuation) & within) == within && (lead >> (taken - 2)) == 0 &&
+                 (continuation & within) == ((lead << 1 | lead << 2) & within);
+    std::size_t length = taken - static_cast<std::size_t>(std::popcount(lead)) -
+                         static_cast<std::size_t>(std::popcount(half_width & within));
+    if (!whole || run.length + length > room) break;
+    run.bytes += taken;
+    run.length += length;
+    i += taken;
+  }
+  return run;
+}
+#endif
+
 Run utf8_common_run(const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
   Run run;
 #if defined(__SSE2__)
   if (!common_points_are_double()) return run;
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  if (avx2) {
+    run = utf8_common_run_avx2(text, i, size, room);
+    i += run.bytes;
+  }
+#endif
   while (i + 18 <= size) {
     auto load = [&](std::size_t offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + offset)); };
     __m128i here = load(0), next = load(1), after = load(2);
@@ -460,10 +503,47 @@ Run utf8_common_run(const unsigned char* text, std::size_t i, std::size_t size, 
 // The same for eight UTF-16 units at a time: ASCII units, one cp932 byte
 // each, units of U+3000 to U+9FFF and the full-width forms, two each, and
 // the half-width kana, one each.
+#if defined(__x86_64__) || defined(__i386__)
+// The same sixteen units at a time with AVX2; the groups of eight go on
+// where a group of sixteen does not fit.
+__attribute__((target("avx2,popcnt"))) Run utf16_common_run_avx2(bool big_endian, const unsigned char* text, std::size_t i,
+                                                                  std::size_t size, std::size_t room) {
+  Run run;
+  for (; i + 32 <= size; i += 32) {
+    __m256i units = load_256(text + i);
+    if (big_endian) units = _mm256_or_si256(_mm256_slli_epi16(units, 8), _mm256_srli_epi16(units, 8));
+    auto ascii = static_cast<std::uint32_t>(
+        mask_256(_mm256_cmpeq_epi16(_mm256_and_si256(units, _mm256_set1_epi16(static_cast<short>(0xFF80))), _mm256_setzero_si256())));
+    __m256i top = _mm256_srli_epi16(units, 12);
+    auto common = static_cast<std::uint32_t>(mask_256(
+        _mm256_and_si256(_mm256_cmpgt_epi16(top, _mm256_set1_epi16(2)), _mm256_cmpgt_epi16(_mm256_set1_epi16(10), top))));
+    __m256i flipped = _mm256_xor_si256(units, _mm256_set1_epi16(static_cast<short>(0x8000)));
+    auto above = [&](unsigned value) __attribute__((target("avx2"))) {
+      return _mm256_cmpgt_epi16(flipped, _mm256_set1_epi16(static_cast<short>(value ^ 0x8000)));
+    };
+    auto forms = static_cast<std::uint32_t>(mask_256(_mm256_andnot_si256(above(0xFFBF), above(0xFEFF))));
+    auto half_width = static_cast<std::uint32_t>(mask_256(_mm256_andnot_si256(above(0xFF9F), above(0xFF60))));
+    std::uint32_t double_units = common | (forms & ~half_width);
+    std::size_t length = 16 + static_cast<std::size_t>(std::popcount(double_units)) / 2;
+    if ((ascii | common | forms) != ~std::uint32_t{0} || run.length + length > room) break;
+    run.bytes += 32;
+    run.length += length;
+  }
+  return run;
+}
+#endif
+
 Run utf16_common_run(bool big_endian, const unsigned char* text, std::size_t i, std::size_t size, std::size_t room) {
   Run run;
 #if defined(__SSE2__)
   if (!common_points_are_double()) return run;
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  if (avx2) {
+    run = utf16_common_run_avx2(big_endian, text, i, size, room);
+    i += run.bytes;
+  }
+#endif
   for (; i + 16 <= size; i += 16) {
     __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
     if (big_endian) units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
