@@ -297,6 +297,26 @@ std::size_t map_utf16_plain(const char* block, std::size_t length, bool big_endi
   return words * 64;
 }
 
+// One word of a UTF-16 block's map, as the vector loops find it: line
+// feeds, marks alone and the first units of mark pairs, 1Ah.
+struct UnitBits {
+  std::uint64_t feeds, starts, pairs, ends;
+};
+
+// Stores the word cut to the data (nothing for a last byte alone and the
+// padding after the data; a pair only where its second unit is data too).
+// Returns the offset of a 1Ah in it plus one, or 0 when it holds none.
+inline std::size_t store_unit_word(const UnitBits& bits, std::size_t word, std::size_t whole, std::uint64_t* feeds,
+                                   std::uint64_t* starts) {
+  std::size_t left = whole > word * 64 ? whole - word * 64 : 0;
+  std::uint64_t within = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+  std::uint64_t pair_within = left >= 66 ? ~std::uint64_t{0} : left >= 2 ? (std::uint64_t{1} << (left - 2)) - 1 : 0;
+  feeds[word] = bits.feeds & within;
+  starts[word] = (bits.starts & within) | (bits.pairs & pair_within);
+  if (!(bits.ends & within)) return 0;
+  return word * 64 + static_cast<std::size_t>(std::countr_zero(bits.ends & within)) + 1;
+}
+
 #if defined(__SSE2__)
 // The same eight units at a time.  A mark whose second unit would be the
 // last byte alone is not met (as in the plain form).
@@ -336,13 +356,8 @@ std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endia
       start_bits |= static_cast<std::uint64_t>(mask_of(alone) & 0x5555u) << shift;
       pair_bits |= static_cast<std::uint64_t>(mask_of(paired) & 0x5555u) << shift;
     }
-    // Nothing for a last byte alone and the padding after the data.
-    std::size_t left = whole > word * 64 ? whole - word * 64 : 0;
-    std::uint64_t within = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-    std::uint64_t pair_within = left >= 66 ? ~std::uint64_t{0} : left >= 2 ? (std::uint64_t{1} << (left - 2)) - 1 : 0;
-    feeds[word] = feed_bits & within;
-    starts[word] = (start_bits & within) | (pair_bits & pair_within);
-    if (end_bits & within) return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits & within));
+    const UnitBits bits{feed_bits, start_bits, pair_bits, end_bits};
+    if (std::size_t end = store_unit_word(bits, word, whole, feeds, starts)) return end - 1;
   }
   return words * 64;
 }
@@ -389,13 +404,8 @@ __attribute__((target("avx2"))) std::size_t map_utf16_avx2(const char* block, st
       start_bits |= (mask_256(found_alone) & 0x55555555u) << shift;
       pair_bits |= (mask_256(paired) & 0x55555555u) << shift;
     }
-    // Nothing for a last byte alone and the padding after the data.
-    std::size_t left = whole > word * 64 ? whole - word * 64 : 0;
-    std::uint64_t within = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-    std::uint64_t pair_within = left >= 66 ? ~std::uint64_t{0} : left >= 2 ? (std::uint64_t{1} << (left - 2)) - 1 : 0;
-    feeds[word] = feed_bits & within;
-    starts[word] = (start_bits & within) | (pair_bits & pair_within);
-    if (end_bits & within) return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits & within));
+    const UnitBits bits{feed_bits, start_bits, pair_bits, end_bits};
+    if (std::size_t end = store_unit_word(bits, word, whole, feeds, starts)) return end - 1;
   }
   return words * 64;
 }
