@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -229,9 +230,26 @@ __attribute__((target("avx2"))) inline std::uint64_t mask_256(__m256i bytes) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes)));
 }
 
+// A UTF-8 log's bytes that are shorter in cp932 (see text/log_line_length.h):
+// the lead byte of a three-byte character whose every continuation is
+// well-formed (E1h-ECh, EEh, EFh), directly followed by two continuation
+// bytes.  Signed comparisons take each range in one step.
+__attribute__((target("avx2"))) inline __m256i signed_below_256(__m256i bytes, int value) {
+  return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(value)), bytes);
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t utf8_shrinks_256(__m256i here, __m256i next, __m256i after) {
+  auto below = signed_below_256;
+  __m256i continued = _mm256_and_si256(below(next, -64), below(after, -64));  // 80h-BFh
+  __m256i lead = _mm256_andnot_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8(static_cast<char>(0xED))),
+                                     _mm256_andnot_si256(below(here, -31), below(here, -16)));  // E1h-EFh
+  return mask_256(_mm256_and_si256(lead, continued));
+}
+
+template <bool utf8>
 __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::size_t words,
                                                      const MarkTables& tables, std::uint64_t* feeds,
-                                                     std::uint64_t* starts) {
+                                                     std::uint64_t* starts, std::uint64_t* shrinks) {
   const __m256i low_half = _mm256_set1_epi8(0x0F);
   const __m256i marks_only = _mm256_set1_epi8(static_cast<char>(all_mark_bits));
   const __m256i end_only = _mm256_set1_epi8(static_cast<char>(end_byte_bit));
@@ -244,9 +262,14 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
   for (std::size_t word = 0; word < words; ++word) {
     const char* bytes = block + word * 64;
     __m256i found[2];
+    std::uint64_t shrink_bits = 0;
     for (int part = 0; part < 2; ++part) {
       __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
       __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 1));
+      if constexpr (utf8) {
+        __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 2));
+        shrink_bits |= utf8_shrinks_256(here, next, after) << (32 * part);
+      }
       __m256i first = _mm256_and_si256(
           _mm256_shuffle_epi8(first_low, _mm256_and_si256(here, low_half)),
           _mm256_shuffle_epi8(first_high, _mm256_and_si256(_mm256_srli_epi16(here, 4), low_half)));
@@ -256,6 +279,7 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
       found[part] = _mm256_and_si256(first, second);
     }
     feeds[word] = mask_256(found[0]) | mask_256(found[1]) << 32;
+    if constexpr (utf8) shrinks[word] = shrink_bits;
     std::uint64_t none = mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[0], marks_only), zero)) |
                          mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[1], marks_only), zero)) << 32;
     starts[word] = ~none;
@@ -435,11 +459,20 @@ Mapping best_mapping() { return Mapping::plain; }
 
 // A block of a log in a byte encoding, the best way the processor and the
 // limit allow.
-std::size_t map_bytes(const char* block, std::size_t words, const MarkTables& tables,
-                      std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts) {
+// With AVX2, a UTF-8 log's map of shrinks is made in the same pass
+// (`shrinks_mapped` tells).
+std::size_t map_bytes(LogEncoding encoding, const char* block, std::size_t words, const MarkTables& tables,
+                      std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts,
+                      std::uint64_t* shrinks, bool& shrinks_mapped) {
+  shrinks_mapped = false;
   switch (LogReader::mapping_in_use()) {
 #if defined(__x86_64__) || defined(__i386__)
-    case Mapping::avx2: return map_avx2(block, words, tables, feeds, starts);
+    case Mapping::avx2:
+      if (encoding == LogEncoding::utf8) {
+        shrinks_mapped = true;
+        return map_avx2<true>(block, words, tables, feeds, starts, shrinks);
+      }
+      return map_avx2<false>(block, words, tables, feeds, starts, shrinks);
     case Mapping::ssse3: return map_ssse3(block, words, tables, feeds, starts);
 #endif
     default: return map_plain(block, words, marks, feeds, starts);
@@ -456,18 +489,24 @@ void LogReader::map_block() {
   // since reads end within the data.
   std::memset(block_ + block_length_, 0, block_padding);
   std::size_t end_byte;
+  bool shrinks_mapped = false;
   if (is_utf16(encoding_)) {
     end_byte = map_utf16(block_, block_length_, encoding_ == LogEncoding::utf16be, {marks_, mark_count_}, line_feeds_,
                          mark_starts_);
   } else {
-    end_byte = map_bytes(block_, (block_length_ + 63) / 64, tables_, {marks_, mark_count_}, line_feeds_, mark_starts_);
+    end_byte = map_bytes(encoding_, block_, (block_length_ + 63) / 64, tables_, {marks_, mark_count_}, line_feeds_,
+                         mark_starts_, shrinks_, shrinks_mapped);
   }
   if (end_byte < block_length_) {
     block_length_ = end_byte;
     data_end_ = block_start_ + static_cast<std::int64_t>(end_byte);
     end_in_block_ = true;
   }
-  if (cp932_shrinks_mapped(encoding_)) {
+  if (shrinks_mapped) {
+    // Nothing for the bytes after a 1Ah.
+    std::size_t last_word = block_length_ / 64;
+    if (block_length_ % 64 != 0) shrinks_[last_word] &= (std::uint64_t{1} << (block_length_ % 64)) - 1;
+  } else if (cp932_shrinks_mapped(encoding_)) {
     map_cp932_shrinks(encoding_, block_, block_length_, shrinks_, mapping_in_use() == Mapping::avx2);
   }
   if (encoding_ == LogEncoding::iso2022jp) drop_marks_without_byte_before();
@@ -640,7 +679,7 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("popcnt,bmi,bmi2"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
+__attribute__((target("popcnt,bmi,bmi2,lzcnt"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
   return cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true>(wanted, marked)
                                          : walk_mapped_reads<false>(wanted, marked);
 }
@@ -650,9 +689,20 @@ int LogReader::take_mapped_reads_generic(int wanted, bool& marked) {
                                          : walk_mapped_reads<false>(wanted, marked);
 }
 
+namespace {
+
+// The leading-zero count is told apart from the bit scan it replaces by
+// the extended processor flags (not every compiler's feature test knows it).
+bool processor_counts_leading_zeros() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 5)) != 0;
+}
+
+}  // namespace
+
 int LogReader::take_mapped_reads(int wanted, bool& marked) {
-  static const bool popcount =
-      __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  static const bool popcount = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
+                               __builtin_cpu_supports("bmi2") && processor_counts_leading_zeros();
   return popcount ? take_mapped_reads_popcount(wanted, marked) : take_mapped_reads_generic(wanted, marked);
 }
 #else

@@ -716,6 +716,124 @@ Cp932Prefix prefix_in_jis(LogDecoderState state, const unsigned char* text, std:
   return {i, length};
 }
 
+namespace {
+
+// Where the `rank`-th set bit of `bits` (from 0) is; `bits` has more.
+template <typename Count>
+unsigned set_bit_of_rank(std::uint64_t bits, unsigned rank, Count count_bits) {
+  for (unsigned byte = 0;; ++byte) {
+    auto group = static_cast<unsigned>((bits >> (8 * byte)) & 0xFF);
+    auto count = static_cast<unsigned>(count_bits(group));
+    if (rank < count) {
+      for (; rank > 0; --rank) group &= group - 1;
+      return 8 * byte + static_cast<unsigned>(std::countr_zero(group));
+    }
+    rank -= count;
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same by the processor's bit deposit, where that is fast: not on the
+// AMD processors before Zen 3, which take it step by step.
+__attribute__((target("bmi,bmi2"))) unsigned set_bit_of_rank_deposited(std::uint64_t bits, unsigned rank) {
+  return static_cast<unsigned>(_tzcnt_u64(_pdep_u64(std::uint64_t{1} << rank, bits)));
+}
+
+bool deposit_is_fast() {
+  static const bool fast = __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("amdfam15h") && !__builtin_cpu_is("amdfam17h");
+  return fast;
+}
+#endif
+
+// The bits of word `word` of a map for the bytes [from, to).
+std::uint64_t bits_within(std::uint64_t bits, std::size_t word, std::size_t from, std::size_t to) {
+  std::size_t base = word * 64;
+  if (from > base) bits &= ~std::uint64_t{0} << (from - base);
+  if (to < base + 64) bits &= (std::uint64_t{1} << (to - base)) - 1;
+  return bits;
+}
+
+// The common three-byte characters' leads among 32 bytes: E3h-E9h, and
+// EFh BCh or EFh BDh 80h-A0h (U+3000 to U+9FFF, U+FF00 to U+FF60).  And
+// in `wide` the bytes of 80h on.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) inline std::uint64_t utf8_common_leads_256(const unsigned char* at, std::uint64_t& wide) {
+  __m256i here = load_256(at), next = load_256(at + 1), after = load_256(at + 2);
+  __m256i forms = _mm256_and_si256(equal_256(here, 0xEF),
+                                   _mm256_or_si256(equal_256(next, 0xBC),
+                                                   _mm256_and_si256(equal_256(next, 0xBD), within_256(after, 0x80, 0xA0))));
+  wide = mask_256(here);
+  return mask_256(_mm256_or_si256(within_256(here, 0xE3, 0xE9), forms));
+}
+
+// Whether text[from, to) holds only ASCII and such characters, the leads
+// of three-byte characters being the bits of `shrinks` (each followed by
+// two continuation bytes).  A line starts at a character, so no lead
+// before it reaches into it.
+__attribute__((target("avx2"))) bool utf8_text_is_common(const unsigned char* text, const std::uint64_t* shrinks,
+                                                         std::size_t from, std::size_t to) {
+  std::uint64_t carried = 0;  // the continuations of a lead in the word before
+  for (std::size_t word = from / 64; word * 64 < to; ++word) {
+    std::uint64_t wide_low = 0, wide_high = 0;
+    std::uint64_t common = utf8_common_leads_256(text + word * 64, wide_low) |
+                           utf8_common_leads_256(text + word * 64 + 32, wide_high) << 32;
+    std::uint64_t leads = shrinks[word];
+    std::uint64_t covered = leads | leads << 1 | leads << 2 | carried;
+    carried = leads >> 63 | leads >> 62;
+    if (bits_within(((wide_low | wide_high << 32) & ~covered) | (leads & ~common), word, from, to) != 0) return false;
+  }
+  return true;
+}
+
+__attribute__((target("avx2,popcnt"))) bool utf8_prefix_on_map(const unsigned char* bytes, const std::uint64_t* shrinks,
+                                                               std::size_t from, std::size_t to, std::size_t limit,
+                                                               Cp932Prefix& prefix) {
+  // In such text each byte off the map is one cp932 byte: the cp932 byte
+  // past the limit is the (limit + 1)-th of them.
+  auto count_bits = [](std::uint64_t bits) __attribute__((target("popcnt"))) { return std::popcount(bits); };
+  std::size_t counted = 0, past = to;
+  for (std::size_t word = from / 64; word * 64 < to; ++word) {
+    std::uint64_t kept = bits_within(~shrinks[word], word, from, to);
+    auto here = static_cast<std::size_t>(count_bits(kept));
+    if (counted + here > limit) {
+      auto rank = static_cast<unsigned>(limit - counted);
+      past = word * 64 + (deposit_is_fast() ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
+      break;
+    }
+    counted += here;
+  }
+  if (past == to) {
+    if (!utf8_text_is_common(bytes, shrinks, from, to)) return false;
+    prefix = {to - from, counted};
+    return true;
+  }
+  // The character that byte belongs to, from its lead on, once the text
+  // up to its end is known to be such text.
+  if (!utf8_text_is_common(bytes, shrinks, from, std::min(to, past + 3))) return false;
+  std::size_t start = past;
+  while (start > from && is_continuation(bytes[start])) --start;
+  bool ascii = bytes[start] < 0x80;
+  std::size_t end = start + (ascii ? 1 : 3);
+  std::size_t before = ascii ? 0 : past - start - 1;  // its cp932 bytes before the one past
+  prefix = {start - from, limit - before, end - start, ascii ? 1u : 2u};
+  return true;
+}
+#endif
+
+}  // namespace
+
+bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
+                            std::size_t limit, Cp932Prefix& prefix) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  if (!avx2 || from >= to || !common_points_are_double()) return false;
+  return utf8_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, prefix);
+#else
+  (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)prefix;
+  return false;
+#endif
+}
+
 Cp932Prefix cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std::string_view line, std::size_t limit) {
   const auto* text = reinterpret_cast<const unsigned char*>(line.data());
   std::size_t start = 0;

@@ -172,6 +172,49 @@ TEST(Cp932Prefix, IsWhereTheDecoderGivesTheLimit) {
   }
 }
 
+TEST(Cp932Prefix, OnTheMapOfShrinksIsTheOneTheCharactersGive) {
+  // Lines of common characters, with the few others that the map cannot
+  // tell among them, at every place in a word of the map.
+  const std::vector<std::string> common{"a", " ", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xE3\x80\x80", "\xE9\xBF\xBF",
+                                        "\xEF\xBC\x80", "\xEF\xBD\xA0"};
+  std::vector<std::vector<std::string>> piece_sets{common};
+  std::vector<std::string> mixed = common;
+  for (const char* other : {"\xEF\xBD\xA1", "\xEF\xBE\x9F", "\xE2\x80\xBE", "\xE2\x91\xA0", "\xEA\x80\x80",
+                            "\xC2\xA5", "\xE3\x81", "\x80", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF"}) {
+    mixed.push_back(other);
+  }
+  piece_sets.push_back(mixed);
+  for (const PieceCase& test : piece_cases()) {
+    if (test.encoding == LogEncoding::utf8) piece_sets.push_back(test.pieces);
+  }
+  std::size_t told = 0;
+  for (const std::vector<std::string>& pieces : piece_sets) {
+    for (const std::string& line : random_lines(pieces, 11)) {
+      for (std::size_t offset : {0, 1, 2, 63}) {
+        std::string block = std::string(offset, '\n') + line + std::string(128, '\0');
+        std::vector<std::uint64_t> map(block.size() / 64 + 1);
+        map_cp932_shrinks(LogEncoding::utf8, block.data(), offset + line.size(), map.data());
+        for (std::size_t limit : {0, 1, 40, 87, 88, 1000}) {
+          Cp932Prefix on_map{};
+          if (!utf8_prefix_by_shrinks(block.data(), map.data(), offset, offset + line.size(), limit, on_map)) continue;
+          ++told;
+          Cp932Prefix prefix = cp932_prefix(LogEncoding::utf8, {}, line, limit);
+          ASSERT_EQ(on_map.bytes, prefix.bytes) << testing::PrintToString(line) << " " << limit << " " << offset;
+          ASSERT_EQ(on_map.length, prefix.length) << line << " " << limit;
+          ASSERT_EQ(on_map.next_bytes, prefix.next_bytes) << line << " " << limit;
+          ASSERT_EQ(on_map.next_length, prefix.next_length) << line << " " << limit;
+        }
+      }
+    }
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  // Every line of common characters is told on the map, where AVX2 is.
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_GE(told, 4000u * 4 * 6);
+  }
+#endif
+}
+
 bool processor_has_avx2() {
 #if defined(__x86_64__) || defined(__i386__)
   return __builtin_cpu_supports("avx2");
