@@ -583,11 +583,13 @@ namespace {
 // line feed, for the read after it.
 __attribute__((always_inline)) inline std::size_t shrinks_through_first(std::uint64_t feeds, std::uint64_t shrinks,
                                                                         std::size_t& pending) {
-  std::uint64_t first_bit = feeds & (0 - feeds);
-  std::uint64_t upto_first = feeds != 0 ? shrinks & (first_bit | (first_bit - 1)) : shrinks;
+  // Words without a line feed come at random, so no step depends on it by
+  // a branch: the masks are all ones or all zeros.
+  std::uint64_t upto_first = shrinks & (feeds ^ (feeds - 1));  // all of them without a line feed
   std::size_t through_first = pending + static_cast<std::size_t>(std::popcount(upto_first));
-  std::uint64_t after_last = feeds != 0 ? shrinks & ~(~std::uint64_t{0} >> std::countl_zero(feeds)) : shrinks;
-  pending = (feeds != 0 ? 0 : pending) + static_cast<std::size_t>(std::popcount(after_last));
+  std::uint64_t has_line_feed = 0 - static_cast<std::uint64_t>(feeds != 0);
+  std::uint64_t through_last = (~std::uint64_t{0} >> (std::countl_zero(feeds) & 63)) & has_line_feed;
+  pending = (pending & ~has_line_feed) + static_cast<std::size_t>(std::popcount(shrinks & ~through_last));
   return through_first;
 }
 
