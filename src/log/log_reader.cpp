@@ -263,6 +263,7 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
     const char* bytes = block + word * 64;
     __m256i found[2];
     std::uint64_t shrink_bits = 0;
+#pragma GCC unroll 2
     for (int part = 0; part < 2; ++part) {
       __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
       __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 1));
