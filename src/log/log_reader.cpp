@@ -233,16 +233,25 @@ __attribute__((target("avx2"))) inline std::uint64_t mask_256(__m256i bytes) {
 // A UTF-8 log's bytes that are shorter in cp932 (see text/log_line_length.h):
 // the lead byte of a three-byte character whose every continuation is
 // well-formed (E1h-ECh, EEh, EFh), directly followed by two continuation
-// bytes.  Signed comparisons take each range in one step.
-__attribute__((target("avx2"))) inline __m256i signed_below_256(__m256i bytes, int value) {
-  return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(value)), bytes);
+// bytes.  The lead and the first continuation are looked up by the halves
+// of the bytes that the marks are looked up by; each entry is 80h or 0, so
+// that the byte's top bit is the answer.
+struct Utf8ShrinkTables {
+  __m256i lead_low, lead_high, continuation_high;
+};
+
+__attribute__((target("avx2"))) inline Utf8ShrinkTables utf8_shrink_tables() {
+  const char y = static_cast<char>(0x80);
+  return {_mm256_setr_epi8(0, y, y, y, y, y, y, y, y, y, y, y, y, 0, y, y, 0, y, y, y, y, y, y, y, y, y, y, y, y, 0, y, y),
+          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, y, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, y, 0),
+          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, y, y, y, y, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, y, y, y, y, 0, 0, 0, 0)};
 }
 
-__attribute__((target("avx2"))) inline std::uint64_t utf8_shrinks_256(__m256i here, __m256i next, __m256i after) {
-  auto below = signed_below_256;
-  __m256i continued = _mm256_and_si256(below(next, -64), below(after, -64));  // 80h-BFh
-  __m256i lead = _mm256_andnot_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8(static_cast<char>(0xED))),
-                                     _mm256_andnot_si256(below(here, -31), below(here, -16)));  // E1h-EFh
+__attribute__((target("avx2"))) inline std::uint64_t utf8_shrinks_256(const Utf8ShrinkTables& tables, __m256i here_low,
+                                                                      __m256i here_high, __m256i next_high, __m256i after) {
+  __m256i lead = _mm256_and_si256(_mm256_shuffle_epi8(tables.lead_low, here_low), _mm256_shuffle_epi8(tables.lead_high, here_high));
+  __m256i continued = _mm256_and_si256(_mm256_shuffle_epi8(tables.continuation_high, next_high),
+                                       _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), after));  // 80h-BFh
   return mask_256(_mm256_and_si256(lead, continued));
 }
 
@@ -259,6 +268,7 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
   const __m256i first_high = _mm256_load_si256(table(tables.first_high));
   const __m256i second_low = _mm256_load_si256(table(tables.second_low));
   const __m256i second_high = _mm256_load_si256(table(tables.second_high));
+  const Utf8ShrinkTables utf8_tables = utf8_shrink_tables();
   for (std::size_t word = 0; word < words; ++word) {
     const char* bytes = block + word * 64;
     __m256i found[2];
@@ -267,16 +277,14 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
     for (int part = 0; part < 2; ++part) {
       __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
       __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 1));
+      __m256i here_low = _mm256_and_si256(here, low_half), here_high = _mm256_and_si256(_mm256_srli_epi16(here, 4), low_half);
+      __m256i next_low = _mm256_and_si256(next, low_half), next_high = _mm256_and_si256(_mm256_srli_epi16(next, 4), low_half);
       if constexpr (utf8) {
         __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 2));
-        shrink_bits |= utf8_shrinks_256(here, next, after) << (32 * part);
+        shrink_bits |= utf8_shrinks_256(utf8_tables, here_low, here_high, next_high, after) << (32 * part);
       }
-      __m256i first = _mm256_and_si256(
-          _mm256_shuffle_epi8(first_low, _mm256_and_si256(here, low_half)),
-          _mm256_shuffle_epi8(first_high, _mm256_and_si256(_mm256_srli_epi16(here, 4), low_half)));
-      __m256i second = _mm256_and_si256(
-          _mm256_shuffle_epi8(second_low, _mm256_and_si256(next, low_half)),
-          _mm256_shuffle_epi8(second_high, _mm256_and_si256(_mm256_srli_epi16(next, 4), low_half)));
+      __m256i first = _mm256_and_si256(_mm256_shuffle_epi8(first_low, here_low), _mm256_shuffle_epi8(first_high, here_high));
+      __m256i second = _mm256_and_si256(_mm256_shuffle_epi8(second_low, next_low), _mm256_shuffle_epi8(second_high, next_high));
       found[part] = _mm256_and_si256(first, second);
     }
     feeds[word] = mask_256(found[0]) | mask_256(found[1]) << 32;
