@@ -9,8 +9,8 @@
 namespace {
 
 // The table and, beside it, which of its characters the platform converts
-// at all: an entry of no_character stands for a refused character and for
-// one whose result holds no code point the entry could keep alike.
+// at all: an entry of no_character stands alike for a refused character and
+// for one converted to nothing an entry can hold.
 struct Cp932Conversions {
   Cp932Characters table;
   bool single_converts[128];

@@ -58,11 +58,9 @@ ConvertedCharacters convert_list(iconv_t descriptor, const CharacterList& charac
   const std::size_t input_size = characters.bytes.size() + count;
   std::unique_ptr<char[]> input(new char[input_size]);
   char* to = input.get();
-  for (std::size_t index = 0; index < count; ++index) {
-    for (const char *from = index == 0 ? bytes : bytes + characters.ends[index - 1], *end = bytes + characters.ends[index];
-         from != end;) {
-      *to++ = *from++;
-    }
+  for (std::size_t index = 0, begin = 0; index < count; begin = characters.ends[index++]) {
+    std::size_t length = characters.ends[index] - begin;
+    for (std::size_t at = 0; at < length; ++at) *to++ = bytes[begin + at];
     *to++ = list_separator;
   }
   auto separator_at = [&](std::size_t index) { return characters.ends[index] + index; };
