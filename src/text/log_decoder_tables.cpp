@@ -22,15 +22,11 @@ std::uint16_t shift_jis_pair(unsigned row, unsigned cell) {
   return static_cast<std::uint16_t>(lead << 8 | trail);
 }
 
-std::string cp932_bytes(std::uint16_t code) {
-  std::string bytes;
-  if (code >= 0x100) bytes.push_back(static_cast<char>(code >> 8));
-  bytes.push_back(static_cast<char>(code & 0xFF));
-  return bytes;
+// `pair` when the platform's cp932 has a character there, else 0.
+std::uint16_t if_cp932_has(std::uint16_t pair) {
+  char bytes[2] = {static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
+  return cp932_converts({bytes, 2}) ? pair : 0;
 }
-
-// `code` when the platform's cp932 has a character there, else 0.
-std::uint16_t if_cp932_has(std::uint16_t code) { return cp932_converts(cp932_bytes(code)) ? code : 0; }
 
 // The cp932 code of what the platform gave for a character in UTF-8, or 0.
 std::uint16_t cp932_code_in(const ConvertedCharacters& converted, std::size_t index) {
