@@ -1,8 +1,9 @@
 // The Unicode character of every cp932 character, as the platform's own
 // conversion makes it of that character by itself (iconv on POSIX, the
 // code-page conversion on Windows), in one table built the first time it is
-// needed.  The console's conversion to UTF-8 and the screen's painters take
-// their characters from it.
+// needed, all its characters asked of the platform in one list.  The
+// console's conversion to UTF-8, the screen's painters and the log
+// decoders' tables take their characters from it.
 //
 // Portable code: the platform is asked through character_conversion.h.
 #pragma once
@@ -33,3 +34,9 @@ const Cp932Characters& cp932_characters();
 
 // One character of one byte (ASCII is itself) or a lead and a trail byte.
 Cp932Entry cp932_character(std::string_view character);
+
+// Whether the platform's conversion takes `character` alone, as
+// convert_cp932_character answers: known from building the table for its
+// characters (also those it converts to nothing an entry could keep), asked
+// of the platform for any other text.
+bool cp932_converts(std::string_view character);

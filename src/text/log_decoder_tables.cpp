@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/character_conversion.h"
+#include "text/cp932_characters.h"
 #include "text/cp932.h"
 #include "text/utf8_encoding.h"
 
@@ -20,39 +22,24 @@ std::uint16_t shift_jis_pair(unsigned row, unsigned cell) {
   return static_cast<std::uint16_t>(lead << 8 | trail);
 }
 
-std::string cp932_bytes(std::uint16_t code) {
-  std::string bytes;
-  if (code >= 0x100) bytes.push_back(static_cast<char>(code >> 8));
-  bytes.push_back(static_cast<char>(code & 0xFF));
-  return bytes;
+// `pair` when the platform's cp932 has a character there, else 0.
+std::uint16_t if_cp932_has(std::uint16_t pair) {
+  char bytes[2] = {static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
+  return cp932_converts({bytes, 2}) ? pair : 0;
 }
 
-// `code` when the platform's cp932 has a character there, else 0.
-std::uint16_t if_cp932_has(std::uint16_t code) {
-  std::string converted;
-  return convert_cp932_character(cp932_bytes(code), converted) ? code : 0;
-}
-
-// The cp932 code the platform gives for a character in UTF-8, or 0.
-std::uint16_t cp932_code_of(std::string_view utf8) {
-  std::string converted;
-  if (!convert_utf8_character(utf8, converted) || converted.empty() || converted.size() > 2) return 0;
-  auto first = static_cast<unsigned char>(converted[0]);
-  if (converted.size() == 1) return first;
-  return static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(converted[1]));
+// The cp932 code of what the platform gave for a character in UTF-8, or 0.
+std::uint16_t cp932_code_in(const ConvertedCharacters& converted, std::size_t index) {
+  std::string_view cp932 = converted.results[index];
+  if (converted.refused[index] || cp932.empty() || cp932.size() > 2) return 0;
+  auto first = static_cast<unsigned char>(cp932[0]);
+  if (cp932.size() == 1) return first;
+  return static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(cp932[1]));
 }
 
 std::string utf8_of(unsigned code_point) {
   char bytes[4];
   return {bytes, encode_utf8(code_point, bytes)};
-}
-
-// The code point of one UTF-8 character of the Basic Multilingual Plane;
-// 0 for anything else.
-unsigned bmp_code_point(std::string_view utf8) {
-  Utf8Sequence sequence = utf8_sequence_at(utf8);
-  bool whole = sequence.length > 0 && static_cast<std::size_t>(sequence.length) == utf8.size();
-  return whole && sequence.code < 0x10000 ? static_cast<unsigned>(sequence.code) : 0;
 }
 
 // What converters that follow the JIS tables instead of cp932's mapping give
@@ -97,9 +84,13 @@ std::uint16_t* build_jis_x0212_table() {
       table[(row - 1) * jis_cells + cell - 1] = if_cp932_has(shift_jis_pair(row + 20, cell));
     }
   }
+  CharacterList characters;
+  for (const JisX0212Character& character : jis_x0212_characters()) characters.add(utf8_of(character.code_point));
+  ConvertedCharacters converted = convert_utf8_characters(characters);
+  std::size_t index = 0;
   for (const JisX0212Character& character : jis_x0212_characters()) {
     unsigned row = (character.code >> 8) - 0x20, cell = (character.code & 0xFF) - 0x20;
-    table[(row - 1) * jis_cells + cell - 1] = cp932_code_of(utf8_of(character.code_point));
+    table[(row - 1) * jis_cells + cell - 1] = cp932_code_in(converted, index++);
   }
   return table;
 }
@@ -107,24 +98,43 @@ std::uint16_t* build_jis_x0212_table() {
 // Every cp932 character to its code point, and each such code point to the
 // cp932 code the platform gives for it: where two codes hold the same
 // character (NEC row 13 and JIS row 2, the NEC-selected and the IBM
-// extensions) the platform's choice is kept.
+// extensions) the platform's choice is kept.  The first direction is
+// cp932_characters(): an entry without more characters is the whole of
+// what the platform made of the character, as one code point.  The code
+// points are asked back in one list, each once.
 std::uint16_t* build_utf8_cp932_table() {
   auto* table = new std::uint16_t[0x10000]{};
-  auto take = [&](std::uint16_t code) {
-    std::string utf8;
-    if (!convert_cp932_character(cp932_bytes(code), utf8)) return;
-    unsigned code_point = bmp_code_point(utf8);
-    if (code_point < 0x80 || table[code_point] != 0) return;
-    table[code_point] = cp932_code_of(utf8);
+  const Cp932Characters& cp932 = cp932_characters();
+  std::vector<bool> asked(0x10000);
+  std::vector<std::uint16_t> code_points;
+  code_points.reserve(0x3000);
+  auto take = [&](Cp932Entry entry) {
+    if (entry & more_characters) return;  // no one character
+    char32_t code_point = code_point_of(entry);
+    if (code_point < 0x80 || code_point >= 0x10000 || asked[code_point]) return;
+    asked[code_point] = true;
+    code_points.push_back(static_cast<std::uint16_t>(code_point));
   };
   for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-    if (is_cp932_lead_byte(static_cast<unsigned char>(byte))) {
-      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-        if (is_cp932_trail_byte(static_cast<unsigned char>(trail))) take(static_cast<std::uint16_t>(byte << 8 | trail));
-      }
-    } else {
-      take(static_cast<std::uint16_t>(byte));
+    std::uint8_t row = cp932.row_of[byte];
+    if (row == no_row) {
+      take(cp932.single[byte - 0x80]);
+      continue;
     }
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (is_cp932_trail_byte(static_cast<unsigned char>(trail))) take(cp932.pairs[row][trail]);
+    }
+  }
+  CharacterList characters;
+  characters.bytes.reserve(3 * code_points.size());
+  characters.ends.reserve(code_points.size());
+  for (std::uint16_t code_point : code_points) {
+    char utf8[4];
+    characters.add({utf8, encode_utf8(code_point, utf8)});
+  }
+  ConvertedCharacters converted = convert_utf8_characters(characters);
+  for (std::size_t index = 0; index < code_points.size(); ++index) {
+    table[code_points[index]] = cp932_code_in(converted, index);
   }
   for (const LookAlike& look_alike : look_alikes) table[look_alike.code_point] = look_alike.cp932;
   return table;

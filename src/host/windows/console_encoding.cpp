@@ -63,6 +63,16 @@ bool convert_utf8_character(std::string_view character, std::string& output) {
   return convert(CP_UTF8, cp932, character, output);
 }
 
+// A character at a time: the system's conversion of a run of text would
+// refuse the whole run for one character it has no counterpart for.
+ConvertedCharacters convert_cp932_characters(const CharacterList& characters) {
+  return convert_one_by_one(characters, convert_cp932_character);
+}
+
+ConvertedCharacters convert_utf8_characters(const CharacterList& characters) {
+  return convert_one_by_one(characters, convert_utf8_character);
+}
+
 unsigned console_code_page() {
   if (code_page == 0) {
     code_page = GetConsoleOutputCP();
