@@ -158,13 +158,34 @@ bool write_whole(const fs::path& path, const std::string& text) {
   return written;
 }
 
+// A copy of the file at `from`, made at `to` in blocks of 4 MiB.
+bool copy_in_large_blocks(const fs::path& from, const fs::path& to) {
+  std::FILE* input = std::fopen(from.c_str(), "rb");
+  std::FILE* output = input ? std::fopen(to.c_str(), "wb") : nullptr;
+  bool copied = output != nullptr;
+  std::vector<char> block(std::size_t{4} << 20);
+  while (copied) {
+    std::size_t got = std::fread(block.data(), 1, block.size(), input);
+    if (got == 0) break;
+    copied = std::fwrite(block.data(), 1, got, output) == got;
+  }
+  copied = copied && !std::ferror(input);
+  if (output && std::fclose(output) != 0) copied = false;
+  if (input) std::fclose(input);
+  return copied;
+}
+
 // The cp932 log at `cp932_path` and its conversions beside it, in the order
 // the rows are printed: UTF-8 and UTF-16 by iconv (UTF-16 with a BOM in
 // both byte orders), EUC-JP and ISO-2022-JP by the codes' arithmetic.
+// Each is then written anew in large blocks, the cp932 log as a copy: how
+// a file was written and how often it was read before changes how fast
+// it is read again (a converter's small writes cost a fifth more), so the
+// logs compared are all written the same way just before their rounds.
 std::vector<EncodedLog> encoded_logs(const fs::path& cp932_path, const fs::path& directory) {
   std::string stem = cp932_path.stem().string();
   auto beside = [&](const char* suffix) { return directory / (stem + suffix); };
-  std::vector<EncodedLog> logs{{"cp932", cp932_path, LogEncoding::cp932},
+  std::vector<EncodedLog> logs{{"cp932", beside("-CP932.LOG"), LogEncoding::cp932},
                                {"UTF-8", beside("-UTF8.LOG"), LogEncoding::utf8},
                                {"EUC-JP", beside("-EUC.LOG"), LogEncoding::euc_jp},
                                {"ISO-2022-JP", beside("-JIS.LOG"), LogEncoding::iso2022jp},
@@ -189,6 +210,12 @@ std::vector<EncodedLog> encoded_logs(const fs::path& cp932_path, const fs::path&
     if (!read) return {};
   }
   if (!write_whole(logs[2].path, cp932_to_euc(cp932)) || !write_whole(logs[3].path, cp932_to_jis(cp932))) return {};
+  if (!copy_in_large_blocks(cp932_path, logs[0].path)) return {};
+  for (std::size_t k = 1; k < logs.size(); ++k) {
+    fs::path written = logs[k].path.string() + ".new";
+    if (!copy_in_large_blocks(logs[k].path, written)) return {};
+    fs::rename(written, logs[k].path);
+  }
   return logs;
 }
 
@@ -340,9 +367,7 @@ int main(int argc, char** argv) {
       }
     }
     print_encoding_rows(kind.name, encoded);
-    for (const EncodedLog& log : encoded) {
-      if (log.path != *kind.path) fs::remove(log.path);
-    }
+    for (const EncodedLog& log : encoded) fs::remove(log.path);
   }
   std::printf("targets: every encoding at most 1.5 times the cp932 log; telling the encoding costs nothing measurable;\n"
               "the peak memory the same for every encoding\n");
