@@ -322,20 +322,22 @@ std::size_t map_utf16_plain(const char* block, std::size_t length, bool big_endi
 }
 
 // One word of a UTF-16 block's map, as the vector loops find it: line
-// feeds, marks alone and the first units of mark pairs, 1Ah.
+// feeds, marks alone and the first units of mark pairs, 1Ah, and the ASCII
+// units (the map of shrinks, see text/log_line_length.h).
 struct UnitBits {
-  std::uint64_t feeds, starts, pairs, ends;
+  std::uint64_t feeds, starts, pairs, ends, ascii;
 };
 
 // Stores the word cut to the data (nothing for a last byte alone and the
 // padding after the data; a pair only where its second unit is data too).
 // Returns the offset of a 1Ah in it plus one, or 0 when it holds none.
 inline std::size_t store_unit_word(const UnitBits& bits, std::size_t word, std::size_t whole, std::uint64_t* feeds,
-                                   std::uint64_t* starts) {
+                                   std::uint64_t* starts, std::uint64_t* shrinks) {
   std::size_t left = whole > word * 64 ? whole - word * 64 : 0;
   std::uint64_t within = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
   std::uint64_t pair_within = left >= 66 ? ~std::uint64_t{0} : left >= 2 ? (std::uint64_t{1} << (left - 2)) - 1 : 0;
   feeds[word] = bits.feeds & within;
+  shrinks[word] = bits.ascii & within;
   starts[word] = (bits.starts & within) | (bits.pairs & pair_within);
   if (!(bits.ends & within)) return 0;
   return word * 64 + static_cast<std::size_t>(std::countr_zero(bits.ends & within)) + 1;
@@ -345,7 +347,8 @@ inline std::size_t store_unit_word(const UnitBits& bits, std::size_t word, std::
 // The same eight units at a time.  A mark whose second unit would be the
 // last byte alone is not met (as in the plain form).
 std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endian,
-                           std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts) {
+                           std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts,
+                           std::uint64_t* shrinks) {
   const std::size_t words = (length + 63) / 64, whole = length & ~std::size_t{1};
   auto units_at = [&](std::size_t at) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
@@ -354,19 +357,23 @@ std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endia
   auto unit = [](unsigned value) { return _mm_set1_epi16(static_cast<short>(value)); };
   auto mask_of = [](__m128i found) { return static_cast<unsigned>(_mm_movemask_epi8(found)); };
   const __m128i line_feed = unit('\n'), end_unit = unit(static_cast<unsigned char>(end_of_data_byte));
+  const __m128i above_ascii = unit(0xFF80);
   __m128i firsts[LogReader::mark_limit], seconds[LogReader::mark_limit];
   for (std::size_t k = 0; k < marks.size(); ++k) {
     firsts[k] = unit(marks[k].first);
     seconds[k] = unit(marks[k].second < 0 ? 0 : static_cast<unsigned>(marks[k].second));
   }
   for (std::size_t word = 0; word < words; ++word) {
-    std::uint64_t feed_bits = 0, start_bits = 0, pair_bits = 0, end_bits = 0;
+    std::uint64_t feed_bits = 0, start_bits = 0, pair_bits = 0, end_bits = 0, ascii_bits = 0;
     for (std::size_t part = 0; part < 4; ++part) {
       std::size_t at = word * 64 + 16 * part;
       __m128i here = units_at(at);
       auto shift = static_cast<unsigned>(16 * part);
       feed_bits |= static_cast<std::uint64_t>(mask_of(_mm_cmpeq_epi16(here, line_feed)) & 0xAAAAu) << shift;
       end_bits |= static_cast<std::uint64_t>(mask_of(_mm_cmpeq_epi16(here, end_unit)) & 0x5555u) << shift;
+      ascii_bits |= static_cast<std::uint64_t>(
+                        mask_of(_mm_cmpeq_epi16(_mm_and_si128(here, above_ascii), _mm_setzero_si128())) & 0x5555u)
+                    << shift;
       if (marks.empty()) continue;
       __m128i next = units_at(at + 2), alone = _mm_setzero_si128(), paired = _mm_setzero_si128();
       for (std::size_t k = 0; k < marks.size(); ++k) {
@@ -380,8 +387,8 @@ std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endia
       start_bits |= static_cast<std::uint64_t>(mask_of(alone) & 0x5555u) << shift;
       pair_bits |= static_cast<std::uint64_t>(mask_of(paired) & 0x5555u) << shift;
     }
-    const UnitBits bits{feed_bits, start_bits, pair_bits, end_bits};
-    if (std::size_t end = store_unit_word(bits, word, whole, feeds, starts)) return end - 1;
+    const UnitBits bits{feed_bits, start_bits, pair_bits, end_bits, ascii_bits};
+    if (std::size_t end = store_unit_word(bits, word, whole, feeds, starts, shrinks)) return end - 1;
   }
   return words * 64;
 }
@@ -399,9 +406,10 @@ __attribute__((target("avx2"))) inline __m256i unit_256(unsigned value) { return
 // compared in a loop of their own.
 __attribute__((target("avx2"))) std::size_t map_utf16_avx2(const char* block, std::size_t length, bool big_endian,
                                                            std::span<const LogReader::Mark> marks, std::uint64_t* feeds,
-                                                           std::uint64_t* starts) {
+                                                           std::uint64_t* starts, std::uint64_t* shrinks) {
   const std::size_t words = (length + 63) / 64, whole = length & ~std::size_t{1};
   const __m256i line_feed = unit_256('\n'), end_unit = unit_256(static_cast<unsigned char>(end_of_data_byte));
+  const __m256i above_ascii = unit_256(0xFF80);
   __m256i alone[LogReader::mark_limit], firsts[LogReader::mark_limit], seconds[LogReader::mark_limit];
   std::size_t alone_count = 0, pair_count = 0;
   for (const LogReader::Mark& mark : marks) {
@@ -413,7 +421,7 @@ __attribute__((target("avx2"))) std::size_t map_utf16_avx2(const char* block, st
     }
   }
   for (std::size_t word = 0; word < words; ++word) {
-    std::uint64_t feed_bits = 0, start_bits = 0, pair_bits = 0, end_bits = 0;
+    std::uint64_t feed_bits = 0, start_bits = 0, pair_bits = 0, end_bits = 0, ascii_bits = 0;
     for (std::size_t part = 0; part < 2; ++part) {
       std::size_t at = word * 64 + 32 * part;
       __m256i here = units_256(block + at, big_endian), next = units_256(block + at + 2, big_endian);
@@ -425,24 +433,34 @@ __attribute__((target("avx2"))) std::size_t map_utf16_avx2(const char* block, st
       auto shift = static_cast<unsigned>(32 * part);
       feed_bits |= (mask_256(_mm256_cmpeq_epi16(here, line_feed)) & 0xAAAAAAAAu) << shift;
       end_bits |= (mask_256(_mm256_cmpeq_epi16(here, end_unit)) & 0x55555555u) << shift;
+      ascii_bits |= (mask_256(_mm256_cmpeq_epi16(_mm256_and_si256(here, above_ascii), _mm256_setzero_si256())) & 0x55555555u)
+                    << shift;
       start_bits |= (mask_256(found_alone) & 0x55555555u) << shift;
       pair_bits |= (mask_256(paired) & 0x55555555u) << shift;
     }
-    const UnitBits bits{feed_bits, start_bits, pair_bits, end_bits};
-    if (std::size_t end = store_unit_word(bits, word, whole, feeds, starts)) return end - 1;
+    const UnitBits bits{feed_bits, start_bits, pair_bits, end_bits, ascii_bits};
+    if (std::size_t end = store_unit_word(bits, word, whole, feeds, starts, shrinks)) return end - 1;
   }
   return words * 64;
 }
 #endif
 
+// With the vector loops, the map of shrinks is made in the same pass
+// (`shrinks_mapped` tells).
 std::size_t map_utf16(const char* block, std::size_t length, bool big_endian, std::span<const LogReader::Mark> marks,
-                      std::uint64_t* feeds, std::uint64_t* starts) {
+                      std::uint64_t* feeds, std::uint64_t* starts, std::uint64_t* shrinks, bool& shrinks_mapped) {
+  shrinks_mapped = LogReader::mapping_in_use() != Mapping::plain;
 #if defined(__x86_64__) || defined(__i386__)
-  if (LogReader::mapping_in_use() == Mapping::avx2) return map_utf16_avx2(block, length, big_endian, marks, feeds, starts);
+  if (LogReader::mapping_in_use() == Mapping::avx2) {
+    return map_utf16_avx2(block, length, big_endian, marks, feeds, starts, shrinks);
+  }
 #endif
 #if defined(__SSE2__)
-  if (LogReader::mapping_in_use() != Mapping::plain) return map_utf16_sse2(block, length, big_endian, marks, feeds, starts);
+  if (LogReader::mapping_in_use() != Mapping::plain) {
+    return map_utf16_sse2(block, length, big_endian, marks, feeds, starts, shrinks);
+  }
 #endif
+  shrinks_mapped = false;
   return map_utf16_plain(block, length, big_endian, marks, feeds, starts);
 }
 
@@ -492,7 +510,7 @@ void LogReader::map_block() {
   bool shrinks_mapped = false;
   if (is_utf16(encoding_)) {
     end_byte = map_utf16(block_, block_length_, encoding_ == LogEncoding::utf16be, {marks_, mark_count_}, line_feeds_,
-                         mark_starts_);
+                         mark_starts_, shrinks_, shrinks_mapped);
   } else {
     end_byte = map_bytes(encoding_, block_, (block_length_ + 63) / 64, tables_, {marks_, mark_count_}, line_feeds_,
                          mark_starts_, shrinks_, shrinks_mapped);
