@@ -464,23 +464,24 @@ __attribute__((target("avx2"))) std::size_t map_utf16_avx2(const char* block, st
   };
   for (std::size_t word = 0; word < words; ++word) {
     const char* bytes = block + word * 64;
-    const __m256i here[2] = {units_256<big_endian>(bytes), units_256<big_endian>(bytes + 32)};
+    const __m256i low = units_256<big_endian>(bytes), high = units_256<big_endian>(bytes + 32);
     UnitBits bits{};
-    bits.feeds = (mask_256(_mm256_cmpeq_epi16(here[0], line_feed)) | mask_256(_mm256_cmpeq_epi16(here[1], line_feed)) << 32) &
+    bits.feeds = (mask_256(_mm256_cmpeq_epi16(low, line_feed)) | mask_256(_mm256_cmpeq_epi16(high, line_feed)) << 32) &
                  0xAAAAAAAAAAAAAAAAu;
-    bits.ascii = low_units(_mm256_cmpeq_epi16(_mm256_and_si256(here[0], above_ascii), _mm256_setzero_si256())) |
-                 low_units(_mm256_cmpeq_epi16(_mm256_and_si256(here[1], above_ascii), _mm256_setzero_si256())) << 32;
-    const __m256i ends[2] = {_mm256_cmpeq_epi16(here[0], end_unit), _mm256_cmpeq_epi16(here[1], end_unit)};
-    const __m256i any_end = _mm256_or_si256(ends[0], ends[1]);
-    if (!_mm256_testz_si256(any_end, any_end)) bits.ends = low_units(ends[0]) | low_units(ends[1]) << 32;
-    for (std::size_t part = 0; part < 2; ++part) {
-      __m256i found = _mm256_setzero_si256();
-      for (std::size_t k = 0; k < alone_units.size(); ++k) found = _mm256_or_si256(found, _mm256_cmpeq_epi16(here[part], alone[k]));
-      bits.starts |= low_units(found) << (32 * part);
-      if (with_pairs) {
-        __m256i next = units_256<big_endian>(bytes + 32 * part + 2);
-        bits.pairs |= (pair_starts(here[part]) | pair_starts(next) << 2) << (32 * part);
-      }
+    bits.ascii = low_units(_mm256_cmpeq_epi16(_mm256_and_si256(low, above_ascii), _mm256_setzero_si256())) |
+                 low_units(_mm256_cmpeq_epi16(_mm256_and_si256(high, above_ascii), _mm256_setzero_si256())) << 32;
+    const __m256i low_ends = _mm256_cmpeq_epi16(low, end_unit), high_ends = _mm256_cmpeq_epi16(high, end_unit);
+    const __m256i any_end = _mm256_or_si256(low_ends, high_ends);
+    if (!_mm256_testz_si256(any_end, any_end)) bits.ends = low_units(low_ends) | low_units(high_ends) << 32;
+    __m256i low_alone = _mm256_setzero_si256(), high_alone = low_alone;
+    for (std::size_t k = 0; k < alone_units.size(); ++k) {
+      low_alone = _mm256_or_si256(low_alone, _mm256_cmpeq_epi16(low, alone[k]));
+      high_alone = _mm256_or_si256(high_alone, _mm256_cmpeq_epi16(high, alone[k]));
+    }
+    bits.starts = low_units(low_alone) | low_units(high_alone) << 32;
+    if (with_pairs) {
+      const __m256i low_next = units_256<big_endian>(bytes + 2), high_next = units_256<big_endian>(bytes + 34);
+      bits.pairs = (pair_starts(low) | pair_starts(low_next) << 2) | (pair_starts(high) | pair_starts(high_next) << 2) << 32;
     }
     if (std::size_t end = store_unit_word(bits, word, whole, feeds, starts, shrinks)) return end - 1;
   }
