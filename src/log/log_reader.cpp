@@ -457,10 +457,14 @@ __attribute__((target("avx2"))) std::size_t map_utf16_avx2(const char* block, st
   __m256i alone[LogReader::mark_limit];
   for (std::size_t k = 0; k < alone_units.size(); ++k) alone[k] = unit_256(alone_units[k]);
   auto low_units = [](__m256i found) __attribute__((target("avx2"))) { return mask_256(found) & 0x55555555u; };
-  // Where two units from each of eight places (every other unit) are a pair.
-  auto pair_starts = [&](__m256i units) __attribute__((target("avx2"))) {
-    __m256i slot = _mm256_srli_epi32(_mm256_mullo_epi32(units, multiplier), 29);
-    return mask_256(_mm256_cmpeq_epi32(units, _mm256_permutevar8x32_epi32(values, slot))) & 0x11111111u;
+  // Where two units are a pair among sixteen (`units`, `next` one unit
+  // on): the even places found in the first, the odd in the second.
+  auto pair_starts = [&](__m256i units, __m256i next) __attribute__((target("avx2"))) {
+    auto at_slots = [&](__m256i places) __attribute__((target("avx2"))) {
+      __m256i slot = _mm256_srli_epi32(_mm256_mullo_epi32(places, multiplier), 29);
+      return _mm256_cmpeq_epi32(places, _mm256_permutevar8x32_epi32(values, slot));
+    };
+    return low_units(_mm256_blend_epi16(at_slots(units), at_slots(next), 0xAA));
   };
   for (std::size_t word = 0; word < words; ++word) {
     const char* bytes = block + word * 64;
@@ -473,15 +477,27 @@ __attribute__((target("avx2"))) std::size_t map_utf16_avx2(const char* block, st
     const __m256i low_ends = _mm256_cmpeq_epi16(low, end_unit), high_ends = _mm256_cmpeq_epi16(high, end_unit);
     const __m256i any_end = _mm256_or_si256(low_ends, high_ends);
     if (!_mm256_testz_si256(any_end, any_end)) bits.ends = low_units(low_ends) | low_units(high_ends) << 32;
+    // Mostly one such mark: it is compared outside the loop.
     __m256i low_alone = _mm256_setzero_si256(), high_alone = low_alone;
-    for (std::size_t k = 0; k < alone_units.size(); ++k) {
+    if (!alone_units.empty()) {
+      low_alone = _mm256_cmpeq_epi16(low, alone[0]);
+      high_alone = _mm256_cmpeq_epi16(high, alone[0]);
+    }
+    for (std::size_t k = 1; k < alone_units.size(); ++k) {
       low_alone = _mm256_or_si256(low_alone, _mm256_cmpeq_epi16(low, alone[k]));
       high_alone = _mm256_or_si256(high_alone, _mm256_cmpeq_epi16(high, alone[k]));
     }
     bits.starts = low_units(low_alone) | low_units(high_alone) << 32;
     if (with_pairs) {
       const __m256i low_next = units_256<big_endian>(bytes + 2), high_next = units_256<big_endian>(bytes + 34);
-      bits.pairs = (pair_starts(low) | pair_starts(low_next) << 2) | (pair_starts(high) | pair_starts(high_next) << 2) << 32;
+      bits.pairs = pair_starts(low, low_next) | pair_starts(high, high_next) << 32;
+    }
+    if (word * 64 + 66 <= whole && bits.ends == 0) {
+      // A word within the data, its pairs' second units too.
+      feeds[word] = bits.feeds;
+      starts[word] = bits.starts | bits.pairs;
+      shrinks[word] = bits.ascii;
+      continue;
     }
     if (std::size_t end = store_unit_word(bits, word, whole, feeds, starts, shrinks)) return end - 1;
   }
