@@ -331,20 +331,22 @@ std::size_t map_utf16_plain(const char* block, std::size_t length, bool big_endi
 }
 
 // One word of a UTF-16 block's map, as the vector loops find it: line
-// feeds, marks alone and the first units of mark pairs, 1Ah.
+// feeds, marks alone and the first units of mark pairs, 1Ah, and the ASCII
+// units (the map of shrinks, see text/log_line_length.h).
 struct UnitBits {
-  std::uint64_t feeds, starts, pairs, ends;
+  std::uint64_t feeds, starts, pairs, ends, ascii;
 };
 
 // Stores the word cut to the data (nothing for a last byte alone and the
 // padding after the data; a pair only where its second unit is data too).
 // Returns the offset of a 1Ah in it plus one, or 0 when it holds none.
 inline std::size_t store_unit_word(const UnitBits& bits, std::size_t word, std::size_t whole, std::uint64_t* feeds,
-                                   std::uint64_t* starts) {
+                                   std::uint64_t* starts, std::uint64_t* shrinks) {
   std::size_t left = whole > word * 64 ? whole - word * 64 : 0;
   std::uint64_t within = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
   std::uint64_t pair_within = left >= 66 ? ~std::uint64_t{0} : left >= 2 ? (std::uint64_t{1} << (left - 2)) - 1 : 0;
   feeds[word] = bits.feeds & within;
+  shrinks[word] = bits.ascii & within;
   starts[word] = (bits.starts & within) | (bits.pairs & pair_within);
   if (!(bits.ends & within)) return 0;
   return word * 64 + static_cast<std::size_t>(std::countr_zero(bits.ends & within)) + 1;
@@ -354,7 +356,8 @@ inline std::size_t store_unit_word(const UnitBits& bits, std::size_t word, std::
 // The same eight units at a time.  A mark whose second unit would be the
 // last byte alone is not met (as in the plain form).
 std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endian,
-                           std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts) {
+                           std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts,
+                           std::uint64_t* shrinks) {
   const std::size_t words = (length + 63) / 64, whole = length & ~std::size_t{1};
   auto units_at = [&](std::size_t at) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
@@ -363,19 +366,23 @@ std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endia
   auto unit = [](unsigned value) { return _mm_set1_epi16(static_cast<short>(value)); };
   auto mask_of = [](__m128i found) { return static_cast<unsigned>(_mm_movemask_epi8(found)); };
   const __m128i line_feed = unit('\n'), end_unit = unit(static_cast<unsigned char>(end_of_data_byte));
+  const __m128i above_ascii = unit(0xFF80);
   __m128i firsts[LogReader::mark_limit], seconds[LogReader::mark_limit];
   for (std::size_t k = 0; k < marks.size(); ++k) {
     firsts[k] = unit(marks[k].first);
     seconds[k] = unit(marks[k].second < 0 ? 0 : static_cast<unsigned>(marks[k].second));
   }
   for (std::size_t word = 0; word < words; ++word) {
-    std::uint64_t feed_bits = 0, start_bits = 0, pair_bits = 0, end_bits = 0;
+    std::uint64_t feed_bits = 0, start_bits = 0, pair_bits = 0, end_bits = 0, ascii_bits = 0;
     for (std::size_t part = 0; part < 4; ++part) {
       std::size_t at = word * 64 + 16 * part;
       __m128i here = units_at(at);
       auto shift = static_cast<unsigned>(16 * part);
       feed_bits |= static_cast<std::uint64_t>(mask_of(_mm_cmpeq_epi16(here, line_feed)) & 0xAAAAu) << shift;
       end_bits |= static_cast<std::uint64_t>(mask_of(_mm_cmpeq_epi16(here, end_unit)) & 0x5555u) << shift;
+      ascii_bits |= static_cast<std::uint64_t>(
+                        mask_of(_mm_cmpeq_epi16(_mm_and_si128(here, above_ascii), _mm_setzero_si128())) & 0x5555u)
+                    << shift;
       if (marks.empty()) continue;
       __m128i next = units_at(at + 2), alone = _mm_setzero_si128(), paired = _mm_setzero_si128();
       for (std::size_t k = 0; k < marks.size(); ++k) {
@@ -389,8 +396,8 @@ std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endia
       start_bits |= static_cast<std::uint64_t>(mask_of(alone) & 0x5555u) << shift;
       pair_bits |= static_cast<std::uint64_t>(mask_of(paired) & 0x5555u) << shift;
     }
-    const UnitBits bits{feed_bits, start_bits, pair_bits, end_bits};
-    if (std::size_t end = store_unit_word(bits, word, whole, feeds, starts)) return end - 1;
+    const UnitBits bits{feed_bits, start_bits, pair_bits, end_bits, ascii_bits};
+    if (std::size_t end = store_unit_word(bits, word, whole, feeds, starts, shrinks)) return end - 1;
   }
   return words * 64;
 }
@@ -398,60 +405,154 @@ std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endia
 
 #if defined(__x86_64__) || defined(__i386__)
 // Sixteen units from `bytes`, in the processor's order.
-__attribute__((target("avx2"))) inline __m256i units_256(const char* bytes, bool big_endian) {
+template <bool big_endian>
+__attribute__((target("avx2"))) inline __m256i units_256(const char* bytes) {
   __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-  return big_endian ? _mm256_or_si256(_mm256_slli_epi16(loaded, 8), _mm256_srli_epi16(loaded, 8)) : loaded;
+  if constexpr (big_endian) return _mm256_or_si256(_mm256_slli_epi16(loaded, 8), _mm256_srli_epi16(loaded, 8));
+  return loaded;
 }
 __attribute__((target("avx2"))) inline __m256i unit_256(unsigned value) { return _mm256_set1_epi16(static_cast<short>(value)); }
 
-// The same sixteen units at a time, the marks alone and the pairs each
-// compared in a loop of their own.
-__attribute__((target("avx2"))) std::size_t map_utf16_avx2(const char* block, std::size_t length, bool big_endian,
-                                                           std::span<const LogReader::Mark> marks, std::uint64_t* feeds,
-                                                           std::uint64_t* starts) {
+// The marks of two units as 32-bit values (the second unit above the
+// first, as two units are loaded), each given a slot of its own among
+// eight by the top three bits of the value times a multiplier.  Two units
+// of the text are a pair's only if they equal the value in the slot they
+// are given; a slot that no pair has holds another slot's value, which
+// the units given that slot cannot equal.
+struct PairSlots {
+  std::uint32_t multiplier = 0;
+  alignas(32) std::uint32_t values[8] = {};
+};
+
+constexpr unsigned pair_slot(std::uint32_t value, std::uint32_t multiplier) { return (value * multiplier) >> 29; }
+
+// False when no multiplier tried parts the values (as good as never with
+// at most mark_limit of them).
+bool find_pair_slots(std::span<const std::uint32_t> pairs, PairSlots& slots) {
+  std::uint32_t multiplier = 0x9E3779B9u;
+  for (int attempt = 0; attempt < 4096; ++attempt) {
+    multiplier = (multiplier * 1664525u + 1013904223u) | 1u;
+    bool taken[8] = {};
+    bool parted = true;
+    for (std::uint32_t value : pairs) {
+      unsigned slot = pair_slot(value, multiplier);
+      if (taken[slot] && slots.values[slot] != value) parted = false;
+      taken[slot] = true;
+      slots.values[slot] = value;
+    }
+    if (!parted) continue;
+    for (unsigned slot = 0; slot < 8; ++slot) {
+      if (!taken[slot]) slots.values[slot] = pairs.empty() ? 0 : pairs[0];
+    }
+    slots.multiplier = multiplier;
+    return true;
+  }
+  return false;
+}
+
+// The same sixteen units at a time: the marks of one unit compared one by
+// one, those of two found through their slots, eight places at a time.
+// The 1Ah, rare, is looked for in the whole word first.
+template <bool big_endian>
+__attribute__((target("avx2"))) std::size_t map_utf16_avx2(const char* block, std::size_t length, const PairSlots& slots,
+                                                           bool with_pairs, std::span<const std::uint16_t> alone_units,
+                                                           std::uint64_t* feeds, std::uint64_t* starts,
+                                                           std::uint64_t* shrinks) {
   const std::size_t words = (length + 63) / 64, whole = length & ~std::size_t{1};
   const __m256i line_feed = unit_256('\n'), end_unit = unit_256(static_cast<unsigned char>(end_of_data_byte));
-  __m256i alone[LogReader::mark_limit], firsts[LogReader::mark_limit], seconds[LogReader::mark_limit];
-  std::size_t alone_count = 0, pair_count = 0;
-  for (const LogReader::Mark& mark : marks) {
-    if (mark.second < 0) {
-      alone[alone_count++] = unit_256(mark.first);
-    } else {
-      firsts[pair_count] = unit_256(mark.first);
-      seconds[pair_count++] = unit_256(static_cast<unsigned>(mark.second));
-    }
-  }
+  const __m256i above_ascii = unit_256(0xFF80);
+  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(slots.multiplier));
+  const __m256i values = _mm256_load_si256(reinterpret_cast<const __m256i*>(slots.values));
+  __m256i alone[LogReader::mark_limit];
+  for (std::size_t k = 0; k < alone_units.size(); ++k) alone[k] = unit_256(alone_units[k]);
+  auto low_units = [](__m256i found) __attribute__((target("avx2"))) { return mask_256(found) & 0x55555555u; };
+  // Where two units are a pair among sixteen (`units`, `next` one unit
+  // on): the even places found in the first, the odd in the second.
+  auto pair_starts = [&](__m256i units, __m256i next) __attribute__((target("avx2"))) {
+    auto at_slots = [&](__m256i places) __attribute__((target("avx2"))) {
+      __m256i slot = _mm256_srli_epi32(_mm256_mullo_epi32(places, multiplier), 29);
+      return _mm256_cmpeq_epi32(places, _mm256_permutevar8x32_epi32(values, slot));
+    };
+    return low_units(_mm256_blend_epi16(at_slots(units), at_slots(next), 0xAA));
+  };
   for (std::size_t word = 0; word < words; ++word) {
-    std::uint64_t feed_bits = 0, start_bits = 0, pair_bits = 0, end_bits = 0;
-    for (std::size_t part = 0; part < 2; ++part) {
-      std::size_t at = word * 64 + 32 * part;
-      __m256i here = units_256(block + at, big_endian), next = units_256(block + at + 2, big_endian);
-      __m256i found_alone = _mm256_setzero_si256(), paired = found_alone;
-      for (std::size_t k = 0; k < alone_count; ++k) found_alone = _mm256_or_si256(found_alone, _mm256_cmpeq_epi16(here, alone[k]));
-      for (std::size_t k = 0; k < pair_count; ++k) {
-        paired = _mm256_or_si256(paired, _mm256_and_si256(_mm256_cmpeq_epi16(here, firsts[k]), _mm256_cmpeq_epi16(next, seconds[k])));
-      }
-      auto shift = static_cast<unsigned>(32 * part);
-      feed_bits |= (mask_256(_mm256_cmpeq_epi16(here, line_feed)) & 0xAAAAAAAAu) << shift;
-      end_bits |= (mask_256(_mm256_cmpeq_epi16(here, end_unit)) & 0x55555555u) << shift;
-      start_bits |= (mask_256(found_alone) & 0x55555555u) << shift;
-      pair_bits |= (mask_256(paired) & 0x55555555u) << shift;
+    const char* bytes = block + word * 64;
+    const __m256i low = units_256<big_endian>(bytes), high = units_256<big_endian>(bytes + 32);
+    UnitBits bits{};
+    bits.feeds = (mask_256(_mm256_cmpeq_epi16(low, line_feed)) | mask_256(_mm256_cmpeq_epi16(high, line_feed)) << 32) &
+                 0xAAAAAAAAAAAAAAAAu;
+    bits.ascii = low_units(_mm256_cmpeq_epi16(_mm256_and_si256(low, above_ascii), _mm256_setzero_si256())) |
+                 low_units(_mm256_cmpeq_epi16(_mm256_and_si256(high, above_ascii), _mm256_setzero_si256())) << 32;
+    const __m256i low_ends = _mm256_cmpeq_epi16(low, end_unit), high_ends = _mm256_cmpeq_epi16(high, end_unit);
+    const __m256i any_end = _mm256_or_si256(low_ends, high_ends);
+    if (!_mm256_testz_si256(any_end, any_end)) bits.ends = low_units(low_ends) | low_units(high_ends) << 32;
+    // Mostly one such mark: it is compared outside the loop.
+    __m256i low_alone = _mm256_setzero_si256(), high_alone = low_alone;
+    if (!alone_units.empty()) {
+      low_alone = _mm256_cmpeq_epi16(low, alone[0]);
+      high_alone = _mm256_cmpeq_epi16(high, alone[0]);
     }
-    const UnitBits bits{feed_bits, start_bits, pair_bits, end_bits};
-    if (std::size_t end = store_unit_word(bits, word, whole, feeds, starts)) return end - 1;
+    for (std::size_t k = 1; k < alone_units.size(); ++k) {
+      low_alone = _mm256_or_si256(low_alone, _mm256_cmpeq_epi16(low, alone[k]));
+      high_alone = _mm256_or_si256(high_alone, _mm256_cmpeq_epi16(high, alone[k]));
+    }
+    bits.starts = low_units(low_alone) | low_units(high_alone) << 32;
+    if (with_pairs) {
+      const __m256i low_next = units_256<big_endian>(bytes + 2), high_next = units_256<big_endian>(bytes + 34);
+      bits.pairs = pair_starts(low, low_next) | pair_starts(high, high_next) << 32;
+    }
+    if (word * 64 + 66 <= whole && bits.ends == 0) {
+      // A word within the data, its pairs' second units too.
+      feeds[word] = bits.feeds;
+      starts[word] = bits.starts | bits.pairs;
+      shrinks[word] = bits.ascii;
+      continue;
+    }
+    if (std::size_t end = store_unit_word(bits, word, whole, feeds, starts, shrinks)) return end - 1;
   }
   return words * 64;
 }
+
+// The marks for that loop: false when the pairs found no slots.
+template <bool big_endian>
+bool map_utf16_by_slots(const char* block, std::size_t length, std::span<const LogReader::Mark> marks,
+                        std::uint64_t* feeds, std::uint64_t* starts, std::uint64_t* shrinks, std::size_t& end) {
+  std::uint16_t alone[LogReader::mark_limit];
+  std::uint32_t pairs[LogReader::mark_limit];
+  std::size_t alone_count = 0, pair_count = 0;
+  for (const LogReader::Mark& mark : marks) {
+    if (mark.second < 0) {
+      alone[alone_count++] = mark.first;
+    } else {
+      pairs[pair_count++] = static_cast<std::uint32_t>(mark.second) << 16 | mark.first;
+    }
+  }
+  PairSlots slots;
+  if (pair_count > 0 && !find_pair_slots({pairs, pair_count}, slots)) return false;
+  end = map_utf16_avx2<big_endian>(block, length, slots, pair_count > 0, {alone, alone_count}, feeds, starts, shrinks);
+  return true;
+}
 #endif
 
+// With the vector loops, the map of shrinks is made in the same pass
+// (`shrinks_mapped` tells).
 std::size_t map_utf16(const char* block, std::size_t length, bool big_endian, std::span<const LogReader::Mark> marks,
-                      std::uint64_t* feeds, std::uint64_t* starts) {
+                      std::uint64_t* feeds, std::uint64_t* starts, std::uint64_t* shrinks, bool& shrinks_mapped) {
+  shrinks_mapped = LogReader::mapping_in_use() != Mapping::plain;
 #if defined(__x86_64__) || defined(__i386__)
-  if (LogReader::mapping_in_use() == Mapping::avx2) return map_utf16_avx2(block, length, big_endian, marks, feeds, starts);
+  std::size_t end = 0;
+  if (LogReader::mapping_in_use() == Mapping::avx2 &&
+      (big_endian ? map_utf16_by_slots<true>(block, length, marks, feeds, starts, shrinks, end)
+                  : map_utf16_by_slots<false>(block, length, marks, feeds, starts, shrinks, end))) {
+    return end;
+  }
 #endif
 #if defined(__SSE2__)
-  if (LogReader::mapping_in_use() != Mapping::plain) return map_utf16_sse2(block, length, big_endian, marks, feeds, starts);
+  if (LogReader::mapping_in_use() != Mapping::plain) {
+    return map_utf16_sse2(block, length, big_endian, marks, feeds, starts, shrinks);
+  }
 #endif
+  shrinks_mapped = false;
   return map_utf16_plain(block, length, big_endian, marks, feeds, starts);
 }
 
@@ -501,7 +602,7 @@ void LogReader::map_block() {
   bool shrinks_mapped = false;
   if (is_utf16(encoding_)) {
     end_byte = map_utf16(block_, block_length_, encoding_ == LogEncoding::utf16be, {marks_, mark_count_}, line_feeds_,
-                         mark_starts_);
+                         mark_starts_, shrinks_, shrinks_mapped);
   } else {
     end_byte = map_bytes(encoding_, block_, (block_length_ + 63) / 64, tables_, {marks_, mark_count_}, line_feeds_,
                          mark_starts_, shrinks_, shrinks_mapped);

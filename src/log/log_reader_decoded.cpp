@@ -85,13 +85,19 @@ bool LogReader::take_measured_read() {
   // in CR LF; a longer one is cut at its 87th byte.  (The bytes taken
   // before are left out of both.)
   const std::size_t whole_limit = read_limit + (ends_in_cr_lf(encoding_, line) ? 1 : 0);
-  // A UTF-8 line of common characters is measured on the map of shrinks
-  // (but for a BOM the file starts with).
+  // A UTF-8 or UTF-16 line of common characters is measured on the map of
+  // shrinks (but for a BOM the file starts with).
   Cp932Prefix within{};
-  if (encoding_ != LogEncoding::utf8 || (next_state_.at_file_start && line.starts_with(log_encoding_bom(encoding_))) ||
-      !utf8_prefix_by_shrinks(block_, shrinks_, next_, end, read_limit + next_skip_, within)) {
-    within = cp932_prefix(encoding_, next_state_, line, read_limit + next_skip_);
+  bool on_map = false;
+  if (!next_state_.at_file_start || !line.starts_with(log_encoding_bom(encoding_))) {
+    if (encoding_ == LogEncoding::utf8) {
+      on_map = utf8_prefix_by_shrinks(block_, shrinks_, next_, end, read_limit + next_skip_, within);
+    } else if (is_utf16(encoding_)) {
+      on_map = utf16_prefix_by_shrinks(encoding_ == LogEncoding::utf16be, block_, shrinks_, next_, end,
+                                       read_limit + next_skip_, within);
+    }
   }
+  if (!on_map) within = cp932_prefix(encoding_, next_state_, line, read_limit + next_skip_);
   // The characters up to one byte past a read: those within it and the next.
   Cp932Prefix beyond = within;
   if (beyond.length + beyond.next_length <= read_limit + 1 + next_skip_) {

@@ -796,23 +796,33 @@ __attribute__((target("avx2,bmi"))) bool utf8_text_is_common(const unsigned char
   return true;
 }
 
-__attribute__((target("avx2,popcnt"))) bool utf8_prefix_on_map(const unsigned char* bytes, const std::uint64_t* shrinks,
-                                                               std::size_t from, std::size_t to, std::size_t limit,
-                                                               Cp932Prefix& prefix) {
-  // In such text each byte off the map is one cp932 byte: the cp932 byte
-  // past the limit is the (limit + 1)-th of them.
+// The (limit + 1)-th byte of text[from, to) off the map of shrinks, or `to`
+// when there are not that many; `counted` the bytes off the map before it.
+// In text whose every character the map tells exactly (see the callers),
+// each byte off the map is one cp932 byte: that byte is the cp932 byte
+// past the limit.
+__attribute__((target("popcnt"))) std::size_t byte_past_limit_on_map(const std::uint64_t* shrinks, std::size_t from,
+                                                                     std::size_t to, std::size_t limit,
+                                                                     std::size_t& counted) {
   auto count_bits = [](std::uint64_t bits) __attribute__((target("popcnt"))) { return std::popcount(bits); };
-  std::size_t counted = 0, past = to;
+  counted = 0;
   for (std::size_t word = from / 64; word * 64 < to; ++word) {
     std::uint64_t kept = bits_within(~shrinks[word], word, from, to);
     auto here = static_cast<std::size_t>(count_bits(kept));
     if (counted + here > limit) {
       auto rank = static_cast<unsigned>(limit - counted);
-      past = word * 64 + (deposit_is_fast() ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
-      break;
+      return word * 64 + (deposit_is_fast() ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
     }
     counted += here;
   }
+  return to;
+}
+
+__attribute__((target("avx2,popcnt"))) bool utf8_prefix_on_map(const unsigned char* bytes, const std::uint64_t* shrinks,
+                                                               std::size_t from, std::size_t to, std::size_t limit,
+                                                               Cp932Prefix& prefix) {
+  std::size_t counted = 0;
+  const std::size_t past = byte_past_limit_on_map(shrinks, from, to, limit, counted);
   if (past == to) {
     if (!utf8_text_is_common(bytes, shrinks, from, to)) return false;
     prefix = {to - from, counted};
@@ -829,6 +839,51 @@ __attribute__((target("avx2,popcnt"))) bool utf8_prefix_on_map(const unsigned ch
   prefix = {start - from, limit - before, end - start, ascii ? 1u : 2u};
   return true;
 }
+
+// Whether the units of text[from, to) (from and to at units) are all ASCII
+// or of U+3000 to U+9FFF or U+FF00 to U+FF60: one cp932 byte for each byte
+// off the map of shrinks.  Sixteen units at a time, the last group's
+// units past `to` left out.
+__attribute__((target("avx2"))) bool utf16_text_is_common(bool big_endian, const unsigned char* text, std::size_t from,
+                                                          std::size_t to) {
+  for (std::size_t at = from; at < to; at += 32) {
+    __m256i units = load_256(text + at);
+    if (big_endian) units = _mm256_or_si256(_mm256_slli_epi16(units, 8), _mm256_srli_epi16(units, 8));
+    __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(units, _mm256_set1_epi16(static_cast<short>(0xFF80))),
+                                       _mm256_setzero_si256());
+    __m256i top = _mm256_srli_epi16(units, 12);
+    __m256i common = _mm256_and_si256(_mm256_cmpgt_epi16(top, _mm256_set1_epi16(2)), _mm256_cmpgt_epi16(_mm256_set1_epi16(10), top));
+    // The full-width forms, compared as signed numbers with the top bit
+    // turned over.
+    __m256i flipped = _mm256_xor_si256(units, _mm256_set1_epi16(static_cast<short>(0x8000)));
+    __m256i forms = _mm256_andnot_si256(_mm256_cmpgt_epi16(flipped, _mm256_set1_epi16(static_cast<short>(0xFF60 ^ 0x8000))),
+                                        _mm256_cmpgt_epi16(flipped, _mm256_set1_epi16(static_cast<short>(0xFEFF ^ 0x8000))));
+    auto told = static_cast<std::uint32_t>(mask_256(_mm256_or_si256(_mm256_or_si256(ascii, common), forms)));
+    if (to - at < 32) told |= ~std::uint32_t{0} << (to - at);
+    if (told != ~std::uint32_t{0}) return false;
+  }
+  return true;
+}
+
+__attribute__((target("avx2,popcnt"))) bool utf16_prefix_on_map(bool big_endian, const unsigned char* bytes,
+                                                                const std::uint64_t* shrinks, std::size_t from,
+                                                                std::size_t to, std::size_t limit, Cp932Prefix& prefix) {
+  std::size_t counted = 0;
+  const std::size_t past = byte_past_limit_on_map(shrinks, from, to, limit, counted);
+  if (past == to) {
+    if (!utf16_text_is_common(big_endian, bytes, from, to)) return false;
+    prefix = {to - from, counted};
+    return true;
+  }
+  // The unit that byte belongs to: an ASCII unit's only byte off the map
+  // is its second; a two-byte unit may be cut after its first.
+  const std::size_t start = past - (past - from) % 2;
+  if (!utf16_text_is_common(big_endian, bytes, from, start + 2)) return false;
+  const bool ascii = (shrinks[start / 64] >> (start % 64) & 1) != 0;
+  const std::size_t before = ascii ? 0 : past - start;  // its cp932 bytes before the one past
+  prefix = {start - from, limit - before, 2, ascii ? 1u : 2u};
+  return true;
+}
 #endif
 
 }  // namespace
@@ -841,6 +896,18 @@ bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std:
   return utf8_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, prefix);
 #else
   (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)prefix;
+  return false;
+#endif
+}
+
+bool utf16_prefix_by_shrinks(bool big_endian, const char* text, const std::uint64_t* shrinks, std::size_t from,
+                             std::size_t to, std::size_t limit, Cp932Prefix& prefix) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  if (!avx2 || from >= to || (to - from) % 2 != 0 || !common_points_are_double()) return false;
+  return utf16_prefix_on_map(big_endian, reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, prefix);
+#else
+  (void)big_endian, (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)prefix;
   return false;
 #endif
 }

@@ -35,6 +35,12 @@ Cp932Prefix cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std
 // some other character is looked at: cp932_prefix tells then.
 bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                             std::size_t limit, Cp932Prefix& prefix);
+// The same for a UTF-16 line (`big_endian` or little) that starts no file:
+// its units ASCII, one cp932 byte, or of U+3000 to U+9FFF and U+FF00 to
+// U+FF60, two.  `from` is at a unit of the block; a line of a byte alone
+// at its end is told by cp932_prefix.
+bool utf16_prefix_by_shrinks(bool big_endian, const char* text, const std::uint64_t* shrinks, std::size_t from,
+                             std::size_t to, std::size_t limit, Cp932Prefix& prefix);
 
 // A map of the bytes of `length` bytes of a log (with at least 64 bytes
 // after them that may be read: zeros, say) by which the characters' cp932

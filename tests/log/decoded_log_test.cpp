@@ -4,6 +4,7 @@
 // across the reader's blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -200,6 +201,54 @@ TEST(DecodedLog, EscapeSequencesAloneBetweenCharactersAreCrossed) {
   ASSERT_TRUE(plain.open((directory.directory() / "cp932.log").c_str(), {false, LogEncoding::cp932}));
   ASSERT_TRUE(decoded.open((directory.directory() / "jis.log").c_str(), {false, LogEncoding::iso2022jp}));
   expect_same_reading(plain, decoded, 5);
+}
+
+// A UTF-16 log dense with the location markers' signs, their halves and
+// units that hold a sign's units in their other byte: the runs of reads
+// stop at the same reads with every mapping of the blocks as with the
+// plain one, which compares unit by unit, and every sign is met.
+TEST(DecodedLog, Utf16SignsStopTheRunsAtTheSameReadsInEveryMapping) {
+  const std::string pieces[] = {"->", "Y-", "BI", ":受", "番", "):", "-", ">", "Y", "B", "I", ":", ")", "受",
+                                "x", "あ", "漢", "上", "会", "\x81\x5B" /* ー */, "\r\n", "\n", "  "};
+  std::mt19937 random(16);
+  std::string cp932;
+  while (cp932.size() < 600000) cp932 += pieces[random() % std::size(pieces)];
+  struct Run {
+    int taken;
+    bool marked;
+    std::int64_t offset;
+    bool operator==(const Run&) const = default;
+  };
+  TemporaryDirectory directory;
+  for (const Conversion& conversion : conversions) {
+    if (!is_utf16(conversion.encoding)) continue;
+    SCOPED_TRACE(conversion.name);
+    directory.write_file("converted.log", conversion.convert(cp932));
+    std::vector<Run> plain_runs;
+    for (LogReader::Mapping mapping : {LogReader::Mapping::plain, LogReader::Mapping::ssse3, LogReader::Mapping::avx2}) {
+      SCOPED_TRACE(log_mapping_name(mapping));
+      LogMappingLimit limit(mapping);
+      LogReader reader;
+      ASSERT_TRUE(reader.open((directory.directory() / "converted.log").c_str(), {false, conversion.encoding}));
+      reader.set_signs(location_marker_signs());
+      std::vector<Run> runs;
+      while (!reader.at_end()) {
+        LogReader::ReadRun run = reader.take_reads(40);
+        ASSERT_GT(run.taken, 0);
+        runs.push_back({run.taken, run.marked, reader.position().offset});
+      }
+      if (mapping == LogReader::Mapping::plain) {
+        plain_runs = runs;
+        // Most runs stop at a sign.
+        EXPECT_GT(std::count_if(runs.begin(), runs.end(), [](const Run& run) { return run.marked; }), 20000);
+        continue;
+      }
+      ASSERT_EQ(runs.size(), plain_runs.size());
+      for (std::size_t k = 0; k < runs.size(); ++k) {
+        ASSERT_EQ(runs[k], plain_runs[k]) << "run " << k << " of " << runs.size();
+      }
+    }
+  }
 }
 
 TEST(DecodedLog, AJisSignWithADesignationInsideIsMarkedOnlyAfterItsByteBefore) {

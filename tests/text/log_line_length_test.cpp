@@ -215,6 +215,74 @@ TEST(Cp932Prefix, OnTheMapOfShrinksIsTheOneTheCharactersGive) {
 #endif
 }
 
+// UTF-16 lines of the pieces' units, each ended by the line feed's unit
+// (after a CR's unit in every other line).
+std::vector<std::string> random_utf16_lines(bool big_endian, const std::vector<std::string>& pieces, std::uint32_t seed) {
+  std::vector<std::string> lines = random_lines(pieces, seed);
+  for (std::string& line : lines) {
+    bool cr_lf = line.ends_with("\r\n");
+    line.resize(line.size() - (cr_lf ? 2 : 1));
+    if (line.size() % 2 != 0) line.pop_back();
+    std::string end = cr_lf ? "\r\0\n\0"s : "\n\0"s;
+    if (big_endian) end = cr_lf ? "\0\r\0\n"s : "\0\n"s;
+    line += end;
+  }
+  return lines;
+}
+
+// A UTF-16LE unit's bytes, or UTF-16BE's.
+std::string utf16_unit(bool big_endian, unsigned unit) {
+  char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+  return big_endian ? std::string{high, low} : std::string{low, high};
+}
+
+TEST(Cp932Prefix, OfUtf16OnTheMapOfShrinksIsTheOneTheUnitsGive) {
+  // Lines of ASCII units and of U+3000 to U+9FFF and U+FF00 to U+FF60, at
+  // the ends of those ranges, and with the units the map cannot tell among
+  // them (half-width kana, other single-byte units, surrogates, the BOM),
+  // each line at several units of a word of the map.
+  const unsigned common[] = {'a', ' ', 0x7F, 0x3042, 0x6F22, 0x3000, 0x9FFF, 0xFF00, 0xFF5E, 0xFF60};
+  const unsigned others[] = {0xFF61, 0xFF9F, 0xFFA0, 0x203E, 0x00A5, 0x0080, 0x2FFF, 0xA000, 0xFEFF, 0xD83D, 0xDE00, 0x2460};
+  std::size_t told = 0;
+  for (bool big_endian : {false, true}) {
+    const LogEncoding encoding = big_endian ? LogEncoding::utf16be : LogEncoding::utf16le;
+    std::vector<std::string> common_pieces, mixed_pieces;
+    for (unsigned unit : common) common_pieces.push_back(utf16_unit(big_endian, unit));
+    mixed_pieces = common_pieces;
+    for (unsigned unit : others) mixed_pieces.push_back(utf16_unit(big_endian, unit));
+    mixed_pieces.push_back(utf16_unit(big_endian, 0xD83D) + utf16_unit(big_endian, 0xDE00));
+    for (const std::vector<std::string>* pieces : {&common_pieces, &mixed_pieces}) {
+      SCOPED_TRACE(std::string(log_encoding_name(encoding)) + (pieces == &common_pieces ? ", common" : ", mixed"));
+      for (const std::string& line : random_utf16_lines(big_endian, *pieces, 13)) {
+        for (std::size_t offset : {0, 2, 4, 30, 62}) {
+          std::string block = std::string(offset, '\0') + line + std::string(128, '\0');
+          std::vector<std::uint64_t> map(block.size() / 64 + 1);
+          map_cp932_shrinks(encoding, block.data(), offset + line.size(), map.data());
+          for (std::size_t limit : {0, 1, 40, 87, 88, 1000}) {
+            Cp932Prefix on_map{};
+            if (!utf16_prefix_by_shrinks(big_endian, block.data(), map.data(), offset, offset + line.size(), limit,
+                                         on_map)) {
+              continue;
+            }
+            if (pieces == &common_pieces) ++told;
+            Cp932Prefix prefix = cp932_prefix(encoding, {}, line, limit);
+            ASSERT_EQ(on_map.bytes, prefix.bytes) << testing::PrintToString(line) << " " << limit << " " << offset;
+            ASSERT_EQ(on_map.length, prefix.length) << testing::PrintToString(line) << " " << limit;
+            ASSERT_EQ(on_map.next_bytes, prefix.next_bytes) << testing::PrintToString(line) << " " << limit;
+            ASSERT_EQ(on_map.next_length, prefix.next_length) << testing::PrintToString(line) << " " << limit;
+          }
+        }
+      }
+    }
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  // Every line of common units is told on the map, where AVX2 is.
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_EQ(told, 2u * 4000 * 5 * 6);
+  }
+#endif
+}
+
 bool processor_has_avx2() {
 #if defined(__x86_64__) || defined(__i386__)
   return __builtin_cpu_supports("avx2");
