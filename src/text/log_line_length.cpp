@@ -801,7 +801,7 @@ __attribute__((target("avx2,bmi"))) bool utf8_text_is_common(const unsigned char
 // In text whose every character the map tells exactly (see the callers),
 // each byte off the map is one cp932 byte: that byte is the cp932 byte
 // past the limit.
-__attribute__((target("popcnt"))) std::size_t byte_past_limit_on_map(const std::uint64_t* shrinks, std::size_t from,
+__attribute__((target("popcnt"), always_inline)) inline std::size_t byte_past_limit_on_map(const std::uint64_t* shrinks, std::size_t from,
                                                                      std::size_t to, std::size_t limit,
                                                                      std::size_t& counted) {
   auto count_bits = [](std::uint64_t bits) __attribute__((target("popcnt"))) { return std::popcount(bits); };
