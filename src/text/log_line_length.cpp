@@ -753,45 +753,39 @@ std::uint64_t bits_within(std::uint64_t bits, std::size_t word, std::size_t from
   return bits;
 }
 
-// Among 32 bytes, those of 80h on (`wide`) and those whose low half is 3
-// to 9: a lead byte of a three-byte character (E1h-EFh) with such a half is
-// one of U+3000 to U+9FFF.
+// Among 32 bytes, those of 80h on (`wide`), and those that a lead byte of
+// a three-byte character (E1h-EFh) at them makes one whose cp932 form is
+// two bytes for certain: a low half of 3 to 9 (U+3000 to U+9FFF), or EFh
+// followed by BCh, or by BDh and 80h-A0h (the full-width forms U+FF00 to
+// U+FF60).  Signed comparisons take the continuation's range in one step.
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) inline std::uint64_t utf8_low_halves_3_to_9_256(const unsigned char* at, std::uint64_t& wide) {
+__attribute__((target("avx2"))) inline std::uint64_t utf8_common_leads_256(const unsigned char* at, std::uint64_t& wide) {
   const char y = static_cast<char>(0x80);
   const __m256i halves = _mm256_setr_epi8(0, 0, 0, y, y, y, y, y, y, y, 0, 0, 0, 0, 0, 0,  //
                                           0, 0, 0, y, y, y, y, y, y, y, 0, 0, 0, 0, 0, 0);
-  __m256i here = load_256(at);
+  __m256i here = load_256(at), next = load_256(at + 1), after = load_256(at + 2);
+  __m256i up_to_a0 = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xA1)), after);  // 80h-A0h
+  __m256i forms = _mm256_and_si256(equal_256(here, 0xEF),
+                                   _mm256_or_si256(equal_256(next, 0xBC), _mm256_and_si256(equal_256(next, 0xBD), up_to_a0)));
   wide = mask_256(here);
-  return mask_256(_mm256_shuffle_epi8(halves, _mm256_and_si256(here, _mm256_set1_epi8(0x0F))));
+  return mask_256(_mm256_or_si256(_mm256_shuffle_epi8(halves, _mm256_and_si256(here, _mm256_set1_epi8(0x0F))), forms));
 }
 
-// Whether the three-byte character at `at` is a full-width form of U+FF00
-// to U+FF60: EFh BCh, or EFh BDh 80h-A0h.
-inline bool is_full_width_form(const unsigned char* at) {
-  return at[0] == 0xEF && (at[1] == 0xBC || (at[1] == 0xBD && at[2] <= 0xA0));
-}
-
-// Whether text[from, to) holds only ASCII and three-byte characters of
-// U+3000 to U+9FFF (leads E3h-E9h) and of the full-width forms U+FF00 to
-// U+FF60, the leads of three-byte characters being the bits of `shrinks`
-// (each followed by two continuation bytes).  A line starts at a
-// character, so no lead before it reaches into it.
+// Whether text[from, to) holds only ASCII and such characters, the leads
+// of three-byte characters being the bits of `shrinks` (each followed by
+// two continuation bytes).  A line starts at a character, so no lead
+// before it reaches into it.
 __attribute__((target("avx2,bmi"))) bool utf8_text_is_common(const unsigned char* text, const std::uint64_t* shrinks,
                                                              std::size_t from, std::size_t to) {
   std::uint64_t carried = 0;  // the continuations of a lead in the word before
   for (std::size_t word = from / 64; word * 64 < to; ++word) {
     std::uint64_t wide_low = 0, wide_high = 0;
-    std::uint64_t kanji = utf8_low_halves_3_to_9_256(text + word * 64, wide_low) |
-                          utf8_low_halves_3_to_9_256(text + word * 64 + 32, wide_high) << 32;
+    std::uint64_t common = utf8_common_leads_256(text + word * 64, wide_low) |
+                           utf8_common_leads_256(text + word * 64 + 32, wide_high) << 32;
     std::uint64_t leads = shrinks[word];
     std::uint64_t covered = leads | leads << 1 | leads << 2 | carried;
     carried = leads >> 63 | leads >> 62;
-    if (bits_within((wide_low | wide_high << 32) & ~covered, word, from, to) != 0) return false;
-    // The other leads, fewer: each a full-width form.
-    for (std::uint64_t others = bits_within(leads & ~kanji, word, from, to); others != 0; others &= others - 1) {
-      if (!is_full_width_form(text + word * 64 + static_cast<std::size_t>(std::countr_zero(others)))) return false;
-    }
+    if (bits_within(((wide_low | wide_high << 32) & ~covered) | (leads & ~common), word, from, to) != 0) return false;
   }
   return true;
 }
