@@ -49,7 +49,7 @@ bool ends_in_cr_lf(LogEncoding encoding, std::string_view line) {
 void LogReader::pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const {
   if (from >= to) return;
   state.at_file_start = false;
-  if (encoding_ == LogEncoding::iso2022jp) state = jis_state_after(state, {block_ + from, to - from}, block_has_shifts_);
+  if (encoding_ == LogEncoding::iso2022jp) advance_jis_state_by_shrinks(block_, shrinks_, from, to, state, block_has_shifts_);
 }
 
 std::string_view LogReader::decode_range(std::size_t from, std::size_t to, LogDecoderState state, std::size_t skip) {
@@ -85,12 +85,17 @@ bool LogReader::take_measured_read() {
   // in CR LF; a longer one is cut at its 87th byte.  (The bytes taken
   // before are left out of both.)
   const std::size_t whole_limit = read_limit + (ends_in_cr_lf(encoding_, line) ? 1 : 0);
-  // A UTF-8 line of common characters is measured on the map of shrinks.
+  // A UTF-8 line of common characters, and an ISO-2022-JP line, are
+  // measured on the map of shrinks.
   Cp932Prefix within{};
-  if (encoding_ != LogEncoding::utf8 || next_state_.at_file_start ||
-      !utf8_prefix_by_shrinks(block_, shrinks_, next_, end, read_limit + next_skip_, within)) {
-    within = cp932_prefix(encoding_, next_state_, line, read_limit + next_skip_);
+  const std::size_t limit = read_limit + next_skip_;
+  bool on_map = false;
+  if (encoding_ == LogEncoding::utf8 && !next_state_.at_file_start) {
+    on_map = utf8_prefix_by_shrinks(block_, shrinks_, next_, end, limit, within);
+  } else if (encoding_ == LogEncoding::iso2022jp) {
+    on_map = jis_prefix_by_shrinks(block_, shrinks_, next_, end, limit, next_state_, block_has_shifts_, within);
   }
+  if (!on_map) within = cp932_prefix(encoding_, next_state_, line, limit);
   // The characters up to one byte past a read: those within it and the next.
   Cp932Prefix beyond = within;
   if (beyond.length + beyond.next_length <= read_limit + 1 + next_skip_) {

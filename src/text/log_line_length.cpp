@@ -785,23 +785,33 @@ __attribute__((target("avx2"))) bool utf8_text_is_common(const unsigned char* te
   return true;
 }
 
-__attribute__((target("avx2,popcnt"))) bool utf8_prefix_on_map(const unsigned char* bytes, const std::uint64_t* shrinks,
-                                                               std::size_t from, std::size_t to, std::size_t limit,
-                                                               Cp932Prefix& prefix) {
-  // In such text each byte off the map is one cp932 byte: the cp932 byte
-  // past the limit is the (limit + 1)-th of them.
+// The (limit + 1)-th byte of text[from, to) off the map of shrinks, or
+// `to` when there are no more; in `counted` the bytes off the map before it.
+__attribute__((target("popcnt"))) std::size_t byte_past_limit_off_map(const std::uint64_t* shrinks, std::size_t from,
+                                                                     std::size_t to, std::size_t limit,
+                                                                     std::size_t& counted) {
   auto count_bits = [](std::uint64_t bits) __attribute__((target("popcnt"))) { return std::popcount(bits); };
-  std::size_t counted = 0, past = to;
+  counted = 0;
   for (std::size_t word = from / 64; word * 64 < to; ++word) {
     std::uint64_t kept = bits_within(~shrinks[word], word, from, to);
     auto here = static_cast<std::size_t>(count_bits(kept));
     if (counted + here > limit) {
       auto rank = static_cast<unsigned>(limit - counted);
-      past = word * 64 + (deposit_is_fast() ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
-      break;
+      counted = limit;
+      return word * 64 + (deposit_is_fast() ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
     }
     counted += here;
   }
+  return to;
+}
+
+__attribute__((target("avx2,popcnt"))) bool utf8_prefix_on_map(const unsigned char* bytes, const std::uint64_t* shrinks,
+                                                               std::size_t from, std::size_t to, std::size_t limit,
+                                                               Cp932Prefix& prefix) {
+  // In such text each byte off the map is one cp932 byte: the cp932 byte
+  // past the limit is the (limit + 1)-th of them.
+  std::size_t counted = 0;
+  const std::size_t past = byte_past_limit_off_map(shrinks, from, to, limit, counted);
   if (past == to) {
     if (!utf8_text_is_common(bytes, shrinks, from, to)) return false;
     prefix = {to - from, counted};
@@ -818,9 +828,126 @@ __attribute__((target("avx2,popcnt"))) bool utf8_prefix_on_map(const unsigned ch
   prefix = {start - from, limit - before, end - start, ascii ? 1u : 2u};
   return true;
 }
+
+// ISO-2022-JP's graphic bytes (21h-7Eh) among 64.
+__attribute__((target("avx2"))) std::uint64_t jis_graphic_bytes(const unsigned char* at) {
+  return mask_256(within_256(load_256(at), 0x21, 0x7E)) | mask_256(within_256(load_256(at + 32), 0x21, 0x7E)) << 32;
+}
+
+// Where the run of graphic bytes off the map that ends at text[past]
+// begins, `from` at the latest: in double-byte mode they are paired from
+// its first.
+__attribute__((target("avx2"))) std::size_t jis_graphic_run_start(const unsigned char* text, const std::uint64_t* shrinks,
+                                                                  std::size_t from, std::size_t past) {
+  if (past <= from) return from;
+  for (std::size_t word = (past - 1) / 64;; --word) {
+    std::uint64_t breaks = bits_within(~jis_graphic_bytes(text + word * 64) | shrinks[word], word, from, past);
+    if (breaks != 0) return word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(breaks));
+    if (word * 64 <= from) return from;
+  }
+}
+
+__attribute__((target("avx2,popcnt"))) bool jis_prefix_on_map(const unsigned char* text, const std::uint64_t* shrinks,
+                                                              std::size_t from, std::size_t to, std::size_t limit,
+                                                              const LogDecoderState& state, bool shifts,
+                                                              Cp932Prefix& prefix) {
+  // Each byte off the map is one cp932 byte, or half a pair of two: the
+  // cp932 byte past the limit is the (limit + 1)-th of them.
+  std::size_t counted = 0;
+  const std::size_t past = byte_past_limit_off_map(shrinks, from, to, limit, counted);
+  if (past == to) {
+    prefix = {to - from, counted};
+    return true;
+  }
+  auto graphic = [](unsigned char byte) { return byte >= 0x21 && byte <= 0x7E; };
+  if (!graphic(text[past])) {
+    prefix = {past - from, limit, 1, 1};
+    return true;
+  }
+  // The mode there is the one at the run's start: the line's, when the
+  // run is all of it before; a designation's that ends it, when the block
+  // holds no shifts; else the one the map tells.
+  const std::size_t run_start = jis_graphic_run_start(text, shrinks, from, past);
+  LogDecoderState there = state;
+  if (run_start > from) {
+    bool designated = !shifts && run_start >= from + 3 && (shrinks[(run_start - 1) / 64] >> ((run_start - 1) % 64) & 1) != 0;
+    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, designated ? run_start - 3 : from, run_start,
+                                 there, shifts);
+  }
+  if (there.shifted_out || there.jis_mode != LogDecoderState::JisMode::kanji) {
+    prefix = {past - from, limit, 1, 1};
+    return true;
+  }
+  // A pair's second byte, or a character of its own: a pair when a graphic
+  // byte follows (a byte on the map is none), else one byte.
+  if ((past - run_start) % 2 == 1) {
+    prefix = {past - 1 - from, limit - 1, 2, 2};
+    return true;
+  }
+  std::size_t next = past + 1 < to && graphic(text[past + 1]) ? 2 : 1;
+  prefix = {past - from, limit, next, next};
+  return true;
+}
 #endif
 
+// The last bit of the map for the bytes [from, to), or SIZE_MAX.
+std::size_t last_bit_within(const std::uint64_t* map, std::size_t from, std::size_t to) {
+  if (from >= to) return SIZE_MAX;
+  for (std::size_t word = (to - 1) / 64;; --word) {
+    std::uint64_t bits = bits_within(map[word], word, from, to);
+    if (bits != 0) return word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits));
+    if (word * 64 <= from) return SIZE_MAX;
+  }
+}
+
 }  // namespace
+
+void advance_jis_state_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
+                                  LogDecoderState& state, bool shifts) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const LogDecoderState start = state;
+  state.at_file_start = false;
+  // The map's bytes from the end back: a shift, or a designation's last
+  // byte (its three bytes on the map, the first ESC).  The state changes
+  // a field at a time, which a caller reads back without waiting for the
+  // stores (a state built apart and returned whole would wait).
+  bool mode_found = false, shift_found = !shifts;
+  for (std::size_t end = to; !(mode_found && shift_found);) {
+    std::size_t at = last_bit_within(shrinks, from, end);
+    if (at == SIZE_MAX) break;
+    if (bytes[at] == shift_out || bytes[at] == shift_in) {
+      if (!shift_found) state.shifted_out = bytes[at] == shift_out;
+      shift_found = true;
+      end = at;
+      continue;
+    }
+    // A designation cut by the stretch's start is none in it.
+    if (at < from + 2 || bytes[at - 2] != escape) {
+      state = jis_state_after(start, {text + from, to - from}, shifts);
+      return;
+    }
+    if (!mode_found) {
+      state.jis_mode = bytes[at - 1] == '$' ? LogDecoderState::JisMode::kanji
+                       : bytes[at] == 'B'   ? LogDecoderState::JisMode::ascii
+                       : bytes[at] == 'J'   ? LogDecoderState::JisMode::roman
+                                            : LogDecoderState::JisMode::kana;
+    }
+    mode_found = true;
+    end = at - 2;
+  }
+}
+
+bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
+                           std::size_t limit, const LogDecoderState& state, bool shifts, Cp932Prefix& prefix) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  if (!avx2 || from >= to || !jis_x0208_pairs_are_double()) return false;
+  return jis_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, state, shifts, prefix);
+#else
+  (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)state, (void)shifts, (void)prefix;
+  return false;
+#endif
+}
 
 bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                             std::size_t limit, Cp932Prefix& prefix) {

@@ -36,6 +36,16 @@ Cp932Prefix cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std
 bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                             std::size_t limit, Cp932Prefix& prefix);
 
+// The same prefix of an ISO-2022-JP line, read from `state`, told from the
+// map of shrinks: its bytes off the map are each one cp932 byte or half of
+// a JIS X 0208 pair of two (when every pair is two, see
+// jis_x0208_pairs_are_double), so the cut is at the byte past the limit
+// among them, or before it where that byte ends a pair.  `shifts`: whether
+// the text may hold SO or SI (as for jis_state_after).  False where the
+// processor lacks the instructions: cp932_prefix tells then.
+bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
+                           std::size_t limit, const LogDecoderState& state, bool shifts, Cp932Prefix& prefix);
+
 // A map of the bytes of `length` bytes of a log (with at least 64 bytes
 // after them that may be read: zeros, say) by which the characters' cp932
 // form is shorter: one bit for each byte of `words` words of 64 bits
@@ -62,6 +72,12 @@ constexpr bool cp932_shrinks_mapped(LogEncoding encoding) {
 // the last designation in them, and the last SO or SI when `shifts` says
 // that they may hold one.
 LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, bool shifts);
+
+// The same for text[from, to) of a block that `shrinks` maps (see
+// map_cp932_shrinks), told from the last shift and the last designation on
+// the map: `state` becomes the state after it.
+void advance_jis_state_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
+                                  LogDecoderState& state, bool shifts);
 
 // Whether `bytes` hold an SO or an SI.
 bool holds_jis_shifts(std::string_view bytes);
