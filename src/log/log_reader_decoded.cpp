@@ -85,8 +85,9 @@ bool LogReader::take_measured_read() {
   // in CR LF; a longer one is cut at its 87th byte.  (The bytes taken
   // before are left out of both.)
   const std::size_t whole_limit = read_limit + (ends_in_cr_lf(encoding_, line) ? 1 : 0);
-  // A UTF-8 line of common characters, and an ISO-2022-JP line, are
-  // measured on the map of shrinks.
+  // A UTF-8 line of common characters and an ISO-2022-JP line are
+  // measured on the map of shrinks, an EUC-JP line of JIS X 0208 by its
+  // bytes' places.
   Cp932Prefix within{};
   const std::size_t limit = read_limit + next_skip_;
   bool on_map = false;
@@ -94,6 +95,8 @@ bool LogReader::take_measured_read() {
     on_map = utf8_prefix_by_shrinks(block_, shrinks_, next_, end, limit, within);
   } else if (encoding_ == LogEncoding::iso2022jp) {
     on_map = jis_prefix_by_shrinks(block_, shrinks_, next_, end, limit, next_state_, block_has_shifts_, within);
+  } else if (encoding_ == LogEncoding::euc_jp) {
+    on_map = euc_jp_prefix_by_bytes(block_, next_, end, limit, within);
   }
   if (!on_map) within = cp932_prefix(encoding_, next_state_, line, limit);
   // The characters up to one byte past a read: those within it and the next.

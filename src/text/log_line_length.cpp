@@ -829,9 +829,9 @@ __attribute__((target("avx2,popcnt"))) bool utf8_prefix_on_map(const unsigned ch
   return true;
 }
 
-// ISO-2022-JP's graphic bytes (21h-7Eh) among 64.
-__attribute__((target("avx2"))) std::uint64_t jis_graphic_bytes(const unsigned char* at) {
-  return mask_256(within_256(load_256(at), 0x21, 0x7E)) | mask_256(within_256(load_256(at + 32), 0x21, 0x7E)) << 32;
+// The bytes from `low` to `high` among 64.
+__attribute__((target("avx2"))) std::uint64_t bytes_between(const unsigned char* at, unsigned char low, unsigned char high) {
+  return mask_256(within_256(load_256(at), low, high)) | mask_256(within_256(load_256(at + 32), low, high)) << 32;
 }
 
 // Where the run of graphic bytes off the map that ends at text[past]
@@ -841,7 +841,7 @@ __attribute__((target("avx2"))) std::size_t jis_graphic_run_start(const unsigned
                                                                   std::size_t from, std::size_t past) {
   if (past <= from) return from;
   for (std::size_t word = (past - 1) / 64;; --word) {
-    std::uint64_t breaks = bits_within(~jis_graphic_bytes(text + word * 64) | shrinks[word], word, from, past);
+    std::uint64_t breaks = bits_within(~bytes_between(text + word * 64, 0x21, 0x7E) | shrinks[word], word, from, past);
     if (breaks != 0) return word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(breaks));
     if (word * 64 <= from) return from;
   }
@@ -885,6 +885,50 @@ __attribute__((target("avx2,popcnt"))) bool jis_prefix_on_map(const unsigned cha
     return true;
   }
   std::size_t next = past + 1 < to && graphic(text[past + 1]) ? 2 : 1;
+  prefix = {past - from, limit, next, next};
+  return true;
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+// Whether text[from, to) holds a byte from `low` to `high`.
+__attribute__((target("avx2"))) bool holds_bytes_between(const unsigned char* text, std::size_t from, std::size_t to,
+                                                         unsigned char low, unsigned char high) {
+  for (std::size_t word = from / 64; word * 64 < to; ++word) {
+    if (bits_within(bytes_between(text + word * 64, low, high), word, from, to) != 0) return true;
+  }
+  return false;
+}
+
+__attribute__((target("avx2"))) bool euc_jp_prefix_on_bytes(const unsigned char* text, std::size_t from, std::size_t to,
+                                                            std::size_t limit, Cp932Prefix& prefix) {
+  // Without 8Eh and 8Fh every byte is one cp932 byte (a pair of A1h-FEh
+  // two for two): the cp932 byte past the limit is the byte there.
+  const std::size_t past = from + std::min(limit, to - from);
+  if (holds_bytes_between(text, from, std::min(to, past + 1), 0x8E, 0x8F)) return false;
+  if (past == to) {
+    prefix = {to - from, to - from};
+    return true;
+  }
+  auto pair_byte = [](unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; };
+  // Pairs are taken from the first of a run of pair bytes.
+  std::size_t run_start = past;
+  for (std::size_t word = (past - 1) / 64; past > from; --word) {
+    std::uint64_t breaks = bits_within(~bytes_between(text + word * 64, 0xA1, 0xFE), word, from, past);
+    if (breaks != 0) {
+      run_start = word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(breaks));
+      break;
+    }
+    if (word * 64 <= from) {
+      run_start = from;
+      break;
+    }
+  }
+  if (pair_byte(text[past]) && (past - run_start) % 2 == 1) {
+    prefix = {past - 1 - from, limit - 1, 2, 2};
+    return true;
+  }
+  std::size_t next = pair_byte(text[past]) && past + 1 < to && pair_byte(text[past + 1]) ? 2 : 1;
   prefix = {past - from, limit, next, next};
   return true;
 }
@@ -945,6 +989,17 @@ bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::
   return jis_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, state, shifts, prefix);
 #else
   (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)state, (void)shifts, (void)prefix;
+  return false;
+#endif
+}
+
+bool euc_jp_prefix_by_bytes(const char* text, std::size_t from, std::size_t to, std::size_t limit, Cp932Prefix& prefix) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (!avx2 || from >= to || !jis_x0208_pairs_are_double()) return false;
+  return euc_jp_prefix_on_bytes(reinterpret_cast<const unsigned char*>(text), from, to, limit, prefix);
+#else
+  (void)text, (void)from, (void)to, (void)limit, (void)prefix;
   return false;
 #endif
 }

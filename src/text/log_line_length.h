@@ -46,6 +46,15 @@ bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std:
 bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                            std::size_t limit, const LogDecoderState& state, bool shifts, Cp932Prefix& prefix);
 
+// The same prefix of an EUC-JP line, text[from, to) of a block with at
+// least 64 bytes after it that may be read, told from the bytes' places
+// alone where it holds no 8Eh or 8Fh up to the byte past the limit: each
+// byte is then one cp932 byte, a JIS X 0208 pair two for two (when every
+// pair is two), so the cut is at the limit, or a byte before it where a
+// pair stands across it.  False otherwise, or where the processor lacks
+// the instructions: cp932_prefix tells then.
+bool euc_jp_prefix_by_bytes(const char* text, std::size_t from, std::size_t to, std::size_t limit, Cp932Prefix& prefix);
+
 // A map of the bytes of `length` bytes of a log (with at least 64 bytes
 // after them that may be read: zeros, say) by which the characters' cp932
 // form is shorter: one bit for each byte of `words` words of 64 bits

@@ -259,6 +259,43 @@ TEST(Cp932Prefix, OfJisTextOnTheMapOfShrinksIsTheOneTheCharactersGive) {
 #endif
 }
 
+TEST(Cp932Prefix, OfEucJpTextByTheBytesPlacesIsTheOneTheCharactersGive) {
+  // Lines of pairs, pair bytes alone and single bytes, and the lines with
+  // kana and JIS X 0212 among them that only the characters tell, at every
+  // place in a word: the cut falls before, inside and after pairs.
+  std::vector<std::vector<std::string>> piece_sets{
+      {"\xA4\xA2", "\xB4\xC1", "\xB4\xC1", "\xA1\xA1", "\xFE\xFE", "\xA4", "a", " ", "\x80", "\xFF", "\xA0"}};
+  for (const PieceCase& test : piece_cases()) {
+    if (test.encoding == LogEncoding::euc_jp) piece_sets.push_back(test.pieces);
+  }
+  std::size_t told_plain = 0, plain = 0;
+  for (const std::vector<std::string>& pieces : piece_sets) {
+    for (const std::string& line : random_lines(pieces, 17)) {
+      bool without_kana = line.find_first_of("\x8E\x8F") == std::string::npos;
+      for (std::size_t offset : {0, 1, 2, 63}) {
+        std::string block = std::string(offset, '\n') + line + std::string(128, '\0');
+        for (std::size_t limit : {0, 1, 40, 87, 88, 1000}) {
+          plain += without_kana ? 1 : 0;
+          Cp932Prefix by_bytes{};
+          if (!euc_jp_prefix_by_bytes(block.data(), offset, offset + line.size(), limit, by_bytes)) continue;
+          told_plain += without_kana ? 1 : 0;
+          Cp932Prefix prefix = cp932_prefix(LogEncoding::euc_jp, {}, line, limit);
+          ASSERT_EQ(by_bytes.bytes, prefix.bytes) << testing::PrintToString(line) << " " << limit << " " << offset;
+          ASSERT_EQ(by_bytes.length, prefix.length) << testing::PrintToString(line) << " " << limit;
+          ASSERT_EQ(by_bytes.next_bytes, prefix.next_bytes) << testing::PrintToString(line) << " " << limit;
+          ASSERT_EQ(by_bytes.next_length, prefix.next_length) << testing::PrintToString(line) << " " << limit;
+        }
+      }
+    }
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  // Every line without 8Eh and 8Fh is told so, where AVX2 is.
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_EQ(told_plain, plain);
+  }
+#endif
+}
+
 bool processor_has_avx2() {
 #if defined(__x86_64__) || defined(__i386__)
   return __builtin_cpu_supports("avx2");
