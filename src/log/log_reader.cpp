@@ -571,13 +571,60 @@ void LogReader::map_block() {
   }
 }
 
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Where `mark` begins among the 64 bytes at `bytes`.
+__attribute__((target("avx2"))) std::uint64_t mark_begins(const char* bytes, const LogReader::Mark& mark) {
+  std::uint64_t begins = 0;
+  for (int part = 0; part < 2; ++part) {
+    auto load = [&](int offset) __attribute__((target("avx2"))) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + offset));
+    };
+    __m256i here = _mm256_cmpeq_epi8(load(0), _mm256_set1_epi8(static_cast<char>(mark.first)));
+    if (mark.second >= 0) here = _mm256_and_si256(here, _mm256_cmpeq_epi8(load(1), _mm256_set1_epi8(static_cast<char>(mark.second))));
+    begins |= mask_256(here) << (32 * part);
+  }
+  return begins;
+}
+#endif
+
+}  // namespace
+
 void LogReader::drop_marks_without_byte_before() {
-  if (std::none_of(marks_, marks_ + mark_count_, [](const Mark& mark) { return mark.before >= 0; })) return;
+  // The marks with a byte before, and whether another mark may begin
+  // where one of them does.
+  Mark with_before[mark_limit];
+  std::size_t count = 0;
+  bool shared_start = false;
+  for (const Mark& mark : std::span<const Mark>(marks_, mark_count_)) {
+    if (mark.before >= 0) with_before[count++] = mark;
+  }
+  for (const Mark& other : std::span<const Mark>(marks_, mark_count_)) {
+    for (const Mark& mark : std::span<const Mark>(with_before, count)) shared_start |= other.before < 0 && other.first == mark.first;
+  }
+  if (count == 0) return;
   for (std::size_t word = 0; word < (block_length_ + 63) / 64; ++word) {
-    for (std::uint64_t bits = mark_starts_[word]; bits != 0; bits &= bits - 1) {
-      std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-      if (!mark_follows_byte_before(at)) mark_starts_[word] &= ~(std::uint64_t{1} << (at % 64));
+    std::uint64_t starts = mark_starts_[word];
+    if (starts == 0) continue;
+    // Each start is asked about, but with AVX2 where no other mark begins
+    // with theirs: a start of theirs then goes at once unless a byte on
+    // the map (an escape sequence's last, a shift) stands before it.
+    std::uint64_t asked = starts;
+#if defined(__x86_64__) || defined(__i386__)
+    if (word > 0 && !shared_start && mapping_in_use() == Mapping::avx2) {
+      const std::uint64_t after_map = shrinks_[word] << 1 | shrinks_[word - 1] >> 63;
+      std::uint64_t theirs = 0;
+      for (const Mark& mark : std::span<const Mark>(with_before, count)) theirs |= mark_begins(block_ + word * 64, mark);
+      starts &= ~(theirs & ~after_map);
+      asked = starts & theirs;
     }
+#endif
+    for (std::uint64_t bits = asked; bits != 0; bits &= bits - 1) {
+      std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      if (!mark_follows_byte_before(at)) starts &= ~(std::uint64_t{1} << (at % 64));
+    }
+    mark_starts_[word] = starts;
   }
 }
 

@@ -220,18 +220,27 @@ TEST(DecodedLog, AJisSignWithADesignationInsideIsMarkedOnlyAfterItsByteBefore) {
       {"\x1B$B!'<u?.\x1B(B", false},           // ：受信, the full-width colon
       {"1:<u", false},                          // ASCII text
       {"\x1B$BHV9f\x1B(B", true},              // 番号: a sign without one inside
+      {"\x1B$B?.<u\x1B(B", false},             // 信受, 受 after another pair
+      {"1:\x1B(B\x1B$B<u\x1B(B", true},       // a designation without effect between
   };
   TemporaryDirectory directory;
   for (const Case& test : cases) {
-    SCOPED_TRACE(test.line);
-    directory.write_file("jis.log", std::string("x\r\n") + test.line + "\r\nend\r\n");
-    LogReader reader;
-    ASSERT_TRUE(reader.open((directory.directory() / "jis.log").c_str(), {false, LogEncoding::iso2022jp}));
-    reader.set_signs(location_marker_signs());
-    LogReader::ReadRun run = reader.take_reads(10);
-    EXPECT_EQ(run.marked, test.marked);
-    if (test.marked) {
-      EXPECT_EQ(run.taken, 2);
+    // At every place in a word of the block's map, after a first line.
+    for (std::size_t first_line : {1, 40, 58, 59, 60, 61, 62, 63, 64, 80}) {
+      for (LogReader::Mapping mapping : log_mappings) {
+        SCOPED_TRACE(testing::PrintToString(test.line) + " after " + std::to_string(first_line) + ", mapped " +
+                     log_mapping_name(mapping));
+        LogMappingLimit limit(mapping);
+        directory.write_file("jis.log", std::string(first_line, 'x') + "\r\n" + test.line + "\r\nend\r\n");
+        LogReader reader;
+        ASSERT_TRUE(reader.open((directory.directory() / "jis.log").c_str(), {false, LogEncoding::iso2022jp}));
+        reader.set_signs(location_marker_signs());
+        LogReader::ReadRun run = reader.take_reads(10);
+        EXPECT_EQ(run.marked, test.marked);
+        if (test.marked) {
+          EXPECT_EQ(run.taken, 2);
+        }
+      }
     }
   }
 }
