@@ -834,14 +834,17 @@ __attribute__((target("avx2"))) std::uint64_t bytes_between(const unsigned char*
   return mask_256(within_256(load_256(at), low, high)) | mask_256(within_256(load_256(at + 32), low, high)) << 32;
 }
 
-// Where the run of graphic bytes off the map that ends at text[past]
-// begins, `from` at the latest: in double-byte mode they are paired from
-// its first.
-__attribute__((target("avx2"))) std::size_t jis_graphic_run_start(const unsigned char* text, const std::uint64_t* shrinks,
-                                                                  std::size_t from, std::size_t past) {
+// Where the run of bytes from `low` to `high` (and off the map of
+// shrinks, when there is one) that ends just before text[past] begins,
+// `from` at the latest: a double-byte text's pairs are taken from its
+// first byte.
+__attribute__((target("avx2"))) std::size_t pair_run_start(const unsigned char* text, const std::uint64_t* shrinks,
+                                                           std::size_t from, std::size_t past, unsigned char low,
+                                                           unsigned char high) {
   if (past <= from) return from;
   for (std::size_t word = (past - 1) / 64;; --word) {
-    std::uint64_t breaks = bits_within(~bytes_between(text + word * 64, 0x21, 0x7E) | shrinks[word], word, from, past);
+    std::uint64_t off_run = ~bytes_between(text + word * 64, low, high) | (shrinks ? shrinks[word] : 0);
+    std::uint64_t breaks = bits_within(off_run, word, from, past);
     if (breaks != 0) return word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(breaks));
     if (word * 64 <= from) return from;
   }
@@ -867,7 +870,7 @@ __attribute__((target("avx2,popcnt"))) bool jis_prefix_on_map(const unsigned cha
   // The mode there is the one at the run's start: the line's, when the
   // run is all of it before; a designation's that ends it, when the block
   // holds no shifts; else the one the map tells.
-  const std::size_t run_start = jis_graphic_run_start(text, shrinks, from, past);
+  const std::size_t run_start = pair_run_start(text, shrinks, from, past, 0x21, 0x7E);
   LogDecoderState there = state;
   if (run_start > from) {
     bool designated = !shifts && run_start >= from + 3 && (shrinks[(run_start - 1) / 64] >> ((run_start - 1) % 64) & 1) != 0;
@@ -888,9 +891,7 @@ __attribute__((target("avx2,popcnt"))) bool jis_prefix_on_map(const unsigned cha
   prefix = {past - from, limit, next, next};
   return true;
 }
-#endif
 
-#if defined(__x86_64__) || defined(__i386__)
 // Whether text[from, to) holds a byte from `low` to `high`.
 __attribute__((target("avx2"))) bool holds_bytes_between(const unsigned char* text, std::size_t from, std::size_t to,
                                                          unsigned char low, unsigned char high) {
@@ -911,19 +912,7 @@ __attribute__((target("avx2"))) bool euc_jp_prefix_on_bytes(const unsigned char*
     return true;
   }
   auto pair_byte = [](unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; };
-  // Pairs are taken from the first of a run of pair bytes.
-  std::size_t run_start = past;
-  for (std::size_t word = (past - 1) / 64; past > from; --word) {
-    std::uint64_t breaks = bits_within(~bytes_between(text + word * 64, 0xA1, 0xFE), word, from, past);
-    if (breaks != 0) {
-      run_start = word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(breaks));
-      break;
-    }
-    if (word * 64 <= from) {
-      run_start = from;
-      break;
-    }
-  }
+  const std::size_t run_start = pair_run_start(text, nullptr, from, past, 0xA1, 0xFE);
   if (pair_byte(text[past]) && (past - run_start) % 2 == 1) {
     prefix = {past - 1 - from, limit - 1, 2, 2};
     return true;
@@ -966,7 +955,7 @@ void advance_jis_state_by_shrinks(const char* text, const std::uint64_t* shrinks
       continue;
     }
     // A designation cut by the stretch's start is none in it.
-    if (at < from + 2 || bytes[at - 2] != escape) {
+    if (at < from + 2 || bytes[at - 2] != escape || (bytes[at - 1] != '$' && bytes[at - 1] != '(')) {
       state = jis_state_after(start, {text + from, to - from}, shifts);
       return;
     }
