@@ -90,11 +90,13 @@ bool LogReader::take_measured_read() {
   // bytes' places.
   Cp932Prefix within{};
   const std::size_t limit = read_limit + next_skip_;
-  bool on_map = false;
+  bool on_map = false, state_after_within = false;
+  LogDecoderState after_within{};
   if (encoding_ == LogEncoding::utf8 && !next_state_.at_file_start) {
     on_map = utf8_prefix_by_shrinks(block_, shrinks_, next_, end, limit, within);
   } else if (encoding_ == LogEncoding::iso2022jp) {
-    on_map = jis_prefix_by_shrinks(block_, shrinks_, next_, end, limit, next_state_, block_has_shifts_, within);
+    on_map = jis_prefix_by_shrinks(block_, shrinks_, next_, end, limit, next_state_, block_has_shifts_, within, after_within);
+    state_after_within = on_map;
   } else if (encoding_ == LogEncoding::euc_jp) {
     on_map = euc_jp_prefix_by_bytes(block_, next_, end, limit, within);
   }
@@ -118,7 +120,11 @@ bool LogReader::take_measured_read() {
   last_skip_ = next_skip_;
   last_left_ = static_cast<std::uint8_t>(left);
   last_decoded_ = false;
-  pass_over(next_, next_ + taken, next_state_);
+  if (state_after_within && taken == within.bytes) {
+    next_state_ = after_within;  // the measure found it
+  } else {
+    pass_over(next_, next_ + taken, next_state_);
+  }
   next_skip_ = static_cast<std::uint8_t>(left > 0 ? beyond.length - within.length - left : 0);
   next_ += taken;
   if (taken == line.size()) next_skip_ = 0;

@@ -850,46 +850,50 @@ __attribute__((target("avx2"))) std::size_t pair_run_start(const unsigned char* 
   }
 }
 
-__attribute__((target("avx2,popcnt"))) bool jis_prefix_on_map(const unsigned char* text, const std::uint64_t* shrinks,
+__attribute__((target("avx2,popcnt"))) void jis_prefix_on_map(const unsigned char* text, const std::uint64_t* shrinks,
                                                               std::size_t from, std::size_t to, std::size_t limit,
                                                               const LogDecoderState& state, bool shifts,
-                                                              Cp932Prefix& prefix) {
+                                                              Cp932Prefix& prefix, LogDecoderState& after) {
   // Each byte off the map is one cp932 byte, or half a pair of two: the
   // cp932 byte past the limit is the (limit + 1)-th of them.
   std::size_t counted = 0;
   const std::size_t past = byte_past_limit_off_map(shrinks, from, to, limit, counted);
+  after = state;
   if (past == to) {
     prefix = {to - from, counted};
-    return true;
+    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, from, to, after, shifts);
+    return;
   }
   auto graphic = [](unsigned char byte) { return byte >= 0x21 && byte <= 0x7E; };
   if (!graphic(text[past])) {
     prefix = {past - from, limit, 1, 1};
-    return true;
+    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, from, past, after, shifts);
+    return;
   }
   // The mode there is the one at the run's start: the line's, when the
   // run is all of it before; a designation's that ends it, when the block
   // holds no shifts; else the one the map tells.
   const std::size_t run_start = pair_run_start(text, shrinks, from, past, 0x21, 0x7E);
-  LogDecoderState there = state;
+  // It is the state after the prefix, which ends at the cut or a byte
+  // before it, inside the run.
+  after.at_file_start = false;
   if (run_start > from) {
     bool designated = !shifts && run_start >= from + 3 && (shrinks[(run_start - 1) / 64] >> ((run_start - 1) % 64) & 1) != 0;
     advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, designated ? run_start - 3 : from, run_start,
-                                 there, shifts);
+                                 after, shifts);
   }
-  if (there.shifted_out || there.jis_mode != LogDecoderState::JisMode::kanji) {
+  if (after.shifted_out || after.jis_mode != LogDecoderState::JisMode::kanji) {
     prefix = {past - from, limit, 1, 1};
-    return true;
+    return;
   }
   // A pair's second byte, or a character of its own: a pair when a graphic
   // byte follows (a byte on the map is none), else one byte.
   if ((past - run_start) % 2 == 1) {
     prefix = {past - 1 - from, limit - 1, 2, 2};
-    return true;
+    return;
   }
   std::size_t next = past + 1 < to && graphic(text[past + 1]) ? 2 : 1;
   prefix = {past - from, limit, next, next};
-  return true;
 }
 
 // Whether text[from, to) holds a byte from `low` to `high`.
@@ -971,13 +975,16 @@ void advance_jis_state_by_shrinks(const char* text, const std::uint64_t* shrinks
 }
 
 bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
-                           std::size_t limit, const LogDecoderState& state, bool shifts, Cp932Prefix& prefix) {
+                           std::size_t limit, const LogDecoderState& state, bool shifts, Cp932Prefix& prefix,
+                           LogDecoderState& after) {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
   if (!avx2 || from >= to || !jis_x0208_pairs_are_double()) return false;
-  return jis_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, state, shifts, prefix);
+  jis_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, state, shifts, prefix, after);
+  if (prefix.bytes == 0) after = state;  // nothing passed
+  return true;
 #else
-  (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)state, (void)shifts, (void)prefix;
+  (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)state, (void)shifts, (void)prefix, (void)after;
   return false;
 #endif
 }

@@ -237,11 +237,14 @@ TEST(Cp932Prefix, OfJisTextOnTheMapOfShrinksIsTheOneTheCharactersGive) {
           for (std::size_t limit : {0, 1, 40, 87, 88, 1000}) {
             ++asked;
             Cp932Prefix on_map{};
-            if (!jis_prefix_by_shrinks(block.data(), map.data(), offset, offset + line.size(), limit, state, shifts, on_map)) {
+            LogDecoderState after{};
+            if (!jis_prefix_by_shrinks(block.data(), map.data(), offset, offset + line.size(), limit, state, shifts, on_map,
+                                       after)) {
               continue;
             }
             ++told;
             Cp932Prefix prefix = cp932_prefix(LogEncoding::iso2022jp, state, line, limit);
+            ASSERT_EQ(after, decoded_state(state, line.substr(0, prefix.bytes))) << testing::PrintToString(line) << " " << limit;
             ASSERT_EQ(on_map.bytes, prefix.bytes) << testing::PrintToString(line) << " " << limit << " " << offset;
             ASSERT_EQ(on_map.length, prefix.length) << testing::PrintToString(line) << " " << limit;
             ASSERT_EQ(on_map.next_bytes, prefix.next_bytes) << testing::PrintToString(line) << " " << limit;
