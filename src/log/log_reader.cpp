@@ -113,9 +113,6 @@ void LogReader::fill(std::size_t wanted) {
     block_length_ += static_cast<std::size_t>(got);
   }
   map_block();
-  if (encoding_ == LogEncoding::iso2022jp) {
-    block_has_shifts_ = holds_jis_shifts({block_, block_length_});
-  }
 }
 
 namespace {
@@ -255,10 +252,52 @@ __attribute__((target("avx2"))) inline std::uint64_t utf8_shrinks_256(const Utf8
   return mask_256(_mm256_and_si256(lead, continued));
 }
 
-template <bool utf8>
+// An ISO-2022-JP log's designations (ESC $ B, ESC $ @, ESC ( B, ESC ( J,
+// ESC ( I) at their first byte: the third byte is looked up by its low
+// half in a table of the third bytes that the second allows (an entry
+// that no byte of that low half equals where there is none).
+struct JisThirdBytes {
+  __m256i after_kanji, after_single;  // after '$', after '('
+};
+
+__attribute__((target("avx2"))) inline JisThirdBytes jis_third_bytes() {
+  alignas(32) char kanji[32], single[32];
+  for (int k = 0; k < 32; ++k) kanji[k] = single[k] = static_cast<char>((k % 16) ^ 1);
+  for (int half : {0, 16}) {
+    kanji[half + 0] = '@', kanji[half + 2] = 'B';
+    single[half + 2] = 'B', single[half + 9] = 'I', single[half + 10] = 'J';
+  }
+  return {_mm256_load_si256(reinterpret_cast<const __m256i*>(kanji)),
+          _mm256_load_si256(reinterpret_cast<const __m256i*>(single))};
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t jis_designations_256(__m256i here, __m256i next, __m256i after,
+                                                                         const JisThirdBytes& third, __m256i low_half) {
+  __m256i index = _mm256_and_si256(after, low_half);
+  __m256i kanji = _mm256_and_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('$')),
+                                   _mm256_cmpeq_epi8(after, _mm256_shuffle_epi8(third.after_kanji, index)));
+  __m256i single = _mm256_and_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('(')),
+                                    _mm256_cmpeq_epi8(after, _mm256_shuffle_epi8(third.after_single, index)));
+  return mask_256(_mm256_and_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8(0x1B)), _mm256_or_si256(kanji, single)));
+}
+
+// SO and SI: 0Eh and 0Fh.
+__attribute__((target("avx2"))) inline std::uint64_t jis_shifts_256(__m256i here, __m256i low_half) {
+  return mask_256(_mm256_cmpeq_epi8(_mm256_or_si256(here, _mm256_set1_epi8(1)), low_half));
+}
+
+// The line feeds, marks and 1Ah; for a UTF-8 or ISO-2022-JP log (the
+// encoding whose rule the map of shrinks follows; cp932 for none) its
+// shrinks too, as map_cp932_shrinks maps them, and for ISO-2022-JP in
+// `shifted` whether the data holds SO or SI.
+template <LogEncoding shrink_rule>
 __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::size_t words,
                                                      const MarkTables& tables, std::uint64_t* feeds,
-                                                     std::uint64_t* starts, std::uint64_t* shrinks) {
+                                                     std::uint64_t* starts, std::uint64_t* shrinks, bool& shifted) {
+  constexpr bool utf8 = shrink_rule == LogEncoding::utf8, jis = shrink_rule == LogEncoding::iso2022jp;
+  std::uint64_t designation_carry = 0;  // a designation's bytes past the word before
+  std::uint64_t shifts_seen = 0;
+  const JisThirdBytes third = jis ? jis_third_bytes() : JisThirdBytes{};
   const __m256i low_half = _mm256_set1_epi8(0x0F);
   const __m256i marks_only = _mm256_set1_epi8(static_cast<char>(all_mark_bits));
   const __m256i end_only = _mm256_set1_epi8(static_cast<char>(end_byte_bit));
@@ -272,7 +311,7 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
   for (std::size_t word = 0; word < words; ++word) {
     const char* bytes = block + word * 64;
     __m256i found[2];
-    std::uint64_t shrink_bits = 0;
+    std::uint64_t shrink_bits = 0, shift_bits = 0;
 #pragma GCC unroll 2
     for (int part = 0; part < 2; ++part) {
       __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
@@ -283,21 +322,35 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
         __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 2));
         shrink_bits |= utf8_shrinks_256(utf8_tables, here_low, here_high, next_high, after) << (32 * part);
       }
+      if constexpr (jis) {
+        __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 2));
+        shrink_bits |= jis_designations_256(here, next, after, third, low_half) << (32 * part);
+        shift_bits |= jis_shifts_256(here, low_half) << (32 * part);
+      }
       __m256i first = _mm256_and_si256(_mm256_shuffle_epi8(first_low, here_low), _mm256_shuffle_epi8(first_high, here_high));
       __m256i second = _mm256_and_si256(_mm256_shuffle_epi8(second_low, next_low), _mm256_shuffle_epi8(second_high, next_high));
       found[part] = _mm256_and_si256(first, second);
     }
     feeds[word] = mask_256(found[0]) | mask_256(found[1]) << 32;
     if constexpr (utf8) shrinks[word] = shrink_bits;
+    if constexpr (jis) {
+      // A designation's three bytes each, and the shifts.
+      shrinks[word] = shrink_bits | shrink_bits << 1 | shrink_bits << 2 | designation_carry | shift_bits;
+      designation_carry = shrink_bits >> 63 | shrink_bits >> 62;
+    }
     std::uint64_t none = mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[0], marks_only), zero)) |
                          mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[1], marks_only), zero)) << 32;
     starts[word] = ~none;
     if (!_mm256_testz_si256(_mm256_or_si256(found[0], found[1]), end_only)) {
       std::uint64_t end_bits = mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[0], end_only), end_only)) |
                                mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[1], end_only), end_only)) << 32;
+      shifts_seen |= shift_bits & ((end_bits & (0 - end_bits)) - 1);  // those before the 1Ah
+      shifted = shifts_seen != 0;
       return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits));
     }
+    shifts_seen |= shift_bits;
   }
+  shifted = shifts_seen != 0;
   return words * 64;
 }
 
@@ -569,20 +622,22 @@ Mapping best_mapping() { return Mapping::plain; }
 
 // A block of a log in a byte encoding, the best way the processor and the
 // limit allow.
-// With AVX2, a UTF-8 log's map of shrinks is made in the same pass
-// (`shrinks_mapped` tells).
+// With AVX2, a UTF-8 or ISO-2022-JP log's map of shrinks is made in the
+// same pass (`shrinks_mapped` tells), and for ISO-2022-JP whether the
+// block holds SO or SI (`shifted`).
 std::size_t map_bytes(LogEncoding encoding, const char* block, std::size_t words, const MarkTables& tables,
                       std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts,
-                      std::uint64_t* shrinks, bool& shrinks_mapped) {
+                      std::uint64_t* shrinks, bool& shrinks_mapped, bool& shifted) {
   shrinks_mapped = false;
   switch (LogReader::mapping_in_use()) {
 #if defined(__x86_64__) || defined(__i386__)
     case Mapping::avx2:
-      if (encoding == LogEncoding::utf8) {
-        shrinks_mapped = true;
-        return map_avx2<true>(block, words, tables, feeds, starts, shrinks);
+      shrinks_mapped = encoding == LogEncoding::utf8 || encoding == LogEncoding::iso2022jp;
+      if (encoding == LogEncoding::utf8) return map_avx2<LogEncoding::utf8>(block, words, tables, feeds, starts, shrinks, shifted);
+      if (encoding == LogEncoding::iso2022jp) {
+        return map_avx2<LogEncoding::iso2022jp>(block, words, tables, feeds, starts, shrinks, shifted);
       }
-      return map_avx2<false>(block, words, tables, feeds, starts, shrinks);
+      return map_avx2<LogEncoding::cp932>(block, words, tables, feeds, starts, shrinks, shifted);
     case Mapping::ssse3: return map_ssse3(block, words, tables, feeds, starts);
 #endif
     default: return map_plain(block, words, marks, feeds, starts);
@@ -599,13 +654,13 @@ void LogReader::map_block() {
   // since reads end within the data.
   std::memset(block_ + block_length_, 0, block_padding);
   std::size_t end_byte;
-  bool shrinks_mapped = false;
+  bool shrinks_mapped = false, shifted = false;
   if (is_utf16(encoding_)) {
     end_byte = map_utf16(block_, block_length_, encoding_ == LogEncoding::utf16be, {marks_, mark_count_}, line_feeds_,
                          mark_starts_, shrinks_, shrinks_mapped);
   } else {
     end_byte = map_bytes(encoding_, block_, (block_length_ + 63) / 64, tables_, {marks_, mark_count_}, line_feeds_,
-                         mark_starts_, shrinks_, shrinks_mapped);
+                         mark_starts_, shrinks_, shrinks_mapped, shifted);
   }
   if (end_byte < block_length_) {
     block_length_ = end_byte;
@@ -619,16 +674,66 @@ void LogReader::map_block() {
   } else if (cp932_shrinks_mapped(encoding_)) {
     map_cp932_shrinks(encoding_, block_, block_length_, shrinks_, mapping_in_use() == Mapping::avx2);
   }
-  if (encoding_ == LogEncoding::iso2022jp) drop_marks_without_byte_before();
+  if (encoding_ == LogEncoding::iso2022jp) {
+    block_has_shifts_ = shrinks_mapped ? shifted : holds_jis_shifts({block_, block_length_});
+    drop_marks_without_byte_before();
+  }
 }
 
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Where `mark` begins among the 64 bytes at `bytes`.
+__attribute__((target("avx2"))) std::uint64_t mark_begins(const char* bytes, const LogReader::Mark& mark) {
+  std::uint64_t begins = 0;
+  for (int part = 0; part < 2; ++part) {
+    auto load = [&](int offset) __attribute__((target("avx2"))) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + offset));
+    };
+    __m256i here = _mm256_cmpeq_epi8(load(0), _mm256_set1_epi8(static_cast<char>(mark.first)));
+    if (mark.second >= 0) here = _mm256_and_si256(here, _mm256_cmpeq_epi8(load(1), _mm256_set1_epi8(static_cast<char>(mark.second))));
+    begins |= mask_256(here) << (32 * part);
+  }
+  return begins;
+}
+#endif
+
+}  // namespace
+
 void LogReader::drop_marks_without_byte_before() {
-  if (std::none_of(marks_, marks_ + mark_count_, [](const Mark& mark) { return mark.before >= 0; })) return;
+  // The marks with a byte before, and whether another mark may begin
+  // where one of them does.
+  Mark with_before[mark_limit];
+  std::size_t count = 0;
+  bool shared_start = false;
+  for (const Mark& mark : std::span<const Mark>(marks_, mark_count_)) {
+    if (mark.before >= 0) with_before[count++] = mark;
+  }
+  for (const Mark& other : std::span<const Mark>(marks_, mark_count_)) {
+    for (const Mark& mark : std::span<const Mark>(with_before, count)) shared_start |= other.before < 0 && other.first == mark.first;
+  }
+  if (count == 0) return;
   for (std::size_t word = 0; word < (block_length_ + 63) / 64; ++word) {
-    for (std::uint64_t bits = mark_starts_[word]; bits != 0; bits &= bits - 1) {
-      std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-      if (!mark_follows_byte_before(at)) mark_starts_[word] &= ~(std::uint64_t{1} << (at % 64));
+    std::uint64_t starts = mark_starts_[word];
+    if (starts == 0) continue;
+    // Each start is asked about, but with AVX2 where no other mark begins
+    // with theirs: a start of theirs then goes at once unless a byte on
+    // the map (an escape sequence's last, a shift) stands before it.
+    std::uint64_t asked = starts;
+#if defined(__x86_64__) || defined(__i386__)
+    if (word > 0 && !shared_start && mapping_in_use() == Mapping::avx2) {
+      const std::uint64_t after_map = shrinks_[word] << 1 | shrinks_[word - 1] >> 63;
+      std::uint64_t theirs = 0;
+      for (const Mark& mark : std::span<const Mark>(with_before, count)) theirs |= mark_begins(block_ + word * 64, mark);
+      starts &= ~(theirs & ~after_map);
+      asked = starts & theirs;
     }
+#endif
+    for (std::uint64_t bits = asked; bits != 0; bits &= bits - 1) {
+      std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      if (!mark_follows_byte_before(at)) starts &= ~(std::uint64_t{1} << (at % 64));
+    }
+    mark_starts_[word] = starts;
   }
 }
 

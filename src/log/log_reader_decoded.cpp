@@ -49,7 +49,7 @@ bool ends_in_cr_lf(LogEncoding encoding, std::string_view line) {
 void LogReader::pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const {
   if (from >= to) return;
   state.at_file_start = false;
-  if (encoding_ == LogEncoding::iso2022jp) state = jis_state_after(state, {block_ + from, to - from}, block_has_shifts_);
+  if (encoding_ == LogEncoding::iso2022jp) advance_jis_state_by_shrinks(block_, shrinks_, from, to, state, block_has_shifts_);
 }
 
 std::string_view LogReader::decode_range(std::size_t from, std::size_t to, LogDecoderState state, std::size_t skip) {
@@ -85,19 +85,25 @@ bool LogReader::take_measured_read() {
   // in CR LF; a longer one is cut at its 87th byte.  (The bytes taken
   // before are left out of both.)
   const std::size_t whole_limit = read_limit + (ends_in_cr_lf(encoding_, line) ? 1 : 0);
-  // A UTF-8 or UTF-16 line of common characters is measured on the map of
-  // shrinks (but for a BOM the file starts with).
+  // A UTF-8 or UTF-16 line of common characters and an ISO-2022-JP line
+  // are measured on the map of shrinks (but for a BOM the file starts
+  // with), an EUC-JP line of JIS X 0208 by its bytes' places.
   Cp932Prefix within{};
-  bool on_map = false;
-  if (!next_state_.at_file_start || !line.starts_with(log_encoding_bom(encoding_))) {
-    if (encoding_ == LogEncoding::utf8) {
-      on_map = utf8_prefix_by_shrinks(block_, shrinks_, next_, end, read_limit + next_skip_, within);
-    } else if (is_utf16(encoding_)) {
-      on_map = utf16_prefix_by_shrinks(encoding_ == LogEncoding::utf16be, block_, shrinks_, next_, end,
-                                       read_limit + next_skip_, within);
-    }
+  const std::size_t limit = read_limit + next_skip_;
+  bool on_map = false, state_after_within = false;
+  LogDecoderState after_within{};
+  const bool at_bom = next_state_.at_file_start && line.starts_with(log_encoding_bom(encoding_));
+  if (encoding_ == LogEncoding::utf8 && !at_bom) {
+    on_map = utf8_prefix_by_shrinks(block_, shrinks_, next_, end, limit, within);
+  } else if (is_utf16(encoding_) && !at_bom) {
+    on_map = utf16_prefix_by_shrinks(encoding_ == LogEncoding::utf16be, block_, shrinks_, next_, end, limit, within);
+  } else if (encoding_ == LogEncoding::iso2022jp) {
+    on_map = jis_prefix_by_shrinks(block_, shrinks_, next_, end, limit, next_state_, block_has_shifts_, within, after_within);
+    state_after_within = on_map;
+  } else if (encoding_ == LogEncoding::euc_jp) {
+    on_map = euc_jp_prefix_by_bytes(block_, next_, end, limit, within);
   }
-  if (!on_map) within = cp932_prefix(encoding_, next_state_, line, read_limit + next_skip_);
+  if (!on_map) within = cp932_prefix(encoding_, next_state_, line, limit);
   // The characters up to one byte past a read: those within it and the next.
   Cp932Prefix beyond = within;
   if (beyond.length + beyond.next_length <= read_limit + 1 + next_skip_) {
@@ -117,7 +123,11 @@ bool LogReader::take_measured_read() {
   last_skip_ = next_skip_;
   last_left_ = static_cast<std::uint8_t>(left);
   last_decoded_ = false;
-  pass_over(next_, next_ + taken, next_state_);
+  if (state_after_within && taken == within.bytes) {
+    next_state_ = after_within;  // the measure found it
+  } else {
+    pass_over(next_, next_ + taken, next_state_);
+  }
   next_skip_ = static_cast<std::uint8_t>(left > 0 ? beyond.length - within.length - left : 0);
   next_ += taken;
   if (taken == line.size()) next_skip_ = 0;

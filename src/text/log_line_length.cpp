@@ -805,6 +805,7 @@ __attribute__((target("popcnt"), always_inline)) inline std::size_t byte_past_li
     auto here = static_cast<std::size_t>(count_bits(kept));
     if (counted + here > limit) {
       auto rank = static_cast<unsigned>(limit - counted);
+      counted = limit;
       return word * 64 + (deposit_is_fast() ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
     }
     counted += here;
@@ -878,9 +879,177 @@ __attribute__((target("avx2,popcnt"))) bool utf16_prefix_on_map(bool big_endian,
   prefix = {start - from, limit - before, 2, ascii ? 1u : 2u};
   return true;
 }
+
+// The bytes from `low` to `high` among 64.
+__attribute__((target("avx2"))) std::uint64_t bytes_between(const unsigned char* at, unsigned char low, unsigned char high) {
+  return mask_256(within_256(load_256(at), low, high)) | mask_256(within_256(load_256(at + 32), low, high)) << 32;
+}
+
+// Where the run of bytes from `low` to `high` (and off the map of
+// shrinks, when there is one) that ends just before text[past] begins,
+// `from` at the latest: a double-byte text's pairs are taken from its
+// first byte.
+__attribute__((target("avx2"))) std::size_t pair_run_start(const unsigned char* text, const std::uint64_t* shrinks,
+                                                           std::size_t from, std::size_t past, unsigned char low,
+                                                           unsigned char high) {
+  if (past <= from) return from;
+  for (std::size_t word = (past - 1) / 64;; --word) {
+    std::uint64_t off_run = ~bytes_between(text + word * 64, low, high) | (shrinks ? shrinks[word] : 0);
+    std::uint64_t breaks = bits_within(off_run, word, from, past);
+    if (breaks != 0) return word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(breaks));
+    if (word * 64 <= from) return from;
+  }
+}
+
+__attribute__((target("avx2,popcnt"))) void jis_prefix_on_map(const unsigned char* text, const std::uint64_t* shrinks,
+                                                              std::size_t from, std::size_t to, std::size_t limit,
+                                                              const LogDecoderState& state, bool shifts,
+                                                              Cp932Prefix& prefix, LogDecoderState& after) {
+  // Each byte off the map is one cp932 byte, or half a pair of two: the
+  // cp932 byte past the limit is the (limit + 1)-th of them.
+  std::size_t counted = 0;
+  const std::size_t past = byte_past_limit_on_map(shrinks, from, to, limit, counted);
+  after = state;
+  if (past == to) {
+    prefix = {to - from, counted};
+    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, from, to, after, shifts);
+    return;
+  }
+  auto graphic = [](unsigned char byte) { return byte >= 0x21 && byte <= 0x7E; };
+  if (!graphic(text[past])) {
+    prefix = {past - from, limit, 1, 1};
+    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, from, past, after, shifts);
+    return;
+  }
+  // The mode there is the one at the run's start: the line's, when the
+  // run is all of it before; a designation's that ends it, when the block
+  // holds no shifts; else the one the map tells.
+  const std::size_t run_start = pair_run_start(text, shrinks, from, past, 0x21, 0x7E);
+  // It is the state after the prefix, which ends at the cut or a byte
+  // before it, inside the run.
+  after.at_file_start = false;
+  if (run_start > from) {
+    bool designated = !shifts && run_start >= from + 3 && (shrinks[(run_start - 1) / 64] >> ((run_start - 1) % 64) & 1) != 0;
+    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, designated ? run_start - 3 : from, run_start,
+                                 after, shifts);
+  }
+  if (after.shifted_out || after.jis_mode != LogDecoderState::JisMode::kanji) {
+    prefix = {past - from, limit, 1, 1};
+    return;
+  }
+  // A pair's second byte, or a character of its own: a pair when a graphic
+  // byte follows (a byte on the map is none), else one byte.
+  if ((past - run_start) % 2 == 1) {
+    prefix = {past - 1 - from, limit - 1, 2, 2};
+    return;
+  }
+  std::size_t next = past + 1 < to && graphic(text[past + 1]) ? 2 : 1;
+  prefix = {past - from, limit, next, next};
+}
+
+// Whether text[from, to) holds a byte from `low` to `high`.
+__attribute__((target("avx2"))) bool holds_bytes_between(const unsigned char* text, std::size_t from, std::size_t to,
+                                                         unsigned char low, unsigned char high) {
+  for (std::size_t word = from / 64; word * 64 < to; ++word) {
+    if (bits_within(bytes_between(text + word * 64, low, high), word, from, to) != 0) return true;
+  }
+  return false;
+}
+
+__attribute__((target("avx2"))) bool euc_jp_prefix_on_bytes(const unsigned char* text, std::size_t from, std::size_t to,
+                                                            std::size_t limit, Cp932Prefix& prefix) {
+  // Without 8Eh and 8Fh every byte is one cp932 byte (a pair of A1h-FEh
+  // two for two): the cp932 byte past the limit is the byte there.
+  const std::size_t past = from + std::min(limit, to - from);
+  if (holds_bytes_between(text, from, std::min(to, past + 1), 0x8E, 0x8F)) return false;
+  if (past == to) {
+    prefix = {to - from, to - from};
+    return true;
+  }
+  auto pair_byte = [](unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; };
+  const std::size_t run_start = pair_run_start(text, nullptr, from, past, 0xA1, 0xFE);
+  if (pair_byte(text[past]) && (past - run_start) % 2 == 1) {
+    prefix = {past - 1 - from, limit - 1, 2, 2};
+    return true;
+  }
+  std::size_t next = pair_byte(text[past]) && past + 1 < to && pair_byte(text[past + 1]) ? 2 : 1;
+  prefix = {past - from, limit, next, next};
+  return true;
+}
 #endif
 
+// The last bit of the map for the bytes [from, to), or SIZE_MAX.
+std::size_t last_bit_within(const std::uint64_t* map, std::size_t from, std::size_t to) {
+  if (from >= to) return SIZE_MAX;
+  for (std::size_t word = (to - 1) / 64;; --word) {
+    std::uint64_t bits = bits_within(map[word], word, from, to);
+    if (bits != 0) return word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits));
+    if (word * 64 <= from) return SIZE_MAX;
+  }
+}
+
 }  // namespace
+
+void advance_jis_state_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
+                                  LogDecoderState& state, bool shifts) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const LogDecoderState start = state;
+  state.at_file_start = false;
+  // The map's bytes from the end back: a shift, or a designation's last
+  // byte (its three bytes on the map, the first ESC).  The state changes
+  // a field at a time, which a caller reads back without waiting for the
+  // stores (a state built apart and returned whole would wait).
+  bool mode_found = false, shift_found = !shifts;
+  for (std::size_t end = to; !(mode_found && shift_found);) {
+    std::size_t at = last_bit_within(shrinks, from, end);
+    if (at == SIZE_MAX) break;
+    if (bytes[at] == shift_out || bytes[at] == shift_in) {
+      if (!shift_found) state.shifted_out = bytes[at] == shift_out;
+      shift_found = true;
+      end = at;
+      continue;
+    }
+    // A designation cut by the stretch's start is none in it.
+    if (at < from + 2 || bytes[at - 2] != escape || (bytes[at - 1] != '$' && bytes[at - 1] != '(')) {
+      state = jis_state_after(start, {text + from, to - from}, shifts);
+      return;
+    }
+    if (!mode_found) {
+      state.jis_mode = bytes[at - 1] == '$' ? LogDecoderState::JisMode::kanji
+                       : bytes[at] == 'B'   ? LogDecoderState::JisMode::ascii
+                       : bytes[at] == 'J'   ? LogDecoderState::JisMode::roman
+                                            : LogDecoderState::JisMode::kana;
+    }
+    mode_found = true;
+    end = at - 2;
+  }
+}
+
+bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
+                           std::size_t limit, const LogDecoderState& state, bool shifts, Cp932Prefix& prefix,
+                           LogDecoderState& after) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  if (!avx2 || from >= to || !jis_x0208_pairs_are_double()) return false;
+  jis_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, state, shifts, prefix, after);
+  if (prefix.bytes == 0) after = state;  // nothing passed
+  return true;
+#else
+  (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)state, (void)shifts, (void)prefix, (void)after;
+  return false;
+#endif
+}
+
+bool euc_jp_prefix_by_bytes(const char* text, std::size_t from, std::size_t to, std::size_t limit, Cp932Prefix& prefix) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (!avx2 || from >= to || !jis_x0208_pairs_are_double()) return false;
+  return euc_jp_prefix_on_bytes(reinterpret_cast<const unsigned char*>(text), from, to, limit, prefix);
+#else
+  (void)text, (void)from, (void)to, (void)limit, (void)prefix;
+  return false;
+#endif
+}
 
 bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                             std::size_t limit, Cp932Prefix& prefix) {

@@ -42,6 +42,27 @@ bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std:
 bool utf16_prefix_by_shrinks(bool big_endian, const char* text, const std::uint64_t* shrinks, std::size_t from,
                              std::size_t to, std::size_t limit, Cp932Prefix& prefix);
 
+// The same prefix of an ISO-2022-JP line, read from `state`, told from the
+// map of shrinks: its bytes off the map are each one cp932 byte or half of
+// a JIS X 0208 pair of two (when every pair is two, see
+// jis_x0208_pairs_are_double), so the cut is at the byte past the limit
+// among them, or before it where that byte ends a pair.  `shifts`: whether
+// the text may hold SO or SI (as for jis_state_after).  `after` becomes the
+// state after the prefix's bytes.  False where the processor lacks the
+// instructions: cp932_prefix tells then.
+bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
+                           std::size_t limit, const LogDecoderState& state, bool shifts, Cp932Prefix& prefix,
+                           LogDecoderState& after);
+
+// The same prefix of an EUC-JP line, text[from, to) of a block with at
+// least 64 bytes after it that may be read, told from the bytes' places
+// alone where it holds no 8Eh or 8Fh up to the byte past the limit: each
+// byte is then one cp932 byte, a JIS X 0208 pair two for two (when every
+// pair is two), so the cut is at the limit, or a byte before it where a
+// pair stands across it.  False otherwise, or where the processor lacks
+// the instructions: cp932_prefix tells then.
+bool euc_jp_prefix_by_bytes(const char* text, std::size_t from, std::size_t to, std::size_t limit, Cp932Prefix& prefix);
+
 // A map of the bytes of `length` bytes of a log (with at least 64 bytes
 // after them that may be read: zeros, say) by which the characters' cp932
 // form is shorter: one bit for each byte of `words` words of 64 bits
@@ -68,6 +89,12 @@ constexpr bool cp932_shrinks_mapped(LogEncoding encoding) {
 // the last designation in them, and the last SO or SI when `shifts` says
 // that they may hold one.
 LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, bool shifts);
+
+// The same for text[from, to) of a block that `shrinks` maps (see
+// map_cp932_shrinks), told from the last shift and the last designation on
+// the map: `state` becomes the state after it.
+void advance_jis_state_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
+                                  LogDecoderState& state, bool shifts);
 
 // Whether `bytes` hold an SO or an SI.
 bool holds_jis_shifts(std::string_view bytes);

@@ -66,7 +66,9 @@ const Conversion conversions[] = {
     {"UTF-8", LogEncoding::utf8, to_utf8},
     {"UTF-8 with BOM", LogEncoding::utf8, to_utf8_with_bom},
     {"EUC-JP", LogEncoding::euc_jp, cp932_to_euc},
-    {"ISO-2022-JP", LogEncoding::iso2022jp, cp932_to_jis},
+    {"ISO-2022-JP", LogEncoding::iso2022jp, [](const std::string& cp932) { return cp932_to_jis(cp932); }},
+    {"ISO-2022-JP, kana by SO and SI", LogEncoding::iso2022jp,
+     [](const std::string& cp932) { return cp932_to_jis(cp932, JisKana::shifted); }},
     {"UTF-16LE", LogEncoding::utf16le, to_utf16le, false},
     {"UTF-16LE with BOM", LogEncoding::utf16le, to_utf16le_with_bom},
     {"UTF-16BE with BOM", LogEncoding::utf16be, to_utf16be_with_bom},
@@ -267,18 +269,27 @@ TEST(DecodedLog, AJisSignWithADesignationInsideIsMarkedOnlyAfterItsByteBefore) {
       {"\x1B$B!'<u?.\x1B(B", false},           // ：受信, the full-width colon
       {"1:<u", false},                          // ASCII text
       {"\x1B$BHV9f\x1B(B", true},              // 番号: a sign without one inside
+      {"\x1B$B?.<u\x1B(B", false},             // 信受, 受 after another pair
+      {"1:\x1B(B\x1B$B<u\x1B(B", true},       // a designation without effect between
   };
   TemporaryDirectory directory;
   for (const Case& test : cases) {
-    SCOPED_TRACE(test.line);
-    directory.write_file("jis.log", std::string("x\r\n") + test.line + "\r\nend\r\n");
-    LogReader reader;
-    ASSERT_TRUE(reader.open((directory.directory() / "jis.log").c_str(), {false, LogEncoding::iso2022jp}));
-    reader.set_signs(location_marker_signs());
-    LogReader::ReadRun run = reader.take_reads(10);
-    EXPECT_EQ(run.marked, test.marked);
-    if (test.marked) {
-      EXPECT_EQ(run.taken, 2);
+    // At every place in a word of the block's map, after a first line.
+    for (std::size_t first_line : {1, 40, 58, 59, 60, 61, 62, 63, 64, 80}) {
+      for (LogReader::Mapping mapping : log_mappings) {
+        SCOPED_TRACE(testing::PrintToString(test.line) + " after " + std::to_string(first_line) + ", mapped " +
+                     log_mapping_name(mapping));
+        LogMappingLimit limit(mapping);
+        directory.write_file("jis.log", std::string(first_line, 'x') + "\r\n" + test.line + "\r\nend\r\n");
+        LogReader reader;
+        ASSERT_TRUE(reader.open((directory.directory() / "jis.log").c_str(), {false, LogEncoding::iso2022jp}));
+        reader.set_signs(location_marker_signs());
+        LogReader::ReadRun run = reader.take_reads(10);
+        EXPECT_EQ(run.marked, test.marked);
+        if (test.marked) {
+          EXPECT_EQ(run.taken, 2);
+        }
+      }
     }
   }
 }

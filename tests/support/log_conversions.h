@@ -43,10 +43,17 @@ inline std::string cp932_to_euc(const std::string& cp932) {
   return out;
 }
 
-inline std::string cp932_to_jis(const std::string& cp932) {
+// Half-width kana in ISO-2022-JP: designated (ESC ( I), or shifted out
+// (SO, then SI before the next other character) in whatever mode stands.
+enum class JisKana { designated, shifted };
+
+inline std::string cp932_to_jis(const std::string& cp932, JisKana kana_form = JisKana::designated) {
   enum { ascii, kanji, kana } mode = ascii;
+  bool shifted_out = false;
   std::string out;
   auto switch_to = [&](decltype(mode) wanted) {
+    if (shifted_out) out += '\x0F';
+    shifted_out = false;
     if (mode == wanted) return;
     out += wanted == kanji ? "\x1B$B" : wanted == kana ? "\x1B(I" : "\x1B(B";
     mode = wanted;
@@ -59,7 +66,9 @@ inline std::string cp932_to_jis(const std::string& cp932) {
       out += static_cast<char>(0x20 + row);
       out += static_cast<char>(0x20 + cell);
     } else if (byte >= 0xA1 && byte <= 0xDF) {
-      switch_to(kana);
+      if (kana_form == JisKana::designated) switch_to(kana);
+      if (kana_form == JisKana::shifted && !shifted_out) out += '\x0E';
+      shifted_out = kana_form == JisKana::shifted;
       out += static_cast<char>(byte - 0x80);
     } else {
       // Line ends stay in the mode they meet, as some converters leave them.

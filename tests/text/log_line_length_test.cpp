@@ -283,6 +283,90 @@ TEST(Cp932Prefix, OfUtf16OnTheMapOfShrinksIsTheOneTheUnitsGive) {
 #endif
 }
 
+TEST(Cp932Prefix, OfJisTextOnTheMapOfShrinksIsTheOneTheCharactersGive) {
+  // Lines of pairs, single bytes and blanks between designations and
+  // shifts, from every state, at every place in a word of the map: the cut
+  // falls before, inside and after pairs.
+  std::vector<std::vector<std::string>> piece_sets{
+      {"4A", "4A", "<u", "!!", "~~", "\x1B$B", "\x1B(B", "\x1B(I", "a", " ", "1", "\x0E", "\x0F"}};
+  for (const PieceCase& test : piece_cases()) {
+    if (test.encoding == LogEncoding::iso2022jp) piece_sets.push_back(test.pieces);
+  }
+  std::size_t told = 0, asked = 0;
+  for (const std::vector<std::string>& pieces : piece_sets) {
+    for (const std::string& line : random_lines(pieces, 13)) {
+      for (std::size_t offset : {0, 1, 2, 63}) {
+        std::string block = std::string(offset, '\n') + line + std::string(128, '\0');
+        std::vector<std::uint64_t> map(block.size() / 64 + 1);
+        map_cp932_shrinks(LogEncoding::iso2022jp, block.data(), offset + line.size(), map.data());
+        // A line without shifts is measured as in a block that holds none.
+        bool shifts = line.find_first_of("\x0E\x0F") != std::string::npos;
+        for (const LogDecoderState& state : start_states(LogEncoding::iso2022jp)) {
+          for (std::size_t limit : {0, 1, 40, 87, 88, 1000}) {
+            ++asked;
+            Cp932Prefix on_map{};
+            LogDecoderState after{};
+            if (!jis_prefix_by_shrinks(block.data(), map.data(), offset, offset + line.size(), limit, state, shifts, on_map,
+                                       after)) {
+              continue;
+            }
+            ++told;
+            Cp932Prefix prefix = cp932_prefix(LogEncoding::iso2022jp, state, line, limit);
+            ASSERT_EQ(after, decoded_state(state, line.substr(0, prefix.bytes))) << testing::PrintToString(line) << " " << limit;
+            ASSERT_EQ(on_map.bytes, prefix.bytes) << testing::PrintToString(line) << " " << limit << " " << offset;
+            ASSERT_EQ(on_map.length, prefix.length) << testing::PrintToString(line) << " " << limit;
+            ASSERT_EQ(on_map.next_bytes, prefix.next_bytes) << testing::PrintToString(line) << " " << limit;
+            ASSERT_EQ(on_map.next_length, prefix.next_length) << testing::PrintToString(line) << " " << limit;
+          }
+        }
+      }
+    }
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  // Every line is told on the map, where AVX2 is.
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_EQ(told, asked);
+  }
+#endif
+}
+
+TEST(Cp932Prefix, OfEucJpTextByTheBytesPlacesIsTheOneTheCharactersGive) {
+  // Lines of pairs, pair bytes alone and single bytes, and the lines with
+  // kana and JIS X 0212 among them that only the characters tell, at every
+  // place in a word: the cut falls before, inside and after pairs.
+  std::vector<std::vector<std::string>> piece_sets{
+      {"\xA4\xA2", "\xB4\xC1", "\xB4\xC1", "\xA1\xA1", "\xFE\xFE", "\xA4", "a", " ", "\x80", "\xFF", "\xA0"}};
+  for (const PieceCase& test : piece_cases()) {
+    if (test.encoding == LogEncoding::euc_jp) piece_sets.push_back(test.pieces);
+  }
+  std::size_t told_plain = 0, plain = 0;
+  for (const std::vector<std::string>& pieces : piece_sets) {
+    for (const std::string& line : random_lines(pieces, 17)) {
+      bool without_kana = line.find_first_of("\x8E\x8F") == std::string::npos;
+      for (std::size_t offset : {0, 1, 2, 63}) {
+        std::string block = std::string(offset, '\n') + line + std::string(128, '\0');
+        for (std::size_t limit : {0, 1, 40, 87, 88, 1000}) {
+          plain += without_kana ? 1 : 0;
+          Cp932Prefix by_bytes{};
+          if (!euc_jp_prefix_by_bytes(block.data(), offset, offset + line.size(), limit, by_bytes)) continue;
+          told_plain += without_kana ? 1 : 0;
+          Cp932Prefix prefix = cp932_prefix(LogEncoding::euc_jp, {}, line, limit);
+          ASSERT_EQ(by_bytes.bytes, prefix.bytes) << testing::PrintToString(line) << " " << limit << " " << offset;
+          ASSERT_EQ(by_bytes.length, prefix.length) << testing::PrintToString(line) << " " << limit;
+          ASSERT_EQ(by_bytes.next_bytes, prefix.next_bytes) << testing::PrintToString(line) << " " << limit;
+          ASSERT_EQ(by_bytes.next_length, prefix.next_length) << testing::PrintToString(line) << " " << limit;
+        }
+      }
+    }
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  // Every line without 8Eh and 8Fh is told so, where AVX2 is.
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_EQ(told_plain, plain);
+  }
+#endif
+}
+
 bool processor_has_avx2() {
 #if defined(__x86_64__) || defined(__i386__)
   return __builtin_cpu_supports("avx2");
@@ -345,6 +429,14 @@ TEST(JisStateAfter, IsTheDecodersStateAfterTheBytes) {
     LogDecoderState expected = decoded_state(start, bytes);
     LogDecoderState got = jis_state_after(start, bytes, with_shifts);
     ASSERT_EQ(got, expected) << bytes;
+    // The same from the map of shrinks, the stretch at any place in a word.
+    std::size_t offset = random() % 64;
+    std::string block = std::string(offset, 'x') + bytes + std::string(64, '\0');
+    std::vector<std::uint64_t> map(block.size() / 64 + 1);
+    map_cp932_shrinks(LogEncoding::iso2022jp, block.data(), offset + bytes.size(), map.data());
+    got = start;
+    advance_jis_state_by_shrinks(block.data(), map.data(), offset, offset + bytes.size(), got, with_shifts);
+    ASSERT_EQ(got, expected) << testing::PrintToString(bytes) << " at " << offset;
   }
 }
 
