@@ -23,6 +23,7 @@ struct Cp932Prefix {
   std::size_t length;
   std::size_t next_bytes = 0;
   std::size_t next_length = 0;
+  bool operator==(const Cp932Prefix&) const = default;
 };
 Cp932Prefix cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std::string_view line, std::size_t limit);
 

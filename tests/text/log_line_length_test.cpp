@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "text/log_line_length.h"
+
+// A prefix in a failed comparison: its four counts.
+void PrintTo(const Cp932Prefix& prefix, std::ostream* out) {
+  *out << "{" << prefix.bytes << ", " << prefix.length << ", " << prefix.next_bytes << ", " << prefix.next_length << "}";
+}
 
 namespace {
 
@@ -199,10 +205,7 @@ TEST(Cp932Prefix, OnTheMapOfShrinksIsTheOneTheCharactersGive) {
           if (!utf8_prefix_by_shrinks(block.data(), map.data(), offset, offset + line.size(), limit, on_map)) continue;
           ++told;
           Cp932Prefix prefix = cp932_prefix(LogEncoding::utf8, {}, line, limit);
-          ASSERT_EQ(on_map.bytes, prefix.bytes) << testing::PrintToString(line) << " " << limit << " " << offset;
-          ASSERT_EQ(on_map.length, prefix.length) << line << " " << limit;
-          ASSERT_EQ(on_map.next_bytes, prefix.next_bytes) << line << " " << limit;
-          ASSERT_EQ(on_map.next_length, prefix.next_length) << line << " " << limit;
+          ASSERT_EQ(on_map, prefix) << testing::PrintToString(line) << " " << limit << " " << offset;
         }
       }
     }
@@ -266,10 +269,7 @@ TEST(Cp932Prefix, OfUtf16OnTheMapOfShrinksIsTheOneTheUnitsGive) {
             }
             if (pieces == &common_pieces) ++told;
             Cp932Prefix prefix = cp932_prefix(encoding, {}, line, limit);
-            ASSERT_EQ(on_map.bytes, prefix.bytes) << testing::PrintToString(line) << " " << limit << " " << offset;
-            ASSERT_EQ(on_map.length, prefix.length) << testing::PrintToString(line) << " " << limit;
-            ASSERT_EQ(on_map.next_bytes, prefix.next_bytes) << testing::PrintToString(line) << " " << limit;
-            ASSERT_EQ(on_map.next_length, prefix.next_length) << testing::PrintToString(line) << " " << limit;
+            ASSERT_EQ(on_map, prefix) << testing::PrintToString(line) << " " << limit << " " << offset;
           }
         }
       }
@@ -313,10 +313,7 @@ TEST(Cp932Prefix, OfJisTextOnTheMapOfShrinksIsTheOneTheCharactersGive) {
             ++told;
             Cp932Prefix prefix = cp932_prefix(LogEncoding::iso2022jp, state, line, limit);
             ASSERT_EQ(after, decoded_state(state, line.substr(0, prefix.bytes))) << testing::PrintToString(line) << " " << limit;
-            ASSERT_EQ(on_map.bytes, prefix.bytes) << testing::PrintToString(line) << " " << limit << " " << offset;
-            ASSERT_EQ(on_map.length, prefix.length) << testing::PrintToString(line) << " " << limit;
-            ASSERT_EQ(on_map.next_bytes, prefix.next_bytes) << testing::PrintToString(line) << " " << limit;
-            ASSERT_EQ(on_map.next_length, prefix.next_length) << testing::PrintToString(line) << " " << limit;
+            ASSERT_EQ(on_map, prefix) << testing::PrintToString(line) << " " << limit << " " << offset;
           }
         }
       }
@@ -351,10 +348,7 @@ TEST(Cp932Prefix, OfEucJpTextByTheBytesPlacesIsTheOneTheCharactersGive) {
           if (!euc_jp_prefix_by_bytes(block.data(), offset, offset + line.size(), limit, by_bytes)) continue;
           told_plain += without_kana ? 1 : 0;
           Cp932Prefix prefix = cp932_prefix(LogEncoding::euc_jp, {}, line, limit);
-          ASSERT_EQ(by_bytes.bytes, prefix.bytes) << testing::PrintToString(line) << " " << limit << " " << offset;
-          ASSERT_EQ(by_bytes.length, prefix.length) << testing::PrintToString(line) << " " << limit;
-          ASSERT_EQ(by_bytes.next_bytes, prefix.next_bytes) << testing::PrintToString(line) << " " << limit;
-          ASSERT_EQ(by_bytes.next_length, prefix.next_length) << testing::PrintToString(line) << " " << limit;
+          ASSERT_EQ(by_bytes, prefix) << testing::PrintToString(line) << " " << limit << " " << offset;
         }
       }
     }
