@@ -21,7 +21,7 @@ include(GoogleTest)
 
 add_executable(tobi482_windows_tests
   host/key_decoder_test.cpp host/console_encoding_test.cpp text/character_tables_test.cpp core/fixed_text_test.cpp
-  forum/forum_library_table_test.cpp windows/program_text.cpp)
+  forum/forum_library_table_test.cpp windows/program_text.cpp support/byte_diagnostics.cpp)
 target_include_directories(tobi482_windows_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tobi482_windows_tests PRIVATE tobi482_lib gtest gtest_main)
 target_compile_definitions(tobi482_windows_tests PRIVATE TOBI482_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/golden")

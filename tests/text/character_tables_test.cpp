@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/byte_diagnostics.h"
 #include "text/character_conversion.h"
 #include "text/cp932.h"
 #include "text/cp932_characters.h"
@@ -188,15 +188,6 @@ struct ListCase {
   std::vector<std::string> characters;
 };
 
-std::string described(std::string_view bytes) {
-  std::string text;
-  char hex[4];
-  for (char byte : bytes) {
-    std::snprintf(hex, sizeof hex, "%02X ", static_cast<unsigned char>(byte));
-    text += hex;
-  }
-  return text;
-}
 
 TEST(ListConversion, GivesEachCharacterWhatItsOneCharacterConversionGives) {
   const ListCase cases[] = {
@@ -245,9 +236,9 @@ TEST(ListConversion, GivesEachCharacterWhatItsOneCharacterConversionGives) {
       std::string alone;
       bool taken = c.convert_character(c.characters[index], alone);
       refused += !taken;
-      EXPECT_EQ(!converted.refused[index], taken) << c.name << ": " << described(c.characters[index]);
-      EXPECT_EQ(described(converted.results[index]), described(alone))
-          << c.name << ": " << described(c.characters[index]);
+      EXPECT_EQ(!converted.refused[index], taken) << c.name << ": " << c_literal(c.characters[index]);
+      EXPECT_EQ(c_literal(converted.results[index]), c_literal(alone))
+          << c.name << ": " << c_literal(c.characters[index]);
     }
     refused_by[c.convert_list == convert_cp932_characters ? 0 : 1] += refused;
   }
