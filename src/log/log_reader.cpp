@@ -461,7 +461,12 @@ std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endia
 template <bool big_endian>
 __attribute__((target("avx2"))) inline __m256i units_256(const char* bytes) {
   __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-  if constexpr (big_endian) return _mm256_or_si256(_mm256_slli_epi16(loaded, 8), _mm256_srli_epi16(loaded, 8));
+  if constexpr (big_endian) {
+    // Each unit's two bytes swapped by one shuffle.
+    const __m256i swapped = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,  //
+                                             1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    return _mm256_shuffle_epi8(loaded, swapped);
+  }
   return loaded;
 }
 __attribute__((target("avx2"))) inline __m256i unit_256(unsigned value) { return _mm256_set1_epi16(static_cast<short>(value)); }

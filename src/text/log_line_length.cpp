@@ -223,6 +223,13 @@ __attribute__((target("avx2"))) inline __m256i equal_256(__m256i bytes, unsigned
 __attribute__((target("avx2"))) inline __m256i top_bits_256(__m256i bytes, unsigned char mask, unsigned char value) {
   return equal_256(_mm256_and_si256(bytes, _mm256_set1_epi8(static_cast<char>(mask))), value);
 }
+// Each UTF-16BE unit's two bytes swapped by one shuffle, into the
+// processor's order.
+__attribute__((target("avx2"))) inline __m256i swap_unit_bytes_256(__m256i units) {
+  const __m256i swapped = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,  //
+                                           1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  return _mm256_shuffle_epi8(units, swapped);
+}
 __attribute__((target("avx2"))) inline std::uint64_t mask_256(__m256i bytes) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
@@ -270,7 +277,7 @@ __attribute__((target("avx2"))) void map_utf16_ascii_avx2(bool big_endian, const
     std::uint64_t bits = 0;
     for (std::size_t part = 0; part < 2; ++part) {
       __m256i units = load_256(text + word * 64 + 32 * part);
-      if (big_endian) units = _mm256_or_si256(_mm256_slli_epi16(units, 8), _mm256_srli_epi16(units, 8));
+      if (big_endian) units = swap_unit_bytes_256(units);
       __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(units, high_bits), _mm256_setzero_si256());
       bits |= (mask_256(ascii) & 0x55555555u) << (32 * part);
     }
@@ -511,7 +518,7 @@ __attribute__((target("avx2,popcnt"))) Run utf16_common_run_avx2(bool big_endian
   Run run;
   for (; i + 32 <= size; i += 32) {
     __m256i units = load_256(text + i);
-    if (big_endian) units = _mm256_or_si256(_mm256_slli_epi16(units, 8), _mm256_srli_epi16(units, 8));
+    if (big_endian) units = swap_unit_bytes_256(units);
     auto ascii = static_cast<std::uint32_t>(
         mask_256(_mm256_cmpeq_epi16(_mm256_and_si256(units, _mm256_set1_epi16(static_cast<short>(0xFF80))), _mm256_setzero_si256())));
     __m256i top = _mm256_srli_epi16(units, 12);
@@ -843,7 +850,7 @@ __attribute__((target("avx2"))) bool utf16_text_is_common(bool big_endian, const
                                                           std::size_t to) {
   for (std::size_t at = from; at < to; at += 32) {
     __m256i units = load_256(text + at);
-    if (big_endian) units = _mm256_or_si256(_mm256_slli_epi16(units, 8), _mm256_srli_epi16(units, 8));
+    if (big_endian) units = swap_unit_bytes_256(units);
     __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(units, _mm256_set1_epi16(static_cast<short>(0xFF80))),
                                        _mm256_setzero_si256());
     __m256i top = _mm256_srli_epi16(units, 12);
