@@ -10,6 +10,7 @@
 #endif
 
 #include "log/log_file.h"
+#include "text/byte_vectors.h"
 #include "text/log_line_length.h"
 #include "text/log_sign.h"
 
@@ -223,9 +224,6 @@ __attribute__((target("ssse3"))) std::size_t map_ssse3(const char* block, std::s
 }
 
 // The same with AVX2, 32 bytes at a time.
-__attribute__((target("avx2"))) inline std::uint64_t mask_256(__m256i bytes) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes)));
-}
 
 // A UTF-8 log's bytes that are shorter in cp932 (see text/log_line_length.h):
 // the lead byte of a three-byte character whose every continuation is
@@ -461,12 +459,7 @@ std::size_t map_utf16_sse2(const char* block, std::size_t length, bool big_endia
 template <bool big_endian>
 __attribute__((target("avx2"))) inline __m256i units_256(const char* bytes) {
   __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-  if constexpr (big_endian) {
-    // Each unit's two bytes swapped by one shuffle.
-    const __m256i swapped = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,  //
-                                             1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-    return _mm256_shuffle_epi8(loaded, swapped);
-  }
+  if constexpr (big_endian) return swap_unit_bytes_256(loaded);
   return loaded;
 }
 __attribute__((target("avx2"))) inline __m256i unit_256(unsigned value) { return _mm256_set1_epi16(static_cast<short>(value)); }

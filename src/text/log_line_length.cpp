@@ -11,6 +11,7 @@
 #endif
 
 #include "text/ascii_run.h"
+#include "text/byte_vectors.h"
 #include "text/log_decoder_tables.h"
 
 namespace {
@@ -222,16 +223,6 @@ __attribute__((target("avx2"))) inline __m256i equal_256(__m256i bytes, unsigned
 }
 __attribute__((target("avx2"))) inline __m256i top_bits_256(__m256i bytes, unsigned char mask, unsigned char value) {
   return equal_256(_mm256_and_si256(bytes, _mm256_set1_epi8(static_cast<char>(mask))), value);
-}
-// Each UTF-16BE unit's two bytes swapped by one shuffle, into the
-// processor's order.
-__attribute__((target("avx2"))) inline __m256i swap_unit_bytes_256(__m256i units) {
-  const __m256i swapped = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,  //
-                                           1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-  return _mm256_shuffle_epi8(units, swapped);
-}
-__attribute__((target("avx2"))) inline std::uint64_t mask_256(__m256i bytes) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 __attribute__((target("avx2"))) inline __m256i load_256(const unsigned char* bytes) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
