@@ -367,7 +367,9 @@ int main(int argc, char** argv) {
       }
     }
     print_encoding_rows(kind.name, encoded);
-    for (const EncodedLog& log : encoded) fs::remove(log.path);
+    if (!keep_logs) {
+      for (const EncodedLog& log : encoded) fs::remove(log.path);
+    }
   }
   std::printf("targets: every encoding at most 1.5 times the cp932 log; telling the encoding costs nothing measurable;\n"
               "the peak memory the same for every encoding\n");

@@ -846,48 +846,76 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   // The marks are met in the same walk: `mark` is the first one found,
   // which the read ending at the next line feed holds.
   // In a decoded log the gap is less the shrinks in it: `pending` counts
-  // those from the read's start to the word's.
+  // those from the read's start to the word's.  A UTF-8 or UTF-16 line
+  // longer than a read is cut on the map where the map tells the cut
+  // (cut_read_on_map), and the walk goes on from the cut; `read_skip` is
+  // then the cp932 bytes of the next read's first character that the cut
+  // read took.
   std::size_t start = next_;
   std::size_t mark = SIZE_MAX;
-  std::size_t word = start / 64;
   std::size_t words = block_length_ / 64;  // the whole words of data
-  std::uint64_t from_start = ~std::uint64_t{0} << (start % 64);
-  std::uint64_t bits = line_feeds_[word] & from_start;
-  std::uint64_t mark_bits = mark_starts_[word] & from_start;
   std::size_t read_start = start;
-  std::uint64_t shrink_bits = decoded ? shrinks_[word] & from_start : 0;
-  std::size_t pending = 0;
+  std::size_t read_skip = decoded ? next_skip_ : 0;
+  const bool cuts = decoded && reads_cut_on_map();
   int need = wanted;
-  for (; word < words; ++word, bits = line_feeds_[word], mark_bits = mark_starts_[word],
-                        shrink_bits = decoded ? shrinks_[word] : 0) {
-    std::size_t base = word * 64;
-    // With no line feed in the word, `first` is just past it.
-    std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
-    if (first + 1 - read_start - (decoded ? shrinks_through_first(bits, shrink_bits, pending) : 0) > read_limit) break;
-    if (mark_bits != 0 && mark == SIZE_MAX) [[unlikely]] {
-      mark = base + static_cast<std::size_t>(std::countr_zero(mark_bits));
+  bool cut_made;  // the walk goes on from read_start, the cut
+  do {
+    cut_made = false;
+    std::size_t word = read_start / 64;
+    std::uint64_t from_start = ~std::uint64_t{0} << (read_start % 64);
+    std::uint64_t bits = line_feeds_[word] & from_start;
+    std::uint64_t mark_bits = mark_starts_[word] & from_start;
+    std::uint64_t shrink_bits = decoded ? shrinks_[word] & from_start : 0;
+    std::size_t pending = 0;
+    for (; word < words; ++word, bits = line_feeds_[word], mark_bits = mark_starts_[word],
+                          shrink_bits = decoded ? shrinks_[word] : 0) {
+      std::size_t base = word * 64;
+      // With no line feed in the word, `first` is just past it.
+      std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
+      if (first + 1 - read_start - (decoded ? shrinks_through_first(bits, shrink_bits, pending) : 0) > read_limit) {
+        // A read without a mark, not the run's last and not the rest of a
+        // character, in words that leave the map room past the cut.
+        std::size_t cut = 0, skip = 0;
+        if (cuts && mark == SIZE_MAX && need > 1 && read_skip == 0 && word + 1 < words &&
+            cut_read_on_map(read_start, word, cut, skip)) {
+          --need;
+          read_start = cut;
+          read_skip = skip;
+          cut_made = true;
+        }
+        break;
+      }
+      if (mark_bits != 0 && mark == SIZE_MAX) [[unlikely]] {
+        mark = base + static_cast<std::size_t>(std::countr_zero(mark_bits));
+      }
+      std::uint64_t through = bits;  // the line feeds up to the last read of the run
+      bool ends_marked = false;
+      if (mark < base + 64) [[unlikely]] ends_marked = run_ends_at_mark(bits, mark, base, need, through);
+      int in_word = std::popcount(through);
+      if (ends_marked || in_word >= need) {
+        end_run_in_word(through, in_word, need, base, read_start);
+        if constexpr (decoded) {
+          last_skip_ = static_cast<std::uint8_t>(last_start_ == read_start ? read_skip : 0);
+          next_skip_ = 0;
+        }
+        marked = ends_marked;
+        return wanted - need + in_word;
+      }
+      need -= in_word;
+      // Just after the word's last line feed, if it has one (chosen without
+      // a branch: words without one are common and come at random).
+      std::size_t after_last = base + 64 - static_cast<std::size_t>(std::countl_zero(bits | 1));
+      std::size_t has_line_feed = 0 - static_cast<std::size_t>(bits != 0);
+      read_start = (after_last & has_line_feed) | (read_start & ~has_line_feed);
+      if constexpr (decoded) read_skip &= ~has_line_feed;
     }
-    std::uint64_t through = bits;  // the line feeds up to the last read of the run
-    bool ends_marked = false;
-    if (mark < base + 64) [[unlikely]] ends_marked = run_ends_at_mark(bits, mark, base, need, through);
-    int in_word = std::popcount(through);
-    if (ends_marked || in_word >= need) {
-      end_run_in_word(through, in_word, need, base, read_start);
-      marked = ends_marked;
-      return wanted - need + in_word;
-    }
-    need -= in_word;
-    // Just after the word's last line feed, if it has one (chosen without
-    // a branch: words without one are common and come at random).
-    std::size_t after_last = base + 64 - static_cast<std::size_t>(std::countl_zero(bits | 1));
-    std::size_t has_line_feed = 0 - static_cast<std::size_t>(bits != 0);
-    read_start = (after_last & has_line_feed) | (read_start & ~has_line_feed);
-  }
+  } while (cut_made);
   int taken = wanted - need;
   if (taken > 0) {
     // The last read taken ends just before read_start; read_raw goes on.
     next_ = read_start;
     last_start_ = last_end_ = read_start;
+    if constexpr (decoded) next_skip_ = static_cast<std::uint8_t>(read_skip);
   }
   marked = false;
   return taken;

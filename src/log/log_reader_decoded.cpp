@@ -268,18 +268,47 @@ void LogReader::end_read_at(const ReadSteps& read, std::size_t length) {
 }
 
 void LogReader::passed_mapped_reads(std::size_t run_start, bool marked) {
-  // The reads passed over end at line feeds.
+  // The reads passed over end at line feeds, or at cuts that the walk
+  // made, which then left the skips as they are after them.
   LogDecoderState state = next_state_;
+  if (!cp932_shrinks_mapped(encoding_)) {
+    if (marked) last_skip_ = last_start_ == run_start ? next_skip_ : 0;
+    next_skip_ = 0;
+  }
   if (marked) {
     pass_over(run_start, last_start_, state);
     last_state_ = state;
-    last_skip_ = last_start_ == run_start ? next_skip_ : 0;
     pass_over(last_start_, next_, state);
   } else {
     pass_over(run_start, next_, state);
   }
   next_state_ = state;
-  next_skip_ = 0;
   last_left_ = 0;
   last_decoded_ = false;
+}
+
+bool LogReader::reads_cut_on_map() const {
+  return (encoding_ == LogEncoding::utf8 || is_utf16(encoding_)) && !next_state_.at_file_start;
+}
+
+bool LogReader::cut_read_on_map(std::size_t from, std::size_t word, std::size_t& cut, std::size_t& skip) const {
+  // The text looked at ends past the byte past the read, in the data.
+  const std::size_t to = (word + 2) * 64;
+  Cp932Prefix within{};
+  bool told = encoding_ == LogEncoding::utf8
+                  ? utf8_prefix_by_shrinks(block_, shrinks_, from, to, read_limit, within)
+                  : utf16_prefix_by_shrinks(encoding_ == LogEncoding::utf16be, block_, shrinks_, from, to, read_limit, within);
+  // As take_measured_read takes it: the read ends before the character
+  // of the byte past it, or takes that character when its first cp932
+  // byte is the read's last.
+  if (!told || within.bytes == to - from || within.length + within.next_length <= read_limit ||
+      within.length + within.next_length > read_limit + 1 + 1 || within.length + 1 < read_limit) {
+    return false;
+  }
+  const std::size_t at = from + within.bytes;
+  if (first_bit(line_feeds_, at, at + within.next_bytes) < at + within.next_bytes) return false;
+  skip = read_limit - within.length;
+  if (marked_between(from, skip > 0 ? at + within.next_bytes : at)) return false;
+  cut = at;
+  return true;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,8 +29,9 @@
 namespace {
 
 // A cp932 log of `lines` lines: ASCII, kanji, kana and half-width kana,
-// lines longer than one read, CR LF and LF, location markers.
-std::string cp932_log(std::size_t lines, std::uint32_t seed) {
+// lines longer than one read (one in `long_lines`, up to `longest` bytes
+// and a piece), CR LF and LF, location markers.
+std::string cp932_log(std::size_t lines, std::uint32_t seed, unsigned long long_lines = 8, unsigned long longest = 210) {
   const std::string pieces[] = {
       "今日は", "パソコン通信", "について", "ﾌｫｰﾗﾑ", "ＥＭＳ", "～", "　", "WTERM", " ", "(^^;",
       "NIFTY-Serve     TOP", "- FGALAPA MES(12):RE:質問 95/12/26 -", "番号  登録者ID  登録日  参照  題名",
@@ -38,7 +40,7 @@ std::string cp932_log(std::size_t lines, std::uint32_t seed) {
   std::mt19937 random(seed);
   std::string log;
   for (std::size_t line = 0; line < lines; ++line) {
-    std::size_t length = random() % 8 == 0 ? 90 + random() % 120 : random() % 70;
+    std::size_t length = random() % long_lines == 0 ? 90 + random() % (longest - 89) : random() % 70;
     std::string text;
     while (text.size() < length) text += pieces[random() % std::size(pieces)];
     log += text;
@@ -186,6 +188,46 @@ TEST(DecodedLog, IsIndexedAsTheCp932Log) {
         }
       }
     }
+  }
+}
+
+// Runs of reads over lines longer than a read, two or three reads each,
+// cut inside characters and holding markers in any of their reads: each
+// run passes over reads without a rule, stops at the cp932 log's read,
+// and the read after it is the cp932 log's.
+TEST(DecodedLog, RunsOverLongLinesGoOnAsTheCp932Log) {
+  const std::string log = cp932_log(40000, 21, 2, 300);
+  TemporaryDirectory directory;
+  directory.write_file("cp932.log", log);
+  std::mt19937 random(5);
+  for (const Conversion& conversion : conversions) {
+    SCOPED_TRACE(conversion.name);
+    directory.write_file("converted.log", conversion.convert(log));
+    LogReader plain, decoded;
+    ASSERT_TRUE(plain.open((directory.directory() / "cp932.log").c_str(), {false, LogEncoding::cp932}));
+    ASSERT_TRUE(decoded.open((directory.directory() / "converted.log").c_str(), {false, conversion.encoding}));
+    decoded.set_signs(location_marker_signs());
+    int runs = 0, marked_runs = 0;
+    while (!plain.at_end()) {
+      int count = 1 + static_cast<int>(random() % 40);
+      LogReader::ReadRun run = decoded.take_reads(count);
+      ASSERT_GE(run.taken, 1);
+      for (int taken = 0; taken < run.taken; ++taken) {
+        Read read = next_read(plain);
+        if (taken + 1 < run.taken || !run.marked) {
+          ASSERT_EQ(location_rule(read.bytes), LocationRule::none) << "run " << runs << ", read " << taken;
+        } else {
+          bool cr_lf = false;
+          std::string_view raw = decoded.last_read_raw(cr_lf);
+          ASSERT_EQ(std::string(decoded.delivered(raw, cr_lf)), read.bytes) << "run " << runs;
+          ++marked_runs;
+        }
+      }
+      ASSERT_EQ(decoded.at_end(), plain.at_end()) << "run " << runs;
+      ASSERT_EQ(next_read(decoded), next_read(plain)) << "after run " << runs;
+      ++runs;
+    }
+    EXPECT_GT(marked_runs, 1000);
   }
 }
 
