@@ -835,6 +835,10 @@ __attribute__((always_inline)) inline void LogReader::end_run_in_word(std::uint6
   last_end_ = next_;
 }
 
+inline bool LogReader::reads_cut_on_map() const {
+  return cp932_shrinks_mapped(encoding_) && !next_state_.at_file_start;
+}
+
 template <bool decoded>
 __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wanted, bool& marked) {
   // The reads end at line feeds here: a gap of more than 87 bytes between
@@ -846,11 +850,10 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   // The marks are met in the same walk: `mark` is the first one found,
   // which the read ending at the next line feed holds.
   // In a decoded log the gap is less the shrinks in it: `pending` counts
-  // those from the read's start to the word's.  A UTF-8 or UTF-16 line
-  // longer than a read is cut on the map where the map tells the cut
-  // (cut_read_on_map), and the walk goes on from the cut; `read_skip` is
-  // then the cp932 bytes of the next read's first character that the cut
-  // read took.
+  // those from the read's start to the word's.  A line longer than a read
+  // is cut on the map where the map tells the cut (cut_read_on_map), and
+  // the walk goes on from the cut; `read_skip` is then the cp932 bytes of
+  // the next read's first character that the cut read took.
   std::size_t start = next_;
   std::size_t mark = SIZE_MAX;
   std::size_t words = block_length_ / 64;  // the whole words of data
@@ -877,7 +880,7 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
         // character, in words that leave the map room past the cut.
         std::size_t cut = 0, skip = 0;
         if (cuts && mark == SIZE_MAX && need > 1 && read_skip == 0 && word + 1 < words &&
-            cut_read_on_map(read_start, word, cut, skip)) {
+            cut_read_on_map(start, read_start, word, cut, skip)) {
           --need;
           read_start = cut;
           read_skip = skip;

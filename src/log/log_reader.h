@@ -152,17 +152,19 @@ class LogReader {
   // the state after reads taken on the map from `run_start` on, a line
   // taken whole when its cp932 form fits into a read, one read converted.
   void passed_mapped_reads(std::size_t run_start, bool marked);
-  // Whether the walk cuts long reads on the map: in a UTF-8 or UTF-16 log
-  // past the file's start.
-  bool reads_cut_on_map() const;
+  // Whether the walk cuts long reads on the map: in a log whose map of
+  // shrinks is kept, past the file's start (and its BOM).
+  inline bool reads_cut_on_map() const;
   // A read from `from` whose line the walk found longer than a read at
-  // the word `word` (with a whole word of data after it), cut as
-  // take_measured_read cuts it when the map of shrinks tells where: `cut`
-  // where the next read starts, `skip` the cp932 bytes of its first
-  // character that the cut read takes.  False where take_measured_read
-  // is to take it: text the map does not tell exactly, a line feed as the
-  // byte past the read (a line of 88 bytes), a mark in the read.
-  bool cut_read_on_map(std::size_t from, std::size_t word, std::size_t& cut, std::size_t& skip) const;
+  // the word `word` (with a whole word of data after it), in a run of
+  // reads from `run_start`, cut as take_measured_read cuts it when the map
+  // of shrinks tells where: `cut` where the next read starts, `skip` the
+  // cp932 bytes of its first character that the cut read takes.  False
+  // where take_measured_read is to take it: text the map does not tell
+  // exactly, a line feed as the byte past the read (a line of 88 bytes),
+  // a mark in the read.
+  bool cut_read_on_map(std::size_t run_start, std::size_t from, std::size_t word, std::size_t& cut,
+                       std::size_t& skip) const;
   bool take_measured_read();
   std::string_view read_decoded(bool& cr_lf);
   // The steps of that read: false when the block ends before they tell it

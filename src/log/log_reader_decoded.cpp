@@ -287,17 +287,21 @@ void LogReader::passed_mapped_reads(std::size_t run_start, bool marked) {
   last_decoded_ = false;
 }
 
-bool LogReader::reads_cut_on_map() const {
-  return (encoding_ == LogEncoding::utf8 || is_utf16(encoding_)) && !next_state_.at_file_start;
-}
-
-bool LogReader::cut_read_on_map(std::size_t from, std::size_t word, std::size_t& cut, std::size_t& skip) const {
+bool LogReader::cut_read_on_map(std::size_t run_start, std::size_t from, std::size_t word, std::size_t& cut,
+                                std::size_t& skip) const {
   // The text looked at ends past the byte past the read, in the data.
   const std::size_t to = (word + 2) * 64;
   Cp932Prefix within{};
-  bool told = encoding_ == LogEncoding::utf8
-                  ? utf8_prefix_by_shrinks(block_, shrinks_, from, to, read_limit, within)
-                  : utf16_prefix_by_shrinks(encoding_ == LogEncoding::utf16be, block_, shrinks_, from, to, read_limit, within);
+  bool told = false;
+  if (encoding_ == LogEncoding::utf8) {
+    told = utf8_prefix_by_shrinks(block_, shrinks_, from, to, read_limit, within);
+  } else if (is_utf16(encoding_)) {
+    told = utf16_prefix_by_shrinks(encoding_ == LogEncoding::utf16be, block_, shrinks_, from, to, read_limit, within);
+  } else {
+    LogDecoderState state = next_state_, after{};
+    pass_over(run_start, from, state);
+    told = jis_prefix_by_shrinks(block_, shrinks_, from, to, read_limit, state, block_has_shifts_, within, after);
+  }
   // As take_measured_read takes it: the read ends before the character
   // of the byte past it, or takes that character when its first cp932
   // byte is the read's last.
