@@ -228,25 +228,16 @@ __attribute__((target("ssse3"))) std::size_t map_ssse3(const char* block, std::s
 // A UTF-8 log's bytes that are shorter in cp932 (see text/log_line_length.h):
 // the lead byte of a three-byte character whose every continuation is
 // well-formed (E1h-ECh, EEh, EFh), directly followed by two continuation
-// bytes.  The lead and the first continuation are looked up by the halves
-// of the bytes that the marks are looked up by; each entry is 80h or 0, so
-// that the byte's top bit is the answer.
-struct Utf8ShrinkTables {
-  __m256i lead_low, lead_high, continuation_high;
-};
-
-__attribute__((target("avx2"))) inline Utf8ShrinkTables utf8_shrink_tables() {
-  const char y = static_cast<char>(0x80);
-  return {_mm256_setr_epi8(0, y, y, y, y, y, y, y, y, y, y, y, y, 0, y, y, 0, y, y, y, y, y, y, y, y, y, y, y, y, 0, y, y),
-          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, y, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, y, 0),
-          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, y, y, y, y, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, y, y, y, y, 0, 0, 0, 0)};
-}
-
-__attribute__((target("avx2"))) inline std::uint64_t utf8_shrinks_256(const Utf8ShrinkTables& tables, __m256i here_low,
-                                                                      __m256i here_high, __m256i next_high, __m256i after) {
-  __m256i lead = _mm256_and_si256(_mm256_shuffle_epi8(tables.lead_low, here_low), _mm256_shuffle_epi8(tables.lead_high, here_high));
-  __m256i continued = _mm256_and_si256(_mm256_shuffle_epi8(tables.continuation_high, next_high),
-                                       _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), after));  // 80h-BFh
+// bytes (80h-BFh).  Compared as signed numbers, each range is one step;
+// the look-ups of the marks keep the shuffle unit busy, the comparisons
+// go to the other units.
+__attribute__((target("avx2"))) inline std::uint64_t utf8_shrinks_256(__m256i here, __m256i next, __m256i after) {
+  const __m256i below_continuations = _mm256_set1_epi8(static_cast<char>(0xC0));
+  __m256i lead = _mm256_andnot_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8(static_cast<char>(0xED))),
+                                     _mm256_and_si256(_mm256_cmpgt_epi8(here, _mm256_set1_epi8(static_cast<char>(0xE0))),
+                                                      _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xF0)), here)));
+  __m256i continued = _mm256_and_si256(_mm256_cmpgt_epi8(below_continuations, next),
+                                       _mm256_cmpgt_epi8(below_continuations, after));
   return mask_256(_mm256_and_si256(lead, continued));
 }
 
@@ -305,7 +296,6 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
   const __m256i first_high = _mm256_load_si256(table(tables.first_high));
   const __m256i second_low = _mm256_load_si256(table(tables.second_low));
   const __m256i second_high = _mm256_load_si256(table(tables.second_high));
-  const Utf8ShrinkTables utf8_tables = utf8_shrink_tables();
   for (std::size_t word = 0; word < words; ++word) {
     const char* bytes = block + word * 64;
     __m256i found[2];
@@ -318,7 +308,7 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
       __m256i next_low = _mm256_and_si256(next, low_half), next_high = _mm256_and_si256(_mm256_srli_epi16(next, 4), low_half);
       if constexpr (utf8) {
         __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 2));
-        shrink_bits |= utf8_shrinks_256(utf8_tables, here_low, here_high, next_high, after) << (32 * part);
+        shrink_bits |= utf8_shrinks_256(here, next, after) << (32 * part);
       }
       if constexpr (jis) {
         __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 2));
@@ -852,13 +842,16 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   // In a decoded log the gap is less the shrinks in it: `pending` counts
   // those from the read's start to the word's.  A line longer than a read
   // is cut on the map where the map tells the cut (cut_read_on_map), and
-  // the walk goes on from the cut; `read_skip` is then the cp932 bytes of
+  // the walk goes on from the cut; `skip` is then the cp932 bytes of
   // the next read's first character that the cut read took.
   std::size_t start = next_;
   std::size_t mark = SIZE_MAX;
   std::size_t words = block_length_ / 64;  // the whole words of data
   std::size_t read_start = start;
-  std::size_t read_skip = decoded ? next_skip_ : 0;
+  // The read that starts at `skipped_read` (the run's first, or the one
+  // after a cut) begins with `skip` cp932 bytes that the read before took.
+  std::size_t skipped_read = start, skip = decoded ? next_skip_ : 0;
+  auto read_skip = [&] { return read_start == skipped_read ? skip : 0; };
   const bool cuts = decoded && reads_cut_on_map();
   int need = wanted;
   bool cut_made;  // the walk goes on from read_start, the cut
@@ -878,12 +871,12 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
       if (first + 1 - read_start - (decoded ? shrinks_through_first(bits, shrink_bits, pending) : 0) > read_limit) {
         // A read without a mark, not the run's last and not the rest of a
         // character, in words that leave the map room past the cut.
-        std::size_t cut = 0, skip = 0;
-        if (cuts && mark == SIZE_MAX && need > 1 && read_skip == 0 && word + 1 < words &&
-            cut_read_on_map(start, read_start, word, cut, skip)) {
+        std::size_t cut = 0, cut_skip = 0;
+        if (cuts && mark == SIZE_MAX && need > 1 && read_skip() == 0 && word + 1 < words &&
+            cut_read_on_map(start, read_start, word, cut, cut_skip)) {
           --need;
-          read_start = cut;
-          read_skip = skip;
+          read_start = skipped_read = cut;
+          skip = cut_skip;
           cut_made = true;
         }
         break;
@@ -898,7 +891,7 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
       if (ends_marked || in_word >= need) {
         end_run_in_word(through, in_word, need, base, read_start);
         if constexpr (decoded) {
-          last_skip_ = static_cast<std::uint8_t>(last_start_ == read_start ? read_skip : 0);
+          last_skip_ = static_cast<std::uint8_t>(last_start_ == read_start ? read_skip() : 0);
           next_skip_ = 0;
         }
         marked = ends_marked;
@@ -910,7 +903,6 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
       std::size_t after_last = base + 64 - static_cast<std::size_t>(std::countl_zero(bits | 1));
       std::size_t has_line_feed = 0 - static_cast<std::size_t>(bits != 0);
       read_start = (after_last & has_line_feed) | (read_start & ~has_line_feed);
-      if constexpr (decoded) read_skip &= ~has_line_feed;
     }
   } while (cut_made);
   int taken = wanted - need;
@@ -918,7 +910,7 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
     // The last read taken ends just before read_start; read_raw goes on.
     next_ = read_start;
     last_start_ = last_end_ = read_start;
-    if constexpr (decoded) next_skip_ = static_cast<std::uint8_t>(read_skip);
+    if constexpr (decoded) next_skip_ = static_cast<std::uint8_t>(read_skip());
   }
   marked = false;
   return taken;

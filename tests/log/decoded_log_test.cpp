@@ -231,6 +231,56 @@ TEST(DecodedLog, RunsOverLongLinesGoOnAsTheCp932Log) {
   }
 }
 
+// A log of the encoding's characters and of ill-formed pieces, in lines
+// of any length: the runs of reads over it go on as the cp932 reads of
+// what the decoder makes of the whole log.  (The decoder gives ill-formed
+// bytes a '?' each, so the lines' lengths on the map hold only where the
+// map leaves them out.)
+TEST(DecodedLog, IllFormedTextIsRunAsItsDecodedForm) {
+  const struct {
+    LogEncoding encoding;
+    std::vector<std::string> pieces;
+  } logs[] = {
+      {LogEncoding::utf8,
+       {"\xE3\x81\x82" /* あ */, "\xE6\xBC\xA2" /* 漢 */, "\xEF\xBC\x88" /* （ */, "\xEF\xBD\xB1" /* ｱ */,
+        "\xE2\x94\x80" /* ─ */, "\xED\xA0\x80" /* a surrogate */, "\xE0\x80\x80" /* overlong */,
+        "\xEE\x80\x80" /* private use */, "\xE3\x81" /* cut */, "\x81", "\xF0\x9F\x98\x80", "\xC0\xAF",
+        "\xC2\xA6" /* ¦ */, "x", "-> ", "BILL"}},
+      {LogEncoding::utf16le,
+       {std::string("\x42\x30", 2) /* あ */, std::string("\x22\x6F", 2) /* 漢 */, std::string("\x00\xD8", 2),
+        std::string("\x00\xDC", 2), std::string("\x3D\xD8\x00\xDE", 4), std::string("\x71\xFF", 2) /* ｱ */,
+        std::string("x\0", 2), std::string("-\0>\0", 4)}},
+  };
+  TemporaryDirectory directory;
+  std::mt19937 random(8);
+  for (const auto& log : logs) {
+    SCOPED_TRACE(std::string(log_encoding_name(log.encoding)));
+    std::string text;
+    const std::string line_end = log.encoding == LogEncoding::utf8 ? "\r\n" : std::string("\r\0\n\0", 4);
+    for (int line = 0; line < 30000; ++line) {
+      std::size_t pieces = random() % 4 == 0 ? 30 + random() % 90 : random() % 30;
+      for (std::size_t piece = 0; piece < pieces; ++piece) text += log.pieces[random() % log.pieces.size()];
+      text += line_end;
+    }
+    std::string cp932(text.size() * log_decoder_max_output, '\0');
+    LogDecoderState state{};
+    LogDecodeStep step = decode_log_block(log.encoding, state, text, true, cp932.data(), cp932.size());
+    ASSERT_EQ(step.consumed, text.size());
+    cp932.resize(step.produced);
+    directory.write_file("cp932.log", cp932);
+    directory.write_file("converted.log", text);
+    LogReader plain, decoded;
+    ASSERT_TRUE(plain.open((directory.directory() / "cp932.log").c_str(), {false, LogEncoding::cp932}));
+    ASSERT_TRUE(decoded.open((directory.directory() / "converted.log").c_str(), {false, log.encoding}));
+    for (int run = 0; !plain.at_end(); ++run) {
+      LogReader::ReadRun taken = decoded.take_reads(1 + static_cast<int>(random() % 40));
+      for (int read = 0; read < taken.taken; ++read) next_read(plain);
+      ASSERT_EQ(decoded.at_end(), plain.at_end()) << "run " << run;
+      ASSERT_EQ(next_read(decoded), next_read(plain)) << "after run " << run;
+    }
+  }
+}
+
 TEST(DecodedLog, EscapeSequencesAloneBetweenCharactersAreCrossed) {
   // Far more designations than a block holds between two lines: the reads
   // and positions after them are still those of the cp932 log.
