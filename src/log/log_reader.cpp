@@ -664,7 +664,7 @@ void LogReader::map_block() {
   }
   if (encoding_ == LogEncoding::iso2022jp) {
     block_has_shifts_ = shrinks_mapped ? shifted : holds_jis_shifts({block_, block_length_});
-    drop_marks_without_byte_before();
+    drop_marks_out_of_place();
   }
 }
 
@@ -688,53 +688,73 @@ __attribute__((target("avx2"))) std::uint64_t mark_begins(const char* bytes, con
 
 }  // namespace
 
-void LogReader::drop_marks_without_byte_before() {
-  // The marks with a byte before, and whether another mark may begin
-  // where one of them does.
+void LogReader::drop_marks_out_of_place() {
+  // The marks with a byte before, whether another mark may begin where
+  // one of them does, and whether there are signs of ASCII.
   Mark with_before[mark_limit];
   std::size_t count = 0;
-  bool shared_start = false;
+  bool shared_start = false, single_byte = false;
   for (const Mark& mark : std::span<const Mark>(marks_, mark_count_)) {
     if (mark.before >= 0) with_before[count++] = mark;
+    single_byte |= mark.single_byte;
   }
   for (const Mark& other : std::span<const Mark>(marks_, mark_count_)) {
     for (const Mark& mark : std::span<const Mark>(with_before, count)) shared_start |= other.before < 0 && other.first == mark.first;
   }
-  if (count == 0) return;
+  if (count == 0 && !single_byte) return;
   for (std::size_t word = 0; word < (block_length_ + 63) / 64; ++word) {
     std::uint64_t starts = mark_starts_[word];
     if (starts == 0) continue;
     // Each start is asked about, but with AVX2 where no other mark begins
     // with theirs: a start of theirs then goes at once unless a byte on
-    // the map (an escape sequence's last, a shift) stands before it.
+    // the map (an escape sequence's last, a shift) stands before it, and
+    // the others are asked about only for the signs of ASCII.
     std::uint64_t asked = starts;
 #if defined(__x86_64__) || defined(__i386__)
-    if (word > 0 && !shared_start && mapping_in_use() == Mapping::avx2) {
+    if (word > 0 && count > 0 && !shared_start && mapping_in_use() == Mapping::avx2) {
       const std::uint64_t after_map = shrinks_[word] << 1 | shrinks_[word - 1] >> 63;
       std::uint64_t theirs = 0;
       for (const Mark& mark : std::span<const Mark>(with_before, count)) theirs |= mark_begins(block_ + word * 64, mark);
       starts &= ~(theirs & ~after_map);
-      asked = starts & theirs;
+      asked = single_byte ? starts : starts & theirs;
     }
 #endif
     for (std::uint64_t bits = asked; bits != 0; bits &= bits - 1) {
       std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-      if (!mark_follows_byte_before(at)) starts &= ~(std::uint64_t{1} << (at % 64));
+      if (!mark_in_place(at)) starts &= ~(std::uint64_t{1} << (at % 64));
     }
     mark_starts_[word] = starts;
   }
 }
 
-bool LogReader::mark_follows_byte_before(std::size_t at) const {
+bool LogReader::mark_in_place(std::size_t at) const {
   // The escape sequences and shifts are the bytes on the map of shrinks.
   std::size_t before = at;
   while (before > 0 && (shrinks_[(before - 1) / 64] >> ((before - 1) % 64) & 1)) --before;
   auto byte = [&](std::size_t index) { return static_cast<unsigned char>(block_[index]); };
+  int double_byte = -1;  // not yet known
   for (const Mark& mark : std::span<const Mark>(marks_, mark_count_)) {
     if (byte(at) != mark.first || (mark.second >= 0 && byte(at + 1) != mark.second)) continue;
+    if (mark.single_byte) {
+      if (double_byte < 0) double_byte = in_double_byte_text(at);
+      if (double_byte) continue;
+    }
     if (mark.before < 0 || before == 0 || (before < at && byte(before - 1) == mark.before)) return true;
   }
   return false;
+}
+
+bool LogReader::in_double_byte_text(std::size_t at) const {
+  // ESC $ B and ESC $ @: the last of the three bytes on the map.  Four
+  // words back at most: further, the mark stays.
+  std::size_t word = at / 64;
+  std::uint64_t bits = shrinks_[word] & ((std::uint64_t{1} << (at % 64)) - 1);
+  for (std::size_t looked = 0; bits == 0; ++looked) {
+    if (word == 0 || looked == 4) return false;
+    bits = shrinks_[--word];
+  }
+  std::size_t last = word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits));
+  return last >= 2 && block_[last - 2] == '\x1B' && block_[last - 1] == '$';
 }
 
 void LogReader::set_marks(std::span<const Mark> marks) {
@@ -760,7 +780,7 @@ void LogReader::set_signs(std::span<const std::string_view> signs) {
   std::size_t count = 0;
   for (std::string_view sign : signs.first(std::min(signs.size(), mark_limit))) {
     std::optional<LogSign> in_log = log_sign_in(encoding_, sign);
-    if (in_log) marks[count++] = {in_log->first, in_log->second, in_log->before};
+    if (in_log) marks[count++] = {in_log->first, in_log->second, in_log->before, in_log->single_byte};
   }
   set_marks({marks, count});
 }

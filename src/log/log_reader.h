@@ -67,6 +67,8 @@ class LogReader {
     // between and the first (a sign with a designation inside it, see
     // text/log_sign.h); -1: any.
     int before = -1;
+    // In ISO-2022-JP, a sign of ASCII, which double-byte text never holds.
+    bool single_byte = false;
   };
   static constexpr std::size_t mark_limit = 6;
   // The look-up tables of the mapping: by the low and the high half of a
@@ -177,11 +179,16 @@ class LogReader {
   // the first `skip` bytes left out, into decoded_.
   std::string_view decode_range(std::size_t from, std::size_t to, LogDecoderState state, std::size_t skip);
   void map_block();
-  // Takes the marks that need their byte before off the map where it is
-  // not there; one near the block's start, whose bytes before it the block
+  // Takes off the map the marks of an ISO-2022-JP block that stand where
+  // the decoded text cannot hold their signs: those that need their byte
+  // before where it is not there, and signs of ASCII inside double-byte
+  // text.  One near the block's start, whose bytes before it the block
   // lacks, stays.
-  void drop_marks_without_byte_before();
-  bool mark_follows_byte_before(std::size_t at) const;
+  void drop_marks_out_of_place();
+  bool mark_in_place(std::size_t at) const;
+  // Whether the last designation or shift before `at`, not far before it
+  // in the block, is a designation of double-byte text.
+  bool in_double_byte_text(std::size_t at) const;
   // Where the first line feed at or after `from` and before `limit` is in
   // the block; `limit` when there is none.
   std::size_t line_feed_before(std::size_t from, std::size_t limit) const { return first_bit(line_feeds_, from, limit); }

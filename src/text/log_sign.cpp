@@ -25,8 +25,9 @@ std::optional<std::pair<unsigned char, unsigned char>> jis_pair(unsigned char le
 // The sign's characters in the encoding, as units; false for one it
 // lacks.  In ISO-2022-JP a change of the set between two characters is a
 // designation, after which the sign's units begin anew, the last unit
-// before it kept in `before`.
-bool encoded_units(LogEncoding encoding, std::string_view sign, std::u16string& units, int& before) {
+// before it kept in `before`; `of_ascii` tells whether those units are of
+// ASCII.
+bool encoded_units(LogEncoding encoding, std::string_view sign, std::u16string& units, int& before, bool& of_ascii) {
   enum class Set { none, ascii, kana, kanji } set = Set::none;
   for (std::size_t i = 0; i < sign.size();) {
     auto byte = static_cast<unsigned char>(sign[i]);
@@ -62,6 +63,7 @@ bool encoded_units(LogEncoding encoding, std::string_view sign, std::u16string& 
       units.push_back(static_cast<char16_t>(jis->second + offset));
     }
   }
+  of_ascii = set == Set::ascii;
   return !units.empty();
 }
 
@@ -70,6 +72,8 @@ bool encoded_units(LogEncoding encoding, std::string_view sign, std::u16string& 
 std::optional<LogSign> log_sign_in(LogEncoding encoding, std::string_view sign) {
   std::u16string units;
   int before = -1;
-  if (!encoded_units(encoding, sign, units, before)) return std::nullopt;
-  return LogSign{units[0], units.size() > 1 ? static_cast<int>(units[1]) : -1, before};
+  bool ascii = false;
+  if (!encoded_units(encoding, sign, units, before, ascii)) return std::nullopt;
+  return LogSign{units[0], units.size() > 1 ? static_cast<int>(units[1]) : -1, before,
+                 encoding == LogEncoding::iso2022jp && ascii};
 }

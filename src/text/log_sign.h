@@ -18,6 +18,9 @@ struct LogSign {
   // before that designation, which only escape sequences and shifts may
   // stand between and `first` (-1: none).
   int before = -1;
+  // In ISO-2022-JP, whether the sign's units are ASCII, which text in a
+  // double-byte set never gives: there they are a pair's bytes.
+  bool single_byte = false;
 };
 
 // What cp932 text `sign` (one character or two, of ASCII, kana or JIS X

@@ -345,7 +345,7 @@ TEST(DecodedLog, Utf16SignsStopTheRunsAtTheSameReadsInEveryMapping) {
   }
 }
 
-TEST(DecodedLog, AJisSignWithADesignationInsideIsMarkedOnlyAfterItsByteBefore) {
+TEST(DecodedLog, AJisSignIsMarkedOnlyWhereTheDecodedTextCanHoldIt) {
   // The sign :受 is 受 after a designation in ISO-2022-JP; a 受 of message
   // text, without ':' and escape sequences before it, is no mark.
   struct Case {
@@ -363,6 +363,13 @@ TEST(DecodedLog, AJisSignWithADesignationInsideIsMarkedOnlyAfterItsByteBefore) {
       {"\x1B$BHV9f\x1B(B", true},              // 番号: a sign without one inside
       {"\x1B$B?.<u\x1B(B", false},             // 信受, 受 after another pair
       {"1:\x1B(B\x1B$B<u\x1B(B", true},       // a designation without effect between
+      // Signs of ASCII ("BI", "->", "):") are pairs' bytes in double-byte
+      // text, and marks only outside it.
+      {"\x1B$BBI->\x1B(B", false},
+      {"\x1B$B$\"BI):\x1B(B", false},
+      {"\x1B$B$\" $\"->\x1B(B", false},       // a blank between pairs keeps the set
+      {"\x1B$BBI\x1B(BBILL", true},
+      {"\x1B$@$\"\x1B(J->", true},
   };
   TemporaryDirectory directory;
   for (const Case& test : cases) {
