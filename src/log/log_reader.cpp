@@ -29,8 +29,6 @@ LogReader::~LogReader() {
   close();
   delete[] block_;
   delete[] line_feeds_;
-  delete[] mark_starts_;
-  delete[] shrinks_;
 }
 
 bool LogReader::open(const char* path, LogEncodingChoice choice) {
@@ -49,9 +47,10 @@ void LogReader::open_packed(PackedLog& packed, LogEncodingChoice choice) {
 void LogReader::start_reading(LogEncodingChoice choice) {
   if (!block_) {
     block_ = new char[block_size + block_padding];
-    line_feeds_ = new std::uint64_t[map_size]();
-    mark_starts_ = new std::uint64_t[map_size]();
-    shrinks_ = new std::uint64_t[map_size]();
+    // The three maps one after the other (see walk_mapped_reads).
+    line_feeds_ = new std::uint64_t[3 * map_size]();
+    mark_starts_ = line_feeds_ + map_size;
+    shrinks_ = line_feeds_ + 2 * map_size;
     tables_ = mark_tables({marks_, mark_count_});
   }
   encoding_ = encoding_chosen(choice);
@@ -862,29 +861,34 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   // In a decoded log the gap is less the shrinks in it: `pending` counts
   // those from the read's start to the word's.  A line longer than a read
   // is cut on the map where the map tells the cut (cut_read_on_map), and
-  // the walk goes on from the cut; `skip` is then the cp932 bytes of
-  // the next read's first character that the cut read took.
+  // the walk goes on from the cut.
   std::size_t start = next_;
   std::size_t mark = SIZE_MAX;
   std::size_t words = block_length_ / 64;  // the whole words of data
   std::size_t read_start = start;
-  // The read that starts at `skipped_read` (the run's first, or the one
-  // after a cut) begins with `skip` cp932 bytes that the read before took.
-  std::size_t skipped_read = start, skip = decoded ? next_skip_ : 0;
-  auto read_skip = [&] { return read_start == skipped_read ? skip : 0; };
-  const bool cuts = decoded && reads_cut_on_map();
+  // The read that starts at `skipped_read` begins with cp932 bytes that
+  // the read before took: the run's first read next_skip_ of them, a read
+  // after a cut through a character one.
+  std::size_t skipped_read = start;
+  auto read_skip = [&]() -> std::size_t {
+    return read_start != skipped_read ? 0 : read_start == start ? next_skip_ : 1;
+  };
   int need = wanted;
+  // The maps lie one after the other, so that one register reaches them.
+  const std::uint64_t* const maps = line_feeds_;
+  auto feeds_at = [maps](std::size_t at) { return maps[at]; };
+  auto starts_at = [maps](std::size_t at) { return maps[map_size + at]; };
+  auto shrinks_at = [maps](std::size_t at) { return decoded ? maps[2 * map_size + at] : 0; };
   bool cut_made;  // the walk goes on from read_start, the cut
   do {
     cut_made = false;
     std::size_t word = read_start / 64;
     std::uint64_t from_start = ~std::uint64_t{0} << (read_start % 64);
-    std::uint64_t bits = line_feeds_[word] & from_start;
-    std::uint64_t mark_bits = mark_starts_[word] & from_start;
-    std::uint64_t shrink_bits = decoded ? shrinks_[word] & from_start : 0;
+    std::uint64_t bits = feeds_at(word) & from_start;
+    std::uint64_t mark_bits = starts_at(word) & from_start;
+    std::uint64_t shrink_bits = shrinks_at(word) & from_start;
     std::size_t pending = 0;
-    for (; word < words; ++word, bits = line_feeds_[word], mark_bits = mark_starts_[word],
-                          shrink_bits = decoded ? shrinks_[word] : 0) {
+    for (; word < words; ++word, bits = feeds_at(word), mark_bits = starts_at(word), shrink_bits = shrinks_at(word)) {
       std::size_t base = word * 64;
       // With no line feed in the word, `first` is just past it.
       std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
@@ -892,11 +896,11 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
         // A read without a mark, not the run's last and not the rest of a
         // character, in words that leave the map room past the cut.
         std::size_t cut = 0, cut_skip = 0;
-        if (cuts && mark == SIZE_MAX && need > 1 && read_skip() == 0 && word + 1 < words &&
+        if (decoded && mark == SIZE_MAX && need > 1 && read_skip() == 0 && word + 1 < words && reads_cut_on_map() &&
             cut_read_on_map(start, read_start, word, cut, cut_skip)) {
           --need;
-          read_start = skipped_read = cut;
-          skip = cut_skip;
+          read_start = cut;
+          if (cut_skip > 0) skipped_read = cut;
           cut_made = true;
         }
         break;

@@ -165,8 +165,10 @@ class LogReader {
   // where take_measured_read is to take it: text the map does not tell
   // exactly, a line feed as the byte past the read (a line of 88 bytes),
   // a mark in the read.
+  // Where the map cannot tell the cut, `map_declined_at_` keeps the read's
+  // file offset, so that take_measured_read measures it at once.
   bool cut_read_on_map(std::size_t run_start, std::size_t from, std::size_t word, std::size_t& cut,
-                       std::size_t& skip) const;
+                       std::size_t& skip);
   bool take_measured_read();
   std::string_view read_decoded(bool& cr_lf);
   // The steps of that read: false when the block ends before they tell it
@@ -235,6 +237,7 @@ class LogReader {
   // byte of.
   std::uint8_t last_left_ = 0;
   bool block_has_shifts_ = false;  // an ISO-2022-JP block holds SO or SI
+  std::int64_t map_declined_at_ = -1;  // the file offset of the last read the walk could not cut on the map
   char decoded_[read_limit + 1 + log_decoder_max_output] = {};  // the cp932 form of the last read
   std::size_t decoded_length_ = 0;
   bool last_decoded_ = false;  // decoded_ holds the last read

@@ -93,7 +93,11 @@ bool LogReader::take_measured_read() {
   bool on_map = false, state_after_within = false;
   LogDecoderState after_within{};
   const bool at_bom = next_state_.at_file_start && line.starts_with(log_encoding_bom(encoding_));
-  if (encoding_ == LogEncoding::utf8 && !at_bom) {
+  // (Not where the walk has just found that the map cannot tell it.)
+  const bool map_tried = map_declined_at_ == block_start_ + static_cast<std::int64_t>(next_);
+  if (map_tried) {
+    on_map = false;
+  } else if (encoding_ == LogEncoding::utf8 && !at_bom) {
     on_map = utf8_prefix_by_shrinks(block_, shrinks_, next_, end, limit, within);
   } else if (is_utf16(encoding_) && !at_bom) {
     on_map = utf16_prefix_by_shrinks(encoding_ == LogEncoding::utf16be, block_, shrinks_, next_, end, limit, within);
@@ -288,7 +292,7 @@ void LogReader::passed_mapped_reads(std::size_t run_start, bool marked) {
 }
 
 bool LogReader::cut_read_on_map(std::size_t run_start, std::size_t from, std::size_t word, std::size_t& cut,
-                                std::size_t& skip) const {
+                                std::size_t& skip) {
   // The text looked at ends past the byte past the read, in the data.
   const std::size_t to = (word + 2) * 64;
   Cp932Prefix within{};
@@ -305,7 +309,11 @@ bool LogReader::cut_read_on_map(std::size_t run_start, std::size_t from, std::si
   // As take_measured_read takes it: the read ends before the character
   // of the byte past it, or takes that character when its first cp932
   // byte is the read's last.
-  if (!told || within.bytes == to - from || within.length + within.next_length <= read_limit ||
+  if (!told) {
+    map_declined_at_ = block_start_ + static_cast<std::int64_t>(from);
+    return false;
+  }
+  if (within.bytes == to - from || within.length + within.next_length <= read_limit ||
       within.length + within.next_length > read_limit + 1 + 1 || within.length + 1 < read_limit) {
     return false;
   }
