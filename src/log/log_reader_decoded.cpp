@@ -302,9 +302,9 @@ bool LogReader::cut_read_on_map(std::size_t run_start, std::size_t from, std::si
   } else if (is_utf16(encoding_)) {
     told = utf16_prefix_by_shrinks(encoding_ == LogEncoding::utf16be, block_, shrinks_, from, to, read_limit, within);
   } else {
-    LogDecoderState state = next_state_, after{};
-    pass_over(run_start, from, state);
-    told = jis_prefix_by_shrinks(block_, shrinks_, from, to, read_limit, state, block_has_shifts_, within, after);
+    LogDecoderState after{};
+    told = jis_prefix_by_shrinks(block_, shrinks_, from, to, read_limit, next_state_, block_has_shifts_, within, after,
+                                 run_start);
   }
   // As take_measured_read takes it: the read ends before the character
   // of the byte past it, or takes that character when its first cp932

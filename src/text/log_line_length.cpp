@@ -901,8 +901,8 @@ __attribute__((target("avx2"))) std::size_t pair_run_start(const unsigned char* 
 
 __attribute__((target("avx2,popcnt"))) void jis_prefix_on_map(const unsigned char* text, const std::uint64_t* shrinks,
                                                               std::size_t from, std::size_t to, std::size_t limit,
-                                                              const LogDecoderState& state, bool shifts,
-                                                              Cp932Prefix& prefix, LogDecoderState& after) {
+                                                              const LogDecoderState& state, std::size_t state_at,
+                                                              bool shifts, Cp932Prefix& prefix, LogDecoderState& after) {
   // Each byte off the map is one cp932 byte, or half a pair of two: the
   // cp932 byte past the limit is the (limit + 1)-th of them.
   std::size_t counted = 0;
@@ -910,26 +910,28 @@ __attribute__((target("avx2,popcnt"))) void jis_prefix_on_map(const unsigned cha
   after = state;
   if (past == to) {
     prefix = {to - from, counted};
-    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, from, to, after, shifts);
+    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, state_at, to, after, shifts);
     return;
   }
   auto graphic = [](unsigned char byte) { return byte >= 0x21 && byte <= 0x7E; };
   if (!graphic(text[past])) {
     prefix = {past - from, limit, 1, 1};
-    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, from, past, after, shifts);
+    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, state_at, past, after, shifts);
     return;
   }
-  // The mode there is the one at the run's start: the line's, when the
-  // run is all of it before; a designation's that ends it, when the block
-  // holds no shifts; else the one the map tells.
+  // The mode there is the one at the run's start: the state's, when the
+  // run is all of the text before from where the state holds; a
+  // designation's that ends it, when the block holds no shifts; else the
+  // one the map tells.
   const std::size_t run_start = pair_run_start(text, shrinks, from, past, 0x21, 0x7E);
   // It is the state after the prefix, which ends at the cut or a byte
   // before it, inside the run.
   after.at_file_start = false;
-  if (run_start > from) {
-    bool designated = !shifts && run_start >= from + 3 && (shrinks[(run_start - 1) / 64] >> ((run_start - 1) % 64) & 1) != 0;
-    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, designated ? run_start - 3 : from, run_start,
-                                 after, shifts);
+  if (run_start > state_at) {
+    bool designated = !shifts && run_start >= state_at + 3 &&
+                      (shrinks[(run_start - 1) / 64] >> ((run_start - 1) % 64) & 1) != 0;
+    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, designated ? run_start - 3 : state_at,
+                                 run_start, after, shifts);
   }
   if (after.shifted_out || after.jis_mode != LogDecoderState::JisMode::kanji) {
     prefix = {past - from, limit, 1, 1};
@@ -1025,15 +1027,18 @@ void advance_jis_state_by_shrinks(const char* text, const std::uint64_t* shrinks
 
 bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                            std::size_t limit, const LogDecoderState& state, bool shifts, Cp932Prefix& prefix,
-                           LogDecoderState& after) {
+                           LogDecoderState& after, std::size_t state_at) {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
   if (!avx2 || from >= to || !jis_x0208_pairs_are_double()) return false;
-  jis_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, state, shifts, prefix, after);
-  if (prefix.bytes == 0) after = state;  // nothing passed
+  state_at = std::min(state_at, from);
+  jis_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, state, state_at, shifts, prefix,
+                    after);
+  if (prefix.bytes == 0 && state_at == from) after = state;  // nothing passed
   return true;
 #else
-  (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)state, (void)shifts, (void)prefix, (void)after;
+  (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)state, (void)shifts, (void)prefix, (void)after,
+      (void)state_at;
   return false;
 #endif
 }

@@ -49,11 +49,14 @@ bool utf16_prefix_by_shrinks(bool big_endian, const char* text, const std::uint6
 // jis_x0208_pairs_are_double), so the cut is at the byte past the limit
 // among them, or before it where that byte ends a pair.  `shifts`: whether
 // the text may hold SO or SI (as for jis_state_after).  `after` becomes the
-// state after the prefix's bytes.  False where the processor lacks the
+// state after the prefix's bytes.  `state` may also be the state further
+// back, at `state_at` (a step's boundary before `from`), which spares the
+// caller telling the state at the line: it is told from the map only as
+// far as the cut needs it.  False where the processor lacks the
 // instructions: cp932_prefix tells then.
 bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                            std::size_t limit, const LogDecoderState& state, bool shifts, Cp932Prefix& prefix,
-                           LogDecoderState& after);
+                           LogDecoderState& after, std::size_t state_at = SIZE_MAX);
 
 // The same prefix of an EUC-JP line, text[from, to) of a block with at
 // least 64 bytes after it that may be read, told from the bytes' places

@@ -292,28 +292,37 @@ TEST(Cp932Prefix, OfJisTextOnTheMapOfShrinksIsTheOneTheCharactersGive) {
   for (const PieceCase& test : piece_cases()) {
     if (test.encoding == LogEncoding::iso2022jp) piece_sets.push_back(test.pieces);
   }
+  // Each line also after text of its pieces, with the state given at the
+  // start of that text.
   std::size_t told = 0, asked = 0;
   for (const std::vector<std::string>& pieces : piece_sets) {
-    for (const std::string& line : random_lines(pieces, 13)) {
-      for (std::size_t offset : {0, 1, 2, 63}) {
-        std::string block = std::string(offset, '\n') + line + std::string(128, '\0');
-        std::vector<std::uint64_t> map(block.size() / 64 + 1);
-        map_cp932_shrinks(LogEncoding::iso2022jp, block.data(), offset + line.size(), map.data());
-        // A line without shifts is measured as in a block that holds none.
-        bool shifts = line.find_first_of("\x0E\x0F") != std::string::npos;
-        for (const LogDecoderState& state : start_states(LogEncoding::iso2022jp)) {
-          for (std::size_t limit : {0, 1, 40, 87, 88, 1000}) {
-            ++asked;
-            Cp932Prefix on_map{};
-            LogDecoderState after{};
-            if (!jis_prefix_by_shrinks(block.data(), map.data(), offset, offset + line.size(), limit, state, shifts, on_map,
-                                       after)) {
-              continue;
+    const std::vector<std::string> lines = random_lines(pieces, 13);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const std::string& line = lines[k];
+      for (const std::string& earlier : {std::string(), lines[(k + 1) % lines.size()]}) {
+        for (std::size_t offset : {0, 1, 2, 63}) {
+          std::string block = std::string(offset, '\n') + earlier + line + std::string(128, '\0');
+          const std::size_t from = offset + earlier.size();
+          std::vector<std::uint64_t> map(block.size() / 64 + 1);
+          map_cp932_shrinks(LogEncoding::iso2022jp, block.data(), from + line.size(), map.data());
+          // A line without shifts is measured as in a block that holds none.
+          bool shifts = (earlier + line).find_first_of("\x0E\x0F") != std::string::npos;
+          for (const LogDecoderState& earlier_state : start_states(LogEncoding::iso2022jp)) {
+            const LogDecoderState state = decoded_state(earlier_state, earlier);
+            for (std::size_t limit : {0, 1, 40, 87, 88, 1000}) {
+              ++asked;
+              Cp932Prefix on_map{};
+              LogDecoderState after{};
+              if (!jis_prefix_by_shrinks(block.data(), map.data(), from, from + line.size(), limit, earlier_state, shifts,
+                                         on_map, after, offset)) {
+                continue;
+              }
+              ++told;
+              Cp932Prefix prefix = cp932_prefix(LogEncoding::iso2022jp, state, line, limit);
+              ASSERT_EQ(after, decoded_state(state, line.substr(0, prefix.bytes)))
+                  << testing::PrintToString(earlier + "|" + line) << " " << limit;
+              ASSERT_EQ(on_map, prefix) << testing::PrintToString(earlier + "|" + line) << " " << limit << " " << offset;
             }
-            ++told;
-            Cp932Prefix prefix = cp932_prefix(LogEncoding::iso2022jp, state, line, limit);
-            ASSERT_EQ(after, decoded_state(state, line.substr(0, prefix.bytes))) << testing::PrintToString(line) << " " << limit;
-            ASSERT_EQ(on_map, prefix) << testing::PrintToString(line) << " " << limit << " " << offset;
           }
         }
       }
