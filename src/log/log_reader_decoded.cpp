@@ -318,7 +318,9 @@ bool LogReader::cut_read_on_map(std::size_t run_start, std::size_t from, std::si
     return false;
   }
   const std::size_t at = from + within.bytes;
-  if (first_bit(line_feeds_, at, at + within.next_bytes) < at + within.next_bytes) return false;
+  // The character's few bytes, on the map word or the next.
+  const std::uint64_t feeds_there = line_feeds_[at / 64] >> (at % 64) | (line_feeds_[at / 64 + 1] << 1) << (63 - at % 64);
+  if ((feeds_there & ((std::uint64_t{1} << within.next_bytes) - 1)) != 0) return false;
   skip = read_limit - within.length;
   if (marked_between(from, skip > 0 ? at + within.next_bytes : at)) return false;
   cut = at;
