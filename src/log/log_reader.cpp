@@ -701,6 +701,9 @@ void LogReader::drop_marks_out_of_place() {
     for (const Mark& mark : std::span<const Mark>(with_before, count)) shared_start |= other.before < 0 && other.first == mark.first;
   }
   if (count == 0 && !single_byte) return;
+#if defined(__x86_64__) || defined(__i386__)
+  const bool avx2 = mapping_in_use() == Mapping::avx2;
+#endif
   for (std::size_t word = 0; word < (block_length_ + 63) / 64; ++word) {
     std::uint64_t starts = mark_starts_[word];
     if (starts == 0) continue;
@@ -710,7 +713,7 @@ void LogReader::drop_marks_out_of_place() {
     // the others are asked about only for the signs of ASCII.
     std::uint64_t asked = starts;
 #if defined(__x86_64__) || defined(__i386__)
-    if (word > 0 && count > 0 && !shared_start && mapping_in_use() == Mapping::avx2) {
+    if (word > 0 && count > 0 && !shared_start && avx2) {
       const std::uint64_t after_map = shrinks_[word] << 1 | shrinks_[word - 1] >> 63;
       std::uint64_t theirs = 0;
       for (const Mark& mark : std::span<const Mark>(with_before, count)) theirs |= mark_begins(block_ + word * 64, mark);
