@@ -851,42 +851,44 @@ inline bool LogReader::reads_cut_on_map() const {
   return cp932_shrinks_mapped(encoding_) && !next_state_.at_file_start;
 }
 
+inline bool LogReader::cut_walked_read(MapWalk& walk, std::size_t word, std::size_t words) {
+  // A read without a mark, not the run's last and not the rest of a
+  // character, in words that leave the map room past the cut.
+  std::size_t cut = 0, skip = 0;
+  if (walk.mark != SIZE_MAX || walk.need < 2 || walked_read_skip(walk) != 0 || word + 1 >= words ||
+      !reads_cut_on_map() || !cut_read_on_map(walk.start, walk.read_start, word, cut, skip)) {
+    return false;
+  }
+  --walk.need;
+  walk.read_start = cut;
+  if (skip > 0) walk.skipped_read = cut;
+  return true;
+}
+
 template <bool decoded>
 __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wanted, bool& marked) {
   // The reads end at line feeds here: a gap of more than 87 bytes between
-  // two of them hands over to read_raw.  Inside a word of the map two line
-  // feeds are always closer, so only the first of each word is measured.
-  // Only words wholly within the data are walked: the rest of the block
-  // is left to read_raw, which refills it.  The steps are kept free of
-  // branches that depend on where the line feeds fall.
-  // The marks are met in the same walk: `mark` is the first one found,
-  // which the read ending at the next line feed holds.
-  // In a decoded log the gap is less the shrinks in it: `pending` counts
-  // those from the read's start to the word's.  A line longer than a read
-  // is cut on the map where the map tells the cut (cut_read_on_map), and
-  // the walk goes on from the cut.
-  std::size_t start = next_;
-  std::size_t mark = SIZE_MAX;
-  std::size_t words = block_length_ / 64;  // the whole words of data
-  std::size_t read_start = start;
-  // The read that starts at `skipped_read` begins with cp932 bytes that
-  // the read before took: the run's first read next_skip_ of them, a read
-  // after a cut through a character one.
-  std::size_t skipped_read = start;
-  auto read_skip = [&]() -> std::size_t {
-    return read_start != skipped_read ? 0 : read_start == start ? next_skip_ : 1;
-  };
-  int need = wanted;
+  // two of them hands over to read_raw, or in a decoded log is cut.  Inside
+  // a word of the map two line feeds are always closer, so only the first
+  // of each word is measured.  Only words wholly within the data are
+  // walked: the rest of the block is left to read_raw, which refills it.
+  // The steps are kept free of branches that depend on where the line
+  // feeds fall.  The marks are met in the same walk: the first one found
+  // is in the read ending at the next line feed.  In a decoded log the gap
+  // is less the shrinks in it: `pending` counts those from the read's
+  // start to the word's.
+  MapWalk walk{next_, next_, next_, SIZE_MAX, wanted};
+  const std::size_t words = block_length_ / 64;  // the whole words of data
   // The maps lie one after the other, so that one register reaches them.
   const std::uint64_t* const maps = line_feeds_;
   auto feeds_at = [maps](std::size_t at) { return maps[at]; };
   auto starts_at = [maps](std::size_t at) { return maps[map_size + at]; };
   auto shrinks_at = [maps](std::size_t at) { return decoded ? maps[2 * map_size + at] : 0; };
-  bool cut_made;  // the walk goes on from read_start, the cut
+  bool cut_made;  // the walk goes on from the cut, at walk.read_start
   do {
     cut_made = false;
-    std::size_t word = read_start / 64;
-    std::uint64_t from_start = ~std::uint64_t{0} << (read_start % 64);
+    std::size_t word = walk.read_start / 64;
+    std::uint64_t from_start = ~std::uint64_t{0} << (walk.read_start % 64);
     std::uint64_t bits = feeds_at(word) & from_start;
     std::uint64_t mark_bits = starts_at(word) & from_start;
     std::uint64_t shrink_bits = shrinks_at(word) & from_start;
@@ -895,49 +897,39 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
       std::size_t base = word * 64;
       // With no line feed in the word, `first` is just past it.
       std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
-      if (first + 1 - read_start - (decoded ? shrinks_through_first(bits, shrink_bits, pending) : 0) > read_limit) {
-        // A read without a mark, not the run's last and not the rest of a
-        // character, in words that leave the map room past the cut.
-        std::size_t cut = 0, cut_skip = 0;
-        if (decoded && mark == SIZE_MAX && need > 1 && read_skip() == 0 && word + 1 < words && reads_cut_on_map() &&
-            cut_read_on_map(start, read_start, word, cut, cut_skip)) {
-          --need;
-          read_start = cut;
-          if (cut_skip > 0) skipped_read = cut;
-          cut_made = true;
-        }
+      if (first + 1 - walk.read_start - (decoded ? shrinks_through_first(bits, shrink_bits, pending) : 0) > read_limit) {
+        cut_made = decoded && cut_walked_read(walk, word, words);
         break;
       }
-      if (mark_bits != 0 && mark == SIZE_MAX) [[unlikely]] {
-        mark = base + static_cast<std::size_t>(std::countr_zero(mark_bits));
+      if (mark_bits != 0 && walk.mark == SIZE_MAX) [[unlikely]] {
+        walk.mark = base + static_cast<std::size_t>(std::countr_zero(mark_bits));
       }
       std::uint64_t through = bits;  // the line feeds up to the last read of the run
       bool ends_marked = false;
-      if (mark < base + 64) [[unlikely]] ends_marked = run_ends_at_mark(bits, mark, base, need, through);
+      if (walk.mark < base + 64) [[unlikely]] ends_marked = run_ends_at_mark(bits, walk.mark, base, walk.need, through);
       int in_word = std::popcount(through);
-      if (ends_marked || in_word >= need) {
-        end_run_in_word(through, in_word, need, base, read_start);
+      if (ends_marked || in_word >= walk.need) {
+        end_run_in_word(through, in_word, walk.need, base, walk.read_start);
         if constexpr (decoded) {
-          last_skip_ = static_cast<std::uint8_t>(last_start_ == read_start ? read_skip() : 0);
+          last_skip_ = static_cast<std::uint8_t>(last_start_ == walk.read_start ? walked_read_skip(walk) : 0);
           next_skip_ = 0;
         }
         marked = ends_marked;
-        return wanted - need + in_word;
+        return wanted - walk.need + in_word;
       }
-      need -= in_word;
+      walk.need -= in_word;
       // Just after the word's last line feed, if it has one (chosen without
       // a branch: words without one are common and come at random).
       std::size_t after_last = base + 64 - static_cast<std::size_t>(std::countl_zero(bits | 1));
       std::size_t has_line_feed = 0 - static_cast<std::size_t>(bits != 0);
-      read_start = (after_last & has_line_feed) | (read_start & ~has_line_feed);
+      walk.read_start = (after_last & has_line_feed) | (walk.read_start & ~has_line_feed);
     }
   } while (cut_made);
-  int taken = wanted - need;
+  int taken = wanted - walk.need;
   if (taken > 0) {
     // The last read taken ends just before read_start; read_raw goes on.
-    next_ = read_start;
-    last_start_ = last_end_ = read_start;
-    if constexpr (decoded) next_skip_ = static_cast<std::uint8_t>(read_skip());
+    next_ = last_start_ = last_end_ = walk.read_start;
+    if constexpr (decoded) next_skip_ = static_cast<std::uint8_t>(walked_read_skip(walk));
   }
   marked = false;
   return taken;

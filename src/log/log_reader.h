@@ -208,8 +208,27 @@ class LogReader {
   int take_mapped_reads_generic(int wanted, bool& marked);
   // In a log in another encoding (`decoded`), a line's length is its
   // bytes less its bits on the map of shrinks: a bound on its cp932 length.
+  // A line longer than a read is cut on the map where the map tells the
+  // cut (cut_read_on_map), and the walk goes on from the cut.
   template <bool decoded>
   inline int walk_mapped_reads(int wanted, bool& marked);
+  // Where a walk over the map stands.
+  struct MapWalk {
+    std::size_t start;         // the run's first read
+    std::size_t read_start;    // the read walked over
+    std::size_t skipped_read;  // a read that begins with cp932 bytes the read before took
+    std::size_t mark;          // the first mark met, SIZE_MAX before one
+    int need;                  // the reads still wanted
+  };
+  // Those bytes of the walked read: next_skip_ for the run's first, one
+  // for a read after a cut through a character.
+  std::size_t walked_read_skip(const MapWalk& walk) const {
+    return walk.read_start != walk.skipped_read ? 0 : walk.read_start == walk.start ? next_skip_ : 1;
+  }
+  // The walked read, found longer than a read at the word `word` of the
+  // `words` whole words of data, cut there: true when the walk goes on
+  // from the cut, the read counted.
+  inline bool cut_walked_read(MapWalk& walk, std::size_t word, std::size_t words);
   // The run ends in the word at `base` after the `need`-th line feed of
   // `through` (of `in_word`, which becomes `need`).
   inline void end_run_in_word(std::uint64_t through, int& in_word, int need, std::size_t base, std::size_t read_start);
