@@ -45,6 +45,8 @@
 #include "log/log_position.h"
 #include "text/log_encoding.h"
 
+struct Cp932Prefix;  // text/log_line_length.h
+
 class LogReader {
  public:
   static constexpr std::size_t read_limit = 87;  // a read buffer of 88 bytes with its terminator
@@ -164,11 +166,18 @@ class LogReader {
   // cp932 bytes of its first character that the cut read takes.  False
   // where take_measured_read is to take it: text the map does not tell
   // exactly, a line feed as the byte past the read (a line of 88 bytes),
-  // a mark in the read.
-  // Where the map cannot tell the cut, `map_declined_at_` keeps the read's
-  // file offset, so that take_measured_read measures it at once.
+  // a mark in the read.  Where the map cannot tell the cut,
+  // `map_declined_at_` keeps the read's file offset, so that
+  // take_measured_read measures it at once.
   bool cut_read_on_map(std::size_t run_start, std::size_t from, std::size_t word, std::size_t& cut,
                        std::size_t& skip);
+  // The whole characters of the block's text[from, to) within `limit`
+  // cp932 bytes (text/log_line_length.h), told without decoding where the
+  // encoding's measure can (false elsewhere), the decoder's state being
+  // next_state_ at `state_at`; `after` the state after them in
+  // ISO-2022-JP.
+  bool measure_on_map(std::size_t state_at, std::size_t from, std::size_t to, std::size_t limit, Cp932Prefix& within,
+                      LogDecoderState& after) const;
   bool take_measured_read();
   std::string_view read_decoded(bool& cr_lf);
   // The steps of that read: false when the block ends before they tell it

@@ -85,28 +85,14 @@ bool LogReader::take_measured_read() {
   // in CR LF; a longer one is cut at its 87th byte.  (The bytes taken
   // before are left out of both.)
   const std::size_t whole_limit = read_limit + (ends_in_cr_lf(encoding_, line) ? 1 : 0);
-  // A UTF-8 or UTF-16 line of common characters and an ISO-2022-JP line
-  // are measured on the map of shrinks (but for a BOM the file starts
-  // with), an EUC-JP line of JIS X 0208 by its bytes' places.
+  // Measured on the map (but where the walk has just found that the map
+  // cannot tell it), else character by character.
   Cp932Prefix within{};
   const std::size_t limit = read_limit + next_skip_;
-  bool on_map = false, state_after_within = false;
   LogDecoderState after_within{};
-  const bool at_bom = next_state_.at_file_start && line.starts_with(log_encoding_bom(encoding_));
-  // (Not where the walk has just found that the map cannot tell it.)
   const bool map_tried = map_declined_at_ == block_start_ + static_cast<std::int64_t>(next_);
-  if (map_tried) {
-    on_map = false;
-  } else if (encoding_ == LogEncoding::utf8 && !at_bom) {
-    on_map = utf8_prefix_by_shrinks(block_, shrinks_, next_, end, limit, within);
-  } else if (is_utf16(encoding_) && !at_bom) {
-    on_map = utf16_prefix_by_shrinks(encoding_ == LogEncoding::utf16be, block_, shrinks_, next_, end, limit, within);
-  } else if (encoding_ == LogEncoding::iso2022jp) {
-    on_map = jis_prefix_by_shrinks(block_, shrinks_, next_, end, limit, next_state_, block_has_shifts_, within, after_within);
-    state_after_within = on_map;
-  } else if (encoding_ == LogEncoding::euc_jp) {
-    on_map = euc_jp_prefix_by_bytes(block_, next_, end, limit, within);
-  }
+  const bool on_map = !map_tried && measure_on_map(next_, next_, end, limit, within, after_within);
+  const bool state_after_within = on_map && encoding_ == LogEncoding::iso2022jp;
   if (!on_map) within = cp932_prefix(encoding_, next_state_, line, limit);
   // The characters up to one byte past a read: those within it and the next.
   Cp932Prefix beyond = within;
@@ -291,30 +277,48 @@ void LogReader::passed_mapped_reads(std::size_t run_start, bool marked) {
   last_decoded_ = false;
 }
 
+bool LogReader::measure_on_map(std::size_t state_at, std::size_t from, std::size_t to, std::size_t limit,
+                               Cp932Prefix& within, LogDecoderState& after) const {
+  // A UTF-8 or UTF-16 line of common characters and an ISO-2022-JP line
+  // are measured on the map of shrinks (but for a BOM the file starts
+  // with), an EUC-JP line of JIS X 0208 by its bytes' places.
+  auto at_bom = [&] {
+    return next_state_.at_file_start && std::string_view{block_ + from, to - from}.starts_with(log_encoding_bom(encoding_));
+  };
+  switch (encoding_) {
+    case LogEncoding::utf8:
+      return !at_bom() && utf8_prefix_by_shrinks(block_, shrinks_, from, to, limit, within);
+    case LogEncoding::utf16le:
+    case LogEncoding::utf16be:
+      return !at_bom() &&
+             utf16_prefix_by_shrinks(encoding_ == LogEncoding::utf16be, block_, shrinks_, from, to, limit, within);
+    case LogEncoding::iso2022jp:
+      return jis_prefix_by_shrinks(block_, shrinks_, from, to, limit, next_state_, block_has_shifts_, within, after,
+                                   state_at);
+    case LogEncoding::euc_jp:
+      return euc_jp_prefix_by_bytes(block_, from, to, limit, within);
+    default:
+      return false;
+  }
+}
+
 bool LogReader::cut_read_on_map(std::size_t run_start, std::size_t from, std::size_t word, std::size_t& cut,
                                 std::size_t& skip) {
   // The text looked at ends past the byte past the read, in the data.
   const std::size_t to = (word + 2) * 64;
   Cp932Prefix within{};
-  bool told = false;
-  if (encoding_ == LogEncoding::utf8) {
-    told = utf8_prefix_by_shrinks(block_, shrinks_, from, to, read_limit, within);
-  } else if (is_utf16(encoding_)) {
-    told = utf16_prefix_by_shrinks(encoding_ == LogEncoding::utf16be, block_, shrinks_, from, to, read_limit, within);
-  } else {
-    LogDecoderState after{};
-    told = jis_prefix_by_shrinks(block_, shrinks_, from, to, read_limit, next_state_, block_has_shifts_, within, after,
-                                 run_start);
-  }
-  // As take_measured_read takes it: the read ends before the character
-  // of the byte past it, or takes that character when its first cp932
-  // byte is the read's last.
-  if (!told) {
+  LogDecoderState after{};
+  if (!measure_on_map(run_start, from, to, read_limit, within, after)) {
     map_declined_at_ = block_start_ + static_cast<std::int64_t>(from);
     return false;
   }
-  if (within.bytes == to - from || within.length + within.next_length <= read_limit ||
-      within.length + within.next_length > read_limit + 1 + 1 || within.length + 1 < read_limit) {
+  // As take_measured_read takes it: the read ends before the character
+  // of the byte past it, of one or two cp932 bytes, or takes that
+  // character when its first cp932 byte is the read's last.  Not so where
+  // the line ends before that character or it is longer.
+  const std::size_t with_next = within.length + within.next_length;
+  if (within.bytes == to - from || with_next <= read_limit || with_next > read_limit + 2 ||
+      within.length + 1 < read_limit) {
     return false;
   }
   const std::size_t at = from + within.bytes;
