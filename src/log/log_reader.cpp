@@ -227,17 +227,31 @@ __attribute__((target("ssse3"))) std::size_t map_ssse3(const char* block, std::s
 // A UTF-8 log's bytes that are shorter in cp932 (see text/log_line_length.h):
 // the lead byte of a three-byte character whose every continuation is
 // well-formed (E1h-ECh, EEh, EFh), directly followed by two continuation
-// bytes (80h-BFh).  Compared as signed numbers, each range is one step;
-// the look-ups of the marks keep the shuffle unit busy, the comparisons
-// go to the other units.
-__attribute__((target("avx2"))) inline std::uint64_t utf8_shrinks_256(__m256i here, __m256i next, __m256i after) {
-  const __m256i below_continuations = _mm256_set1_epi8(static_cast<char>(0xC0));
-  __m256i lead = _mm256_andnot_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8(static_cast<char>(0xED))),
-                                     _mm256_and_si256(_mm256_cmpgt_epi8(here, _mm256_set1_epi8(static_cast<char>(0xE0))),
-                                                      _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xF0)), here)));
-  __m256i continued = _mm256_and_si256(_mm256_cmpgt_epi8(below_continuations, next),
-                                       _mm256_cmpgt_epi8(below_continuations, after));
-  return mask_256(_mm256_and_si256(lead, continued));
+// bytes (80h-BFh).  The look-ups of the marks tell the lead and the first
+// continuation in the bit that otherwise stands for the 1Ah (utf8_tables),
+// so that only the second continuation is compared here; the 1Ah is then
+// compared for itself.
+constexpr unsigned char utf8_lead_bit = end_byte_bit;
+
+MarkTables utf8_tables(const MarkTables& tables) {
+  MarkTables lead = tables;
+  for (int k = 0; k < 32; ++k) {
+    int half = k % 16;
+    auto set = [&](unsigned char& entry, bool on) {
+      entry = static_cast<unsigned char>((entry & ~utf8_lead_bit) | (on ? utf8_lead_bit : 0));
+    };
+    set(lead.first_low[k], half != 0x0 && half != 0xD);
+    set(lead.first_high[k], half == 0xE);
+    set(lead.second_low[k], true);
+    set(lead.second_high[k], half >= 0x8 && half <= 0xB);
+  }
+  return lead;
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t utf8_shrinks_256(__m256i found, __m256i after) {
+  // The lead bit moved to the top of each byte, where the mask is taken.
+  __m256i lead = _mm256_slli_epi16(found, 7 - std::countr_zero(utf8_lead_bit));
+  return mask_256(_mm256_and_si256(lead, _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xC0)), after)));
 }
 
 // An ISO-2022-JP log's designations (ESC $ B, ESC $ @, ESC ( B, ESC ( J,
@@ -297,7 +311,7 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
   const __m256i second_high = _mm256_load_si256(table(tables.second_high));
   for (std::size_t word = 0; word < words; ++word) {
     const char* bytes = block + word * 64;
-    __m256i found[2];
+    __m256i found[2], ends[2];  // ends: nonzero bytes at a 1Ah
     std::uint64_t shrink_bits = 0, shift_bits = 0;
 #pragma GCC unroll 2
     for (int part = 0; part < 2; ++part) {
@@ -305,10 +319,6 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
       __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 1));
       __m256i here_low = _mm256_and_si256(here, low_half), here_high = _mm256_and_si256(_mm256_srli_epi16(here, 4), low_half);
       __m256i next_low = _mm256_and_si256(next, low_half), next_high = _mm256_and_si256(_mm256_srli_epi16(next, 4), low_half);
-      if constexpr (utf8) {
-        __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 2));
-        shrink_bits |= utf8_shrinks_256(here, next, after) << (32 * part);
-      }
       if constexpr (jis) {
         __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 2));
         shrink_bits |= jis_designations_256(here, next, after, third, low_half) << (32 * part);
@@ -317,6 +327,13 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
       __m256i first = _mm256_and_si256(_mm256_shuffle_epi8(first_low, here_low), _mm256_shuffle_epi8(first_high, here_high));
       __m256i second = _mm256_and_si256(_mm256_shuffle_epi8(second_low, next_low), _mm256_shuffle_epi8(second_high, next_high));
       found[part] = _mm256_and_si256(first, second);
+      if constexpr (utf8) {
+        __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part + 2));
+        shrink_bits |= utf8_shrinks_256(found[part], after) << (32 * part);
+        ends[part] = _mm256_cmpeq_epi8(here, _mm256_set1_epi8(end_of_data_byte));
+      } else {
+        ends[part] = _mm256_and_si256(found[part], end_only);
+      }
     }
     feeds[word] = mask_256(found[0]) | mask_256(found[1]) << 32;
     if constexpr (utf8) shrinks[word] = shrink_bits;
@@ -328,9 +345,10 @@ __attribute__((target("avx2"))) std::size_t map_avx2(const char* block, std::siz
     std::uint64_t none = mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[0], marks_only), zero)) |
                          mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[1], marks_only), zero)) << 32;
     starts[word] = ~none;
-    if (!_mm256_testz_si256(_mm256_or_si256(found[0], found[1]), end_only)) {
-      std::uint64_t end_bits = mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[0], end_only), end_only)) |
-                               mask_256(_mm256_cmpeq_epi8(_mm256_and_si256(found[1], end_only), end_only)) << 32;
+    __m256i any_end = _mm256_or_si256(ends[0], ends[1]);
+    if (!_mm256_testz_si256(any_end, any_end)) {
+      std::uint64_t end_bits =
+          ~(mask_256(_mm256_cmpeq_epi8(ends[0], zero)) | mask_256(_mm256_cmpeq_epi8(ends[1], zero)) << 32);
       shifts_seen |= shift_bits & ((end_bits & (0 - end_bits)) - 1);  // those before the 1Ah
       shifted = shifts_seen != 0;
       return word * 64 + static_cast<std::size_t>(std::countr_zero(end_bits));
@@ -620,7 +638,9 @@ std::size_t map_bytes(LogEncoding encoding, const char* block, std::size_t words
 #if defined(__x86_64__) || defined(__i386__)
     case Mapping::avx2:
       shrinks_mapped = encoding == LogEncoding::utf8 || encoding == LogEncoding::iso2022jp;
-      if (encoding == LogEncoding::utf8) return map_avx2<LogEncoding::utf8>(block, words, tables, feeds, starts, shrinks, shifted);
+      if (encoding == LogEncoding::utf8) {
+        return map_avx2<LogEncoding::utf8>(block, words, utf8_tables(tables), feeds, starts, shrinks, shifted);
+      }
       if (encoding == LogEncoding::iso2022jp) {
         return map_avx2<LogEncoding::iso2022jp>(block, words, tables, feeds, starts, shrinks, shifted);
       }

@@ -236,16 +236,36 @@ TEST(DecodedLog, RunsOverLongLinesGoOnAsTheCp932Log) {
 // what the decoder makes of the whole log.  (The decoder gives ill-formed
 // bytes a '?' each, so the lines' lengths on the map hold only where the
 // map leaves them out.)
+// The cp932 form of `text` as the decoder makes it.
+std::string decoded_form(LogEncoding encoding, const std::string& text) {
+  std::string cp932(text.size() * log_decoder_max_output, '\0');
+  LogDecoderState state{};
+  LogDecodeStep step = decode_log_block(encoding, state, text, true, cp932.data(), cp932.size());
+  EXPECT_EQ(step.consumed, text.size());
+  cp932.resize(step.produced);
+  return cp932;
+}
+
 TEST(DecodedLog, IllFormedTextIsRunAsItsDecodedForm) {
+  // Random lines of the pieces; or, `at_read_limit`, every three pieces in
+  // a row, filled up with ASCII to just under, at and just over the
+  // length of a read, where a byte taken for shorter in cp932 than it is
+  // makes two reads one.
   const struct {
     LogEncoding encoding;
     std::vector<std::string> pieces;
+    bool at_read_limit = false;
   } logs[] = {
       {LogEncoding::utf8,
        {"\xE3\x81\x82" /* あ */, "\xE6\xBC\xA2" /* 漢 */, "\xEF\xBC\x88" /* （ */, "\xEF\xBD\xB1" /* ｱ */,
         "\xE2\x94\x80" /* ─ */, "\xED\xA0\x80" /* a surrogate */, "\xE0\x80\x80" /* overlong */,
         "\xEE\x80\x80" /* private use */, "\xE3\x81" /* cut */, "\x81", "\xF0\x9F\x98\x80", "\xC0\xAF",
         "\xC2\xA6" /* ¦ */, "x", "-> ", "BILL"}},
+      // Bytes at the bounds of the rule of shrinks: only a lead of E1h-EFh
+      // but EDh with two continuations after it is a shrink.
+      {LogEncoding::utf8,
+       {"\xE0", "\xE1", "\xEC", "\xED", "\xEF", "\xF0", "\xF8", "\x7F", "\x80", "\xBF", "\xC0", "\xC2\xA6" /* ¦ */},
+       true},
       {LogEncoding::utf16le,
        {std::string("\x42\x30", 2) /* あ */, std::string("\x22\x6F", 2) /* 漢 */, std::string("\x00\xD8", 2),
         std::string("\x00\xDC", 2), std::string("\x3D\xD8\x00\xDE", 4), std::string("\x71\xFF", 2) /* ｱ */,
@@ -257,17 +277,26 @@ TEST(DecodedLog, IllFormedTextIsRunAsItsDecodedForm) {
     SCOPED_TRACE(std::string(log_encoding_name(log.encoding)));
     std::string text;
     const std::string line_end = log.encoding == LogEncoding::utf8 ? "\r\n" : std::string("\r\0\n\0", 4);
-    for (int line = 0; line < 30000; ++line) {
-      std::size_t pieces = random() % 4 == 0 ? 30 + random() % 90 : random() % 30;
-      for (std::size_t piece = 0; piece < pieces; ++piece) text += log.pieces[random() % log.pieces.size()];
-      text += line_end;
+    if (log.at_read_limit) {
+      for (const std::string& first : log.pieces) {
+        for (const std::string& second : log.pieces) {
+          for (const std::string& third : log.pieces) {
+            std::string pieces = first + second + third;
+            std::size_t length = decoded_form(log.encoding, pieces + "x").size() - 1;
+            for (std::size_t wanted : {LogReader::read_limit - 1, LogReader::read_limit, LogReader::read_limit + 1}) {
+              text += pieces + std::string(wanted - length, 'x') + "\n";  // a CR would hide one byte too few
+            }
+          }
+        }
+      }
+    } else {
+      for (int line = 0; line < 30000; ++line) {
+        std::size_t pieces = random() % 4 == 0 ? 30 + random() % 90 : random() % 30;
+        for (std::size_t piece = 0; piece < pieces; ++piece) text += log.pieces[random() % log.pieces.size()];
+        text += line_end;
+      }
     }
-    std::string cp932(text.size() * log_decoder_max_output, '\0');
-    LogDecoderState state{};
-    LogDecodeStep step = decode_log_block(log.encoding, state, text, true, cp932.data(), cp932.size());
-    ASSERT_EQ(step.consumed, text.size());
-    cp932.resize(step.produced);
-    directory.write_file("cp932.log", cp932);
+    directory.write_file("cp932.log", decoded_form(log.encoding, text));
     directory.write_file("converted.log", text);
     LogReader plain, decoded;
     ASSERT_TRUE(plain.open((directory.directory() / "cp932.log").c_str(), {false, LogEncoding::cp932}));
