@@ -876,7 +876,8 @@ inline bool LogReader::cut_walked_read(MapWalk& walk, std::size_t word, std::siz
   // character, in words that leave the map room past the cut.
   std::size_t cut = 0, skip = 0;
   if (walk.mark != SIZE_MAX || walk.need < 2 || walked_read_skip(walk) != 0 || word + 1 >= words ||
-      !reads_cut_on_map() || !cut_read_on_map(walk.start, walk.read_start, word, cut, skip)) {
+      !reads_cut_on_map() || block_start_ + static_cast<std::int64_t>(walk.read_start) == cut_declined_at_ ||
+      !cut_read_on_map(walk.start, walk.read_start, word, cut, skip)) {
     return false;
   }
   --walk.need;

@@ -168,7 +168,9 @@ class LogReader {
   // exactly, a line feed as the byte past the read (a line of 88 bytes),
   // a mark in the read.  Where the map cannot tell the cut,
   // `map_declined_at_` keeps the read's file offset, so that
-  // take_measured_read measures it at once.
+  // take_measured_read measures it at once; and `cut_declined_at_` keeps
+  // it whenever the read is left uncut, so that the walk's next run,
+  // which starts at that read, does not measure it again.
   bool cut_read_on_map(std::size_t run_start, std::size_t from, std::size_t word, std::size_t& cut,
                        std::size_t& skip);
   // The whole characters of the block's text[from, to) within `limit`
@@ -266,6 +268,7 @@ class LogReader {
   std::uint8_t last_left_ = 0;
   bool block_has_shifts_ = false;  // an ISO-2022-JP block holds SO or SI
   std::int64_t map_declined_at_ = -1;  // the file offset of the last read the walk could not cut on the map
+  std::int64_t cut_declined_at_ = -1;  // the file offset of the last read the walk left uncut
   char decoded_[read_limit + 1 + log_decoder_max_output] = {};  // the cp932 form of the last read
   std::size_t decoded_length_ = 0;
   bool last_decoded_ = false;  // decoded_ holds the last read

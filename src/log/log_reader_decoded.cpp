@@ -306,6 +306,7 @@ bool LogReader::cut_read_on_map(std::size_t run_start, std::size_t from, std::si
                                 std::size_t& skip) {
   // The text looked at ends past the byte past the read, in the data.
   const std::size_t to = (word + 2) * 64;
+  cut_declined_at_ = block_start_ + static_cast<std::int64_t>(from);  // until the cut is made
   Cp932Prefix within{};
   LogDecoderState after{};
   if (!measure_on_map(run_start, from, to, read_limit, within, after)) {
@@ -328,5 +329,6 @@ bool LogReader::cut_read_on_map(std::size_t run_start, std::size_t from, std::si
   skip = read_limit - within.length;
   if (marked_between(from, skip > 0 ? at + within.next_bytes : at)) return false;
   cut = at;
+  cut_declined_at_ = -1;
   return true;
 }
