@@ -47,6 +47,11 @@ const SingleByteCodePoints& single_byte_code_points() {
 
 constexpr bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// The UTF-8 half-width kana U+FF61 to U+FF9F: EFh BDh A1h-BFh, EFh BEh 80h-9Fh.
+constexpr bool is_half_width_kana(const unsigned char* at) {
+  return at[0] == 0xEF && ((at[1] == 0xBD && at[2] >= 0xA1 && at[2] <= 0xBF) || (at[1] == 0xBE && at[2] >= 0x80 && at[2] <= 0x9F));
+}
+
 // Where `byte` stands last in the first `size` bytes of `data`; size when
 // it does not.
 std::size_t last_of(const unsigned char* data, std::size_t size, unsigned char byte) {
@@ -769,23 +774,17 @@ __attribute__((target("avx2"))) inline std::uint64_t utf8_common_leads_256(const
   return mask_256(_mm256_or_si256(_mm256_shuffle_epi8(halves, _mm256_and_si256(here, _mm256_set1_epi8(0x0F))), forms));
 }
 
-// Whether text[from, to) holds only ASCII and such characters, the leads
-// of three-byte characters being the bits of `shrinks` (each followed by
-// two continuation bytes).  A line starts at a character, so no lead
-// before it reaches into it.
-__attribute__((target("avx2,bmi"))) bool utf8_text_is_common(const unsigned char* text, const std::uint64_t* shrinks,
-                                                             std::size_t from, std::size_t to) {
-  std::uint64_t carried = 0;  // the continuations of a lead in the word before
-  for (std::size_t word = from / 64; word * 64 < to; ++word) {
-    std::uint64_t wide_low = 0, wide_high = 0;
-    std::uint64_t common = utf8_common_leads_256(text + word * 64, wide_low) |
-                           utf8_common_leads_256(text + word * 64 + 32, wide_high) << 32;
-    std::uint64_t leads = shrinks[word];
-    std::uint64_t covered = leads | leads << 1 | leads << 2 | carried;
-    carried = leads >> 63 | leads >> 62;
-    if (bits_within(((wide_low | wide_high << 32) & ~covered) | (leads & ~common), word, from, to) != 0) return false;
-  }
-  return true;
+// Among 32 bytes, the leads of the rest of the full-width forms, EFh BDh
+// and EFh BEh (U+FF40 to U+FFBF); `kana` those
+// of the half-width kana among them, one cp932 byte each: EFh BDh A1h-BFh
+// and EFh BEh 80h-9Fh.
+__attribute__((target("avx2"))) inline std::uint64_t utf8_late_form_leads_256(const unsigned char* at, std::uint64_t& kana) {
+  __m256i lead = equal_256(load_256(at), 0xEF), next = load_256(at + 1), after = load_256(at + 2);
+  const __m256i a0 = _mm256_set1_epi8(static_cast<char>(0xA0));
+  __m256i bd = equal_256(next, 0xBD), be = equal_256(next, 0xBE);
+  kana = mask_256(_mm256_and_si256(lead, _mm256_or_si256(_mm256_and_si256(bd, _mm256_cmpgt_epi8(after, a0)),
+                                                         _mm256_and_si256(be, _mm256_cmpgt_epi8(a0, after)))));
+  return mask_256(_mm256_and_si256(lead, _mm256_or_si256(bd, be)));
 }
 
 // The (limit + 1)-th byte of text[from, to) off the map of shrinks, or `to`
@@ -811,25 +810,62 @@ __attribute__((target("popcnt"), always_inline)) inline std::size_t byte_past_li
   return to;
 }
 
-__attribute__((target("avx2,popcnt"))) bool utf8_prefix_on_map(const unsigned char* bytes, const std::uint64_t* shrinks,
-                                                               std::size_t from, std::size_t to, std::size_t limit,
-                                                               Cp932Prefix& prefix) {
-  std::size_t counted = 0;
-  const std::size_t past = byte_past_limit_on_map(shrinks, from, to, limit, counted);
+// The prefix of text[from, to) within `limit` from the map of shrinks, a
+// word at a time, where every character up to the byte past the limit is
+// ASCII or one of utf8_common_leads_256 or utf8_late_form_leads_256: the leads of three-byte
+// characters are the bits of `shrinks` (each followed by two continuation
+// bytes), and a half-width kana's second byte is taken off the map too,
+// so that each byte left is one cp932 byte.  A line starts at a
+// character, so no lead before it reaches into it.
+__attribute__((target("avx2,popcnt,bmi"))) bool utf8_prefix_on_map(const unsigned char* bytes, const std::uint64_t* shrinks,
+                                                                   std::size_t from, std::size_t to, std::size_t limit,
+                                                                   Cp932Prefix& prefix) {
+  auto count_bits = [](std::uint64_t bits) __attribute__((target("popcnt"))) { return std::popcount(bits); };
+  std::size_t counted = 0;  // the cp932 bytes before the word
+  std::size_t past = to;    // the cp932 byte past the limit, once found
+  std::size_t looked_at = to;  // the text whose characters must be told
+  std::uint64_t carried = 0, kana_carried = 0;  // a lead's continuations, a kana's second byte, past the word before
+  for (std::size_t word = from / 64; word * 64 < looked_at; ++word) {
+    std::uint64_t wide_low = 0, wide_high = 0;
+    std::uint64_t told = utf8_common_leads_256(bytes + word * 64, wide_low) |
+                         utf8_common_leads_256(bytes + word * 64 + 32, wide_high) << 32;
+    std::uint64_t leads = shrinks[word], kana = 0;
+    if (bits_within(leads & ~told, word, from, to) != 0) {  // some other characters: kana, say
+      std::uint64_t kana_low = 0, kana_high = 0;
+      told |= utf8_late_form_leads_256(bytes + word * 64, kana_low) |
+              utf8_late_form_leads_256(bytes + word * 64 + 32, kana_high) << 32;
+      kana = kana_low | kana_high << 32;
+    }
+    std::uint64_t covered = leads | leads << 1 | leads << 2 | carried;
+    std::uint64_t off_map = leads | (kana << 1) | kana_carried;
+    carried = leads >> 63 | leads >> 62;
+    kana_carried = kana >> 63;
+    if (past == to) {
+      std::uint64_t kept = bits_within(~off_map, word, from, to);
+      auto here = static_cast<std::size_t>(count_bits(kept));
+      if (counted + here > limit) {
+        auto rank = static_cast<unsigned>(limit - counted);
+        past = word * 64 + (deposit_is_fast() ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
+        looked_at = std::min(to, past + 3);  // up to the end of the character there
+        counted = limit;
+      } else {
+        counted += here;
+      }
+    }
+    if (bits_within(((wide_low | wide_high << 32) & ~covered) | (leads & ~told), word, from, looked_at) != 0) return false;
+  }
   if (past == to) {
-    if (!utf8_text_is_common(bytes, shrinks, from, to)) return false;
     prefix = {to - from, counted};
     return true;
   }
-  // The character that byte belongs to, from its lead on, once the text
-  // up to its end is known to be such text.
-  if (!utf8_text_is_common(bytes, shrinks, from, std::min(to, past + 3))) return false;
+  // The character that byte belongs to, from its lead on.
   std::size_t start = past;
   while (start > from && is_continuation(bytes[start])) --start;
-  bool ascii = bytes[start] < 0x80;
+  const bool ascii = bytes[start] < 0x80;
+  const bool single = ascii || is_half_width_kana(bytes + start);
   std::size_t end = start + (ascii ? 1 : 3);
-  std::size_t before = ascii ? 0 : past - start - 1;  // its cp932 bytes before the one past
-  prefix = {start - from, limit - before, end - start, ascii ? 1u : 2u};
+  std::size_t before = single ? 0 : past - start - 1;  // its cp932 bytes before the one past
+  prefix = {start - from, limit - before, end - start, single ? 1u : 2u};
   return true;
 }
 

@@ -30,8 +30,8 @@ Cp932Prefix cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std
 // The same prefix of a UTF-8 line that starts no file (no BOM to skip),
 // told from the map of shrinks alone when every character it looks at is
 // one whose cp932 length the map tells exactly: ASCII, one byte, and the
-// three-byte characters of U+3000 to U+9FFF and of the full-width forms up
-// to U+FF60, two.  The line is text[from, to) of a block that `shrinks`
+// three-byte characters of U+3000 to U+9FFF and of the full-width forms
+// U+FF00 to U+FFBF, two, but for the half-width kana among them, one.  The line is text[from, to) of a block that `shrinks`
 // maps (map_cp932_shrinks, bit k of word k / 64 for text[k]).  False when
 // some other character is looked at: cp932_prefix tells then.
 bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,

@@ -180,12 +180,15 @@ TEST(Cp932Prefix, IsWhereTheDecoderGivesTheLimit) {
 
 TEST(Cp932Prefix, OnTheMapOfShrinksIsTheOneTheCharactersGive) {
   // Lines of common characters, with the few others that the map cannot
-  // tell among them, at every place in a word of the map.
+  // tell among them, at every place in a word of the map.  The half-width
+  // kana (one cp932 byte of three) are common, among the full-width forms
+  // (two) on both sides of them.
   const std::vector<std::string> common{"a", " ", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xE3\x80\x80", "\xE9\xBF\xBF",
-                                        "\xEF\xBC\x80", "\xEF\xBD\xA0"};
+                                        "\xEF\xBC\x80", "\xEF\xBD\xA0", "\xEF\xBD\xA1" /* ｡ */, "\xEF\xBD\xBF" /* ｿ */,
+                                        "\xEF\xBE\x80" /* ﾀ */, "\xEF\xBE\x9F" /* ﾟ */, "\xEF\xBE\xA0", "\xEF\xBE\xBF"};
   std::vector<std::vector<std::string>> piece_sets{common};
   std::vector<std::string> mixed = common;
-  for (const char* other : {"\xEF\xBD\xA1", "\xEF\xBE\x9F", "\xE2\x80\xBE", "\xE2\x91\xA0", "\xEA\x80\x80",
+  for (const char* other : {"\xEF\xBF\x80", "\xE2\x80\xBE", "\xE2\x91\xA0", "\xEA\x80\x80",
                             "\xC2\xA5", "\xE3\x81", "\x80", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF"}) {
     mixed.push_back(other);
   }
