@@ -759,17 +759,14 @@ std::uint64_t bits_within(std::uint64_t bits, std::size_t word, std::size_t from
 // Among 32 bytes, those of 80h on (`wide`), and those that a lead byte of
 // a three-byte character (E1h-EFh) at them makes one whose cp932 form is
 // two bytes for certain: a low half of 3 to 9 (U+3000 to U+9FFF), or EFh
-// followed by BCh, or by BDh and 80h-A0h (the full-width forms U+FF00 to
-// U+FF60).  Signed comparisons take the continuation's range in one step.
+// followed by BCh (the full-width forms U+FF00 to U+FF3F).
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) inline std::uint64_t utf8_common_leads_256(const unsigned char* at, std::uint64_t& wide) {
   const char y = static_cast<char>(0x80);
   const __m256i halves = _mm256_setr_epi8(0, 0, 0, y, y, y, y, y, y, y, 0, 0, 0, 0, 0, 0,  //
                                           0, 0, 0, y, y, y, y, y, y, y, 0, 0, 0, 0, 0, 0);
-  __m256i here = load_256(at), next = load_256(at + 1), after = load_256(at + 2);
-  __m256i up_to_a0 = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xA1)), after);  // 80h-A0h
-  __m256i forms = _mm256_and_si256(equal_256(here, 0xEF),
-                                   _mm256_or_si256(equal_256(next, 0xBC), _mm256_and_si256(equal_256(next, 0xBD), up_to_a0)));
+  __m256i here = load_256(at);
+  __m256i forms = _mm256_and_si256(equal_256(here, 0xEF), equal_256(load_256(at + 1), 0xBC));
   wide = mask_256(here);
   return mask_256(_mm256_or_si256(_mm256_shuffle_epi8(halves, _mm256_and_si256(here, _mm256_set1_epi8(0x0F))), forms));
 }
@@ -1065,8 +1062,8 @@ bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::
                            std::size_t limit, const LogDecoderState& state, bool shifts, Cp932Prefix& prefix,
                            LogDecoderState& after, std::size_t state_at) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  if (!avx2 || from >= to || !jis_x0208_pairs_are_double()) return false;
+  static const bool told = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && jis_x0208_pairs_are_double();
+  if (!told || from >= to) return false;
   state_at = std::min(state_at, from);
   jis_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, state, state_at, shifts, prefix,
                     after);
@@ -1081,8 +1078,8 @@ bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::
 
 bool euc_jp_prefix_by_bytes(const char* text, std::size_t from, std::size_t to, std::size_t limit, Cp932Prefix& prefix) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (!avx2 || from >= to || !jis_x0208_pairs_are_double()) return false;
+  static const bool told = __builtin_cpu_supports("avx2") && jis_x0208_pairs_are_double();
+  if (!told || from >= to) return false;
   return euc_jp_prefix_on_bytes(reinterpret_cast<const unsigned char*>(text), from, to, limit, prefix);
 #else
   (void)text, (void)from, (void)to, (void)limit, (void)prefix;
@@ -1093,8 +1090,8 @@ bool euc_jp_prefix_by_bytes(const char* text, std::size_t from, std::size_t to, 
 bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                             std::size_t limit, Cp932Prefix& prefix) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  if (!avx2 || from >= to || !common_points_are_double()) return false;
+  static const bool told = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && common_points_are_double();
+  if (!told || from >= to) return false;
   return utf8_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, prefix);
 #else
   (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)prefix;
@@ -1105,8 +1102,8 @@ bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std:
 bool utf16_prefix_by_shrinks(bool big_endian, const char* text, const std::uint64_t* shrinks, std::size_t from,
                              std::size_t to, std::size_t limit, Cp932Prefix& prefix) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  if (!avx2 || from >= to || (to - from) % 2 != 0 || !common_points_are_double()) return false;
+  static const bool told = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && common_points_are_double();
+  if (!told || from >= to || (to - from) % 2 != 0) return false;
   return utf16_prefix_on_map(big_endian, reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, prefix);
 #else
   (void)big_endian, (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)prefix;
