@@ -867,9 +867,7 @@ __attribute__((always_inline)) inline void LogReader::end_run_in_word(std::uint6
   last_end_ = next_;
 }
 
-inline bool LogReader::reads_cut_on_map() const {
-  return cp932_shrinks_mapped(encoding_) && !next_state_.at_file_start;
-}
+inline bool LogReader::reads_cut_on_map() const { return !next_state_.at_file_start; }
 
 inline bool LogReader::cut_walked_read(MapWalk& walk, std::size_t word, std::size_t words) {
   // A read without a mark, not the run's last and not the rest of a
@@ -886,7 +884,7 @@ inline bool LogReader::cut_walked_read(MapWalk& walk, std::size_t word, std::siz
   return true;
 }
 
-template <bool decoded>
+template <bool decoded, bool shrunk>
 __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wanted, bool& marked) {
   // The reads end at line feeds here: a gap of more than 87 bytes between
   // two of them hands over to read_raw, or in a decoded log is cut.  Inside
@@ -904,7 +902,7 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   const std::uint64_t* const maps = line_feeds_;
   auto feeds_at = [maps](std::size_t at) { return maps[at]; };
   auto starts_at = [maps](std::size_t at) { return maps[map_size + at]; };
-  auto shrinks_at = [maps](std::size_t at) { return decoded ? maps[2 * map_size + at] : 0; };
+  auto shrinks_at = [maps](std::size_t at) { return shrunk ? maps[2 * map_size + at] : 0; };
   bool cut_made;  // the walk goes on from the cut, at walk.read_start
   do {
     cut_made = false;
@@ -918,7 +916,7 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
       std::size_t base = word * 64;
       // With no line feed in the word, `first` is just past it.
       std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
-      if (first + 1 - walk.read_start - (decoded ? shrinks_through_first(bits, shrink_bits, pending) : 0) > read_limit) {
+      if (first + 1 - walk.read_start - (shrunk ? shrinks_through_first(bits, shrink_bits, pending) : 0) > read_limit) {
         cut_made = decoded && cut_walked_read(walk, word, words);
         break;
       }
@@ -958,13 +956,15 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("popcnt,bmi,bmi2,lzcnt"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
-  return cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true>(wanted, marked)
-                                         : walk_mapped_reads<false>(wanted, marked);
+  return encoding_ == LogEncoding::cp932    ? walk_mapped_reads<false, false>(wanted, marked)
+         : cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true, true>(wanted, marked)
+                                           : walk_mapped_reads<true, false>(wanted, marked);
 }
 
 int LogReader::take_mapped_reads_generic(int wanted, bool& marked) {
-  return cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true>(wanted, marked)
-                                         : walk_mapped_reads<false>(wanted, marked);
+  return encoding_ == LogEncoding::cp932    ? walk_mapped_reads<false, false>(wanted, marked)
+         : cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true, true>(wanted, marked)
+                                           : walk_mapped_reads<true, false>(wanted, marked);
 }
 
 namespace {
@@ -986,8 +986,9 @@ int LogReader::take_mapped_reads(int wanted, bool& marked) {
 #else
 int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) { return take_mapped_reads_generic(wanted, marked); }
 int LogReader::take_mapped_reads_generic(int wanted, bool& marked) {
-  return cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true>(wanted, marked)
-                                         : walk_mapped_reads<false>(wanted, marked);
+  return encoding_ == LogEncoding::cp932    ? walk_mapped_reads<false, false>(wanted, marked)
+         : cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true, true>(wanted, marked)
+                                           : walk_mapped_reads<true, false>(wanted, marked);
 }
 int LogReader::take_mapped_reads(int wanted, bool& marked) { return take_mapped_reads_generic(wanted, marked); }
 #endif

@@ -156,8 +156,8 @@ class LogReader {
   // the state after reads taken on the map from `run_start` on, a line
   // taken whole when its cp932 form fits into a read, one read converted.
   void passed_mapped_reads(std::size_t run_start, bool marked);
-  // Whether the walk cuts long reads on the map: in a log whose map of
-  // shrinks is kept, past the file's start (and its BOM).
+  // Whether the walk cuts long reads of a log in another encoding on the
+  // map: past the file's start (and its BOM).
   inline bool reads_cut_on_map() const;
   // A read from `from` whose line the walk found longer than a read at
   // the word `word` (with a whole word of data after it), in a run of
@@ -217,11 +217,12 @@ class LogReader {
   // bit manipulation instructions; take_mapped_reads chooses at run time.
   int take_mapped_reads_popcount(int wanted, bool& marked);
   int take_mapped_reads_generic(int wanted, bool& marked);
-  // In a log in another encoding (`decoded`), a line's length is its
-  // bytes less its bits on the map of shrinks: a bound on its cp932 length.
-  // A line longer than a read is cut on the map where the map tells the
-  // cut (cut_read_on_map), and the walk goes on from the cut.
-  template <bool decoded>
+  // In a log in another encoding (`decoded`), a line longer than a read is
+  // cut on the map where the map tells the cut (cut_read_on_map), and the
+  // walk goes on from the cut.  Where the encoding has a map of shrinks
+  // (`shrunk`), a line's length is its bytes less its bits on that map: a
+  // bound on its cp932 length; else its bytes are.
+  template <bool decoded, bool shrunk>
   inline int walk_mapped_reads(int wanted, bool& marked);
   // Where a walk over the map stands.
   struct MapWalk {

@@ -261,10 +261,6 @@ void LogReader::passed_mapped_reads(std::size_t run_start, bool marked) {
   // The reads passed over end at line feeds, or at cuts that the walk
   // made, which then left the skips as they are after them.
   LogDecoderState state = next_state_;
-  if (!cp932_shrinks_mapped(encoding_)) {
-    if (marked) last_skip_ = last_start_ == run_start ? next_skip_ : 0;
-    next_skip_ = 0;
-  }
   if (marked) {
     pass_over(run_start, last_start_, state);
     last_state_ = state;
