@@ -54,6 +54,7 @@ void LogReader::start_reading(LogEncodingChoice choice) {
     tables_ = mark_tables({marks_, mark_count_});
   }
   encoding_ = encoding_chosen(choice);
+  prefix_on_map_ = prefix_on_map_possible(encoding_);
   // close() above emptied the block; only the data's end is still to open.
   data_end_ = unknown_end;
   end_in_block_ = false;

@@ -268,6 +268,7 @@ class LogReader {
   // byte of.
   std::uint8_t last_left_ = 0;
   bool block_has_shifts_ = false;  // an ISO-2022-JP block holds SO or SI
+  bool prefix_on_map_ = false;     // measure_on_map may measure (prefix_on_map_possible)
   std::int64_t map_declined_at_ = -1;  // the file offset of the last read the walk could not cut on the map
   std::int64_t cut_declined_at_ = -1;  // the file offset of the last read the walk left uncut
   char decoded_[read_limit + 1 + log_decoder_max_output] = {};  // the cp932 form of the last read

@@ -278,6 +278,7 @@ bool LogReader::measure_on_map(std::size_t state_at, std::size_t from, std::size
   // A UTF-8 or UTF-16 line of common characters and an ISO-2022-JP line
   // are measured on the map of shrinks (but for a BOM the file starts
   // with), an EUC-JP line of JIS X 0208 by its bytes' places.
+  if (!prefix_on_map_) return false;
   auto at_bom = [&] {
     return next_state_.at_file_start && std::string_view{block_ + from, to - from}.starts_with(log_encoding_bom(encoding_));
   };

@@ -1058,12 +1058,28 @@ void advance_jis_state_by_shrinks(const char* text, const std::uint64_t* shrinks
   }
 }
 
+bool prefix_on_map_possible(LogEncoding encoding) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("popcnt")) return false;
+  switch (encoding) {
+    case LogEncoding::utf8:
+    case LogEncoding::utf16le:
+    case LogEncoding::utf16be: return common_points_are_double();
+    case LogEncoding::euc_jp:
+    case LogEncoding::iso2022jp: return jis_x0208_pairs_are_double();
+    default: return false;
+  }
+#else
+  (void)encoding;
+  return false;
+#endif
+}
+
 bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                            std::size_t limit, const LogDecoderState& state, bool shifts, Cp932Prefix& prefix,
                            LogDecoderState& after, std::size_t state_at) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool told = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && jis_x0208_pairs_are_double();
-  if (!told || from >= to) return false;
+  if (from >= to) return false;
   state_at = std::min(state_at, from);
   jis_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, state, state_at, shifts, prefix,
                     after);
@@ -1078,8 +1094,7 @@ bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::
 
 bool euc_jp_prefix_by_bytes(const char* text, std::size_t from, std::size_t to, std::size_t limit, Cp932Prefix& prefix) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool told = __builtin_cpu_supports("avx2") && jis_x0208_pairs_are_double();
-  if (!told || from >= to) return false;
+  if (from >= to) return false;
   return euc_jp_prefix_on_bytes(reinterpret_cast<const unsigned char*>(text), from, to, limit, prefix);
 #else
   (void)text, (void)from, (void)to, (void)limit, (void)prefix;
@@ -1090,8 +1105,7 @@ bool euc_jp_prefix_by_bytes(const char* text, std::size_t from, std::size_t to, 
 bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                             std::size_t limit, Cp932Prefix& prefix) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool told = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && common_points_are_double();
-  if (!told || from >= to) return false;
+  if (from >= to) return false;
   return utf8_prefix_on_map(reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, prefix);
 #else
   (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)prefix;
@@ -1102,8 +1116,7 @@ bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std:
 bool utf16_prefix_by_shrinks(bool big_endian, const char* text, const std::uint64_t* shrinks, std::size_t from,
                              std::size_t to, std::size_t limit, Cp932Prefix& prefix) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool told = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && common_points_are_double();
-  if (!told || from >= to || (to - from) % 2 != 0) return false;
+  if (from >= to || (to - from) % 2 != 0) return false;
   return utf16_prefix_on_map(big_endian, reinterpret_cast<const unsigned char*>(text), shrinks, from, to, limit, prefix);
 #else
   (void)big_endian, (void)text, (void)shrinks, (void)from, (void)to, (void)limit, (void)prefix;

@@ -27,12 +27,19 @@ struct Cp932Prefix {
 };
 Cp932Prefix cp932_prefix(LogEncoding encoding, const LogDecoderState& state, std::string_view line, std::size_t limit);
 
+// Whether the processor and the conversion tables let the prefix of a
+// line in `encoding` be told from its map or its bytes' places by the
+// measures below: the caller asks once, and asks those only where this is
+// true.
+bool prefix_on_map_possible(LogEncoding encoding);
+
 // The same prefix of a UTF-8 line that starts no file (no BOM to skip),
 // told from the map of shrinks alone when every character it looks at is
 // one whose cp932 length the map tells exactly: ASCII, one byte, and the
 // three-byte characters of U+3000 to U+9FFF and of the full-width forms
-// U+FF00 to U+FFBF, two, but for the half-width kana among them, one.  The line is text[from, to) of a block that `shrinks`
-// maps (map_cp932_shrinks, bit k of word k / 64 for text[k]).  False when
+// U+FF00 to U+FFBF, two, but for the half-width kana among them, one.
+// The line is text[from, to) of a block that `shrinks` maps
+// (map_cp932_shrinks, bit k of word k / 64 for text[k]).  False when
 // some other character is looked at: cp932_prefix tells then.
 bool utf8_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                             std::size_t limit, Cp932Prefix& prefix);
@@ -52,8 +59,7 @@ bool utf16_prefix_by_shrinks(bool big_endian, const char* text, const std::uint6
 // state after the prefix's bytes.  `state` may also be the state further
 // back, at `state_at` (a step's boundary before `from`), which spares the
 // caller telling the state at the line: it is told from the map only as
-// far as the cut needs it.  False where the processor lacks the
-// instructions: cp932_prefix tells then.
+// far as the cut needs it.
 bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                            std::size_t limit, const LogDecoderState& state, bool shifts, Cp932Prefix& prefix,
                            LogDecoderState& after, std::size_t state_at = SIZE_MAX);
@@ -63,8 +69,7 @@ bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::
 // alone where it holds no 8Eh or 8Fh up to the byte past the limit: each
 // byte is then one cp932 byte, a JIS X 0208 pair two for two (when every
 // pair is two), so the cut is at the limit, or a byte before it where a
-// pair stands across it.  False otherwise, or where the processor lacks
-// the instructions: cp932_prefix tells then.
+// pair stands across it.  False otherwise: cp932_prefix tells then.
 bool euc_jp_prefix_by_bytes(const char* text, std::size_t from, std::size_t to, std::size_t limit, Cp932Prefix& prefix);
 
 // A map of the bytes of `length` bytes of a log (with at least 64 bytes

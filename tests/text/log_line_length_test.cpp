@@ -179,6 +179,7 @@ TEST(Cp932Prefix, IsWhereTheDecoderGivesTheLimit) {
 }
 
 TEST(Cp932Prefix, OnTheMapOfShrinksIsTheOneTheCharactersGive) {
+  if (!prefix_on_map_possible(LogEncoding::utf8)) GTEST_SKIP() << "the processor cannot measure on the map";
   // Lines of common characters, with the few others that the map cannot
   // tell among them, at every place in a word of the map.  The half-width
   // kana (one cp932 byte of three) are common, among the full-width forms
@@ -213,12 +214,8 @@ TEST(Cp932Prefix, OnTheMapOfShrinksIsTheOneTheCharactersGive) {
       }
     }
   }
-#if defined(__x86_64__) || defined(__i386__)
-  // Every line of common characters is told on the map, where AVX2 is.
-  if (__builtin_cpu_supports("avx2")) {
-    EXPECT_GE(told, 4000u * 4 * 6);
-  }
-#endif
+  // Every line of common characters is told on the map.
+  EXPECT_GE(told, 4000u * 4 * 6);
 }
 
 // UTF-16 lines of the pieces' units, each ended by the line feed's unit
@@ -243,6 +240,7 @@ std::string utf16_unit(bool big_endian, unsigned unit) {
 }
 
 TEST(Cp932Prefix, OfUtf16OnTheMapOfShrinksIsTheOneTheUnitsGive) {
+  if (!prefix_on_map_possible(LogEncoding::utf16le)) GTEST_SKIP() << "the processor cannot measure on the map";
   // Lines of ASCII units and of U+3000 to U+9FFF and U+FF00 to U+FF60, at
   // the ends of those ranges, and with the units the map cannot tell among
   // them (half-width kana, other single-byte units, surrogates, the BOM),
@@ -278,15 +276,12 @@ TEST(Cp932Prefix, OfUtf16OnTheMapOfShrinksIsTheOneTheUnitsGive) {
       }
     }
   }
-#if defined(__x86_64__) || defined(__i386__)
-  // Every line of common units is told on the map, where AVX2 is.
-  if (__builtin_cpu_supports("avx2")) {
-    EXPECT_EQ(told, 2u * 4000 * 5 * 6);
-  }
-#endif
+  // Every line of common units is told on the map.
+  EXPECT_EQ(told, 2u * 4000 * 5 * 6);
 }
 
 TEST(Cp932Prefix, OfJisTextOnTheMapOfShrinksIsTheOneTheCharactersGive) {
+  if (!prefix_on_map_possible(LogEncoding::iso2022jp)) GTEST_SKIP() << "the processor cannot measure on the map";
   // Lines of pairs, single bytes and blanks between designations and
   // shifts, from every state, at every place in a word of the map: the cut
   // falls before, inside and after pairs.
@@ -331,15 +326,12 @@ TEST(Cp932Prefix, OfJisTextOnTheMapOfShrinksIsTheOneTheCharactersGive) {
       }
     }
   }
-#if defined(__x86_64__) || defined(__i386__)
-  // Every line is told on the map, where AVX2 is.
-  if (__builtin_cpu_supports("avx2")) {
-    EXPECT_EQ(told, asked);
-  }
-#endif
+  // Every line is told on the map.
+  EXPECT_EQ(told, asked);
 }
 
 TEST(Cp932Prefix, OfEucJpTextByTheBytesPlacesIsTheOneTheCharactersGive) {
+  if (!prefix_on_map_possible(LogEncoding::euc_jp)) GTEST_SKIP() << "the processor cannot measure on the map";
   // Lines of pairs, pair bytes alone and single bytes, and the lines with
   // kana and JIS X 0212 among them that only the characters tell, at every
   // place in a word: the cut falls before, inside and after pairs.
@@ -365,12 +357,8 @@ TEST(Cp932Prefix, OfEucJpTextByTheBytesPlacesIsTheOneTheCharactersGive) {
       }
     }
   }
-#if defined(__x86_64__) || defined(__i386__)
-  // Every line without 8Eh and 8Fh is told so, where AVX2 is.
-  if (__builtin_cpu_supports("avx2")) {
-    EXPECT_EQ(told_plain, plain);
-  }
-#endif
+  // Every line without 8Eh and 8Fh is told so.
+  EXPECT_EQ(told_plain, plain);
 }
 
 bool processor_has_avx2() {
