@@ -738,14 +738,17 @@ unsigned set_bit_of_rank(std::uint64_t bits, unsigned rank, Count count_bits) {
 #if defined(__x86_64__) || defined(__i386__)
 // The same by the processor's bit deposit, where that is fast: not on the
 // AMD processors before Zen 3, which take it step by step.
-__attribute__((target("bmi,bmi2"))) unsigned set_bit_of_rank_deposited(std::uint64_t bits, unsigned rank) {
+__attribute__((target("bmi,bmi2"), always_inline)) inline unsigned set_bit_of_rank_deposited(std::uint64_t bits,
+                                                                                             unsigned rank) {
   return static_cast<unsigned>(_tzcnt_u64(_pdep_u64(std::uint64_t{1} << rank, bits)));
 }
 
-bool deposit_is_fast() {
-  static const bool fast = __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("amdfam15h") && !__builtin_cpu_is("amdfam17h");
-  return fast;
-}
+// Told once, as the program starts, so that a cut asks a constant (before
+// that, false: the step by step way, as good a result).
+const bool deposit_is_fast = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("amdfam15h") && !__builtin_cpu_is("amdfam17h");
+}();
 #endif
 
 // The bits of word `word` of a map for the bytes [from, to).
@@ -789,7 +792,7 @@ __attribute__((target("avx2"))) inline std::uint64_t utf8_late_form_leads_256(co
 // In text whose every character the map tells exactly (see the callers),
 // each byte off the map is one cp932 byte: that byte is the cp932 byte
 // past the limit.
-__attribute__((target("popcnt"), always_inline)) inline std::size_t byte_past_limit_on_map(const std::uint64_t* shrinks, std::size_t from,
+__attribute__((target("popcnt,bmi,bmi2"), always_inline)) inline std::size_t byte_past_limit_on_map(const std::uint64_t* shrinks, std::size_t from,
                                                                      std::size_t to, std::size_t limit,
                                                                      std::size_t& counted) {
   auto count_bits = [](std::uint64_t bits) __attribute__((target("popcnt"))) { return std::popcount(bits); };
@@ -800,7 +803,7 @@ __attribute__((target("popcnt"), always_inline)) inline std::size_t byte_past_li
     if (counted + here > limit) {
       auto rank = static_cast<unsigned>(limit - counted);
       counted = limit;
-      return word * 64 + (deposit_is_fast() ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
+      return word * 64 + (deposit_is_fast ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
     }
     counted += here;
   }
@@ -814,7 +817,7 @@ __attribute__((target("popcnt"), always_inline)) inline std::size_t byte_past_li
 // bytes), and a half-width kana's second byte is taken off the map too,
 // so that each byte left is one cp932 byte.  A line starts at a
 // character, so no lead before it reaches into it.
-__attribute__((target("avx2,popcnt,bmi"))) bool utf8_prefix_on_map(const unsigned char* bytes, const std::uint64_t* shrinks,
+__attribute__((target("avx2,popcnt,bmi,bmi2"))) bool utf8_prefix_on_map(const unsigned char* bytes, const std::uint64_t* shrinks,
                                                                    std::size_t from, std::size_t to, std::size_t limit,
                                                                    Cp932Prefix& prefix) {
   auto count_bits = [](std::uint64_t bits) __attribute__((target("popcnt"))) { return std::popcount(bits); };
@@ -842,7 +845,7 @@ __attribute__((target("avx2,popcnt,bmi"))) bool utf8_prefix_on_map(const unsigne
       auto here = static_cast<std::size_t>(count_bits(kept));
       if (counted + here > limit) {
         auto rank = static_cast<unsigned>(limit - counted);
-        past = word * 64 + (deposit_is_fast() ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
+        past = word * 64 + (deposit_is_fast ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
         looked_at = std::min(to, past + 3);  // up to the end of the character there
         counted = limit;
       } else {
@@ -891,7 +894,7 @@ __attribute__((target("avx2"))) bool utf16_text_is_common(bool big_endian, const
   return true;
 }
 
-__attribute__((target("avx2,popcnt"))) bool utf16_prefix_on_map(bool big_endian, const unsigned char* bytes,
+__attribute__((target("avx2,popcnt,bmi,bmi2"))) bool utf16_prefix_on_map(bool big_endian, const unsigned char* bytes,
                                                                 const std::uint64_t* shrinks, std::size_t from,
                                                                 std::size_t to, std::size_t limit, Cp932Prefix& prefix) {
   std::size_t counted = 0;
@@ -932,7 +935,7 @@ __attribute__((target("avx2"))) std::size_t pair_run_start(const unsigned char* 
   }
 }
 
-__attribute__((target("avx2,popcnt"))) void jis_prefix_on_map(const unsigned char* text, const std::uint64_t* shrinks,
+__attribute__((target("avx2,popcnt,bmi,bmi2"))) void jis_prefix_on_map(const unsigned char* text, const std::uint64_t* shrinks,
                                                               std::size_t from, std::size_t to, std::size_t limit,
                                                               const LogDecoderState& state, std::size_t state_at,
                                                               bool shifts, Cp932Prefix& prefix, LogDecoderState& after) {
@@ -1060,7 +1063,10 @@ void advance_jis_state_by_shrinks(const char* text, const std::uint64_t* shrinks
 
 bool prefix_on_map_possible(LogEncoding encoding) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("popcnt")) return false;
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("popcnt") || !__builtin_cpu_supports("bmi") ||
+      !__builtin_cpu_supports("bmi2")) {
+    return false;
+  }
   switch (encoding) {
     case LogEncoding::utf8:
     case LogEncoding::utf16le:
