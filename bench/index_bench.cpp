@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -210,6 +211,10 @@ std::vector<EncodedLog> encoded_logs(const fs::path& cp932_path, const fs::path&
     if (!read) return {};
   }
   if (!write_whole(logs[2].path, cp932_to_euc(cp932)) || !write_whole(logs[3].path, cp932_to_jis(cp932))) return {};
+  // The conversions' memory back to the system: a child forked later
+  // starts with this process's resident pages, which its peak would count.
+  std::string().swap(cp932);
+  malloc_trim(0);
   if (!copy_in_large_blocks(cp932_path, logs[0].path)) return {};
   for (std::size_t k = 1; k < logs.size(); ++k) {
     fs::path written = logs[k].path.string() + ".new";
