@@ -110,9 +110,11 @@ namespace {
 inline __m128i bytes_equal(__m128i bytes, unsigned char value) {
   return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(value)));
 }
+// The bytes from `low` to `high` (a range of less than 256): moved so that
+// the range starts at -128, they are those below its end as signed numbers.
 inline __m128i bytes_within(__m128i bytes, unsigned char low, unsigned char high) {
-  __m128i above = _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(static_cast<char>(low))), bytes);
-  return _mm_and_si128(above, _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(static_cast<char>(high))), bytes));
+  __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - low)));
+  return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x80 + (high - low) + 1)), moved);
 }
 inline unsigned mask_of(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
 #endif
@@ -425,9 +427,10 @@ struct Run {
 // group at a time.  Each such character is three bytes and two in cp932,
 // a half-width kana one.
 #if defined(__x86_64__) || defined(__i386__)
+// bytes_within, 32 at a time.
 __attribute__((target("avx2"))) inline __m256i within_256(__m256i bytes, unsigned char low, unsigned char high) {
-  __m256i above = _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, _mm256_set1_epi8(static_cast<char>(low))), bytes);
-  return _mm256_and_si256(above, _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(static_cast<char>(high))), bytes));
+  __m256i moved = _mm256_add_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0x80 - low)));
+  return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x80 + (high - low) + 1)), moved);
 }
 
 // The same 32 bytes at a time with AVX2, which halves the groups of a long
