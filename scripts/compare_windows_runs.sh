@@ -103,13 +103,10 @@ run_side() {
   echo "$status" > "$side_dir/status"
 }
 
-# compare NAME ENCODING LOG INPUT [OPTION] (INPUT a printf format: \000\104
-# is F10)
-compare() {
-  name=$1 encoding=$2 log=$3 input=$4 option=${5:-}
-  case_dir="$work_dir/$name"
-  run_side "$case_dir/posix" "$encoding" "$log" "$input" "$option"
-  run_side "$case_dir/windows" "$encoding" "$log" "$input" "$option"
+# differences NAME ENCODING: what differs between the two sides' runs of a case,
+# empty when nothing does.
+differences() {
+  case_dir="$work_dir/$1" encoding=$2
   problems=""
   files_posix=$(cd "$case_dir/posix/run" && ls)
   files_windows=$(cd "$case_dir/windows/run" && ls)
@@ -123,11 +120,34 @@ compare() {
     cmp -s "$case_dir/posix/out" "$case_dir/windows/out" || problems="$problems screen"
   fi
   cmp -s "$case_dir/posix/err" "$case_dir/windows/err" || problems="$problems errors"
+  echo "$problems"
+}
+
+# compare NAME ENCODING LOG INPUT [OPTION] (INPUT a printf format: \000\104
+# is F10).  wine has been seen, once in many runs, to leave a case's run
+# different (a reply file, the error stream): a case that differs is shown
+# and run once more, and only a second difference counts.
+compare() {
+  name=$1 encoding=$2 log=$3 input=$4 option=${5:-}
+  case_dir="$work_dir/$name"
+  run_side "$case_dir/posix" "$encoding" "$log" "$input" "$option"
+  run_side "$case_dir/windows" "$encoding" "$log" "$input" "$option"
+  problems=$(differences "$name" "$encoding")
+  if [ -n "$problems" ]; then
+    echo "compare_windows_runs: $name differs:$problems; the error streams, POSIX and Windows:" >&2
+    od -c "$case_dir/posix/err" | head -8 >&2
+    od -c "$case_dir/windows/err" | head -8 >&2
+    rm -rf "$case_dir"
+    run_side "$case_dir/posix" "$encoding" "$log" "$input" "$option"
+    run_side "$case_dir/windows" "$encoding" "$log" "$input" "$option"
+    problems=$(differences "$name" "$encoding")
+    [ -n "$problems" ] || echo "compare_windows_runs: $name: the same on a second run" >&2
+  fi
   if [ -n "$problems" ]; then
     echo "compare_windows_runs: $name differs:$problems" >&2
     failures=$((failures + 1))
   else
-    echo "compare_windows_runs: $name: same files ($(echo $files_posix)), status $(cat "$case_dir/posix/status")" >&2
+    echo "compare_windows_runs: $name: same files ($(echo $(cd "$case_dir/posix/run" && ls))), status $(cat "$case_dir/posix/status")" >&2
   fi
 }
 
