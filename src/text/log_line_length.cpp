@@ -778,9 +778,8 @@ __attribute__((target("avx2"))) inline std::uint64_t utf8_common_leads_256(const
 }
 
 // Among 32 bytes, the leads of the rest of the full-width forms, EFh BDh
-// and EFh BEh (U+FF40 to U+FFBF); `kana` those
-// of the half-width kana among them, one cp932 byte each: EFh BDh A1h-BFh
-// and EFh BEh 80h-9Fh.
+// and EFh BEh (U+FF40 to U+FFBF); `kana` those of the half-width kana
+// among them, one cp932 byte each: EFh BDh A1h-BFh and EFh BEh 80h-9Fh.
 __attribute__((target("avx2"))) inline std::uint64_t utf8_late_form_leads_256(const unsigned char* at, std::uint64_t& kana) {
   __m256i lead = equal_256(load_256(at), 0xEF), next = load_256(at + 1), after = load_256(at + 2);
   const __m256i a0 = _mm256_set1_epi8(static_cast<char>(0xA0));
