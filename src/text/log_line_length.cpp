@@ -47,6 +47,14 @@ const SingleByteCodePoints& single_byte_code_points() {
 
 constexpr bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// The mode that the designation at `at` (ESC, '$' or '(', its set) sets.
+constexpr LogDecoderState::JisMode designated_mode(const unsigned char* at) {
+  return at[1] == '$'   ? LogDecoderState::JisMode::kanji
+         : at[2] == 'B' ? LogDecoderState::JisMode::ascii
+         : at[2] == 'J' ? LogDecoderState::JisMode::roman
+                        : LogDecoderState::JisMode::kana;
+}
+
 // The UTF-8 half-width kana U+FF61 to U+FF9F: EFh BDh A1h-BFh, EFh BEh 80h-9Fh.
 constexpr bool is_half_width_kana(const unsigned char* at) {
   return at[0] == 0xEF && ((at[1] == 0xBD && at[2] >= 0xA1 && at[2] <= 0xBF) || (at[1] == 0xBE && at[2] >= 0x80 && at[2] <= 0x9F));
@@ -81,11 +89,7 @@ LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, b
     std::size_t at = last_of(data, end, escape);
     if (at == end) break;
     if (is_designation(data + at, bytes.size() - at)) {
-      unsigned char kind = data[at + 2];
-      state.jis_mode = data[at + 1] == '$' ? LogDecoderState::JisMode::kanji
-                       : kind == 'B'       ? LogDecoderState::JisMode::ascii
-                       : kind == 'J'       ? LogDecoderState::JisMode::roman
-                                           : LogDecoderState::JisMode::kana;
+      state.jis_mode = designated_mode(data + at);
       break;
     }
     end = at;
@@ -692,10 +696,7 @@ Cp932Prefix prefix_in_jis(LogDecoderState state, const unsigned char* text, std:
     unsigned char byte = text[at];
     if (byte == shift_out || byte == shift_in) state.shifted_out = byte == shift_out;
     if (byte != escape) return;
-    state.jis_mode = text[at + 1] == '$' ? LogDecoderState::JisMode::kanji
-                     : text[at + 2] == 'B' ? LogDecoderState::JisMode::ascii
-                     : text[at + 2] == 'J' ? LogDecoderState::JisMode::roman
-                                           : LogDecoderState::JisMode::kana;
+    state.jis_mode = designated_mode(text + at);
   };
   std::size_t i = 0, length = 0;
   std::size_t next_group = 0;  // as in prefix_in
@@ -966,10 +967,15 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) void jis_prefix_on_map(const uns
   // before it, inside the run.
   after.at_file_start = false;
   if (run_start > state_at) {
+    const unsigned char* before = text + run_start - 3;
     bool designated = !shifts && run_start >= state_at + 3 &&
-                      (shrinks[(run_start - 1) / 64] >> ((run_start - 1) % 64) & 1) != 0;
-    advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, designated ? run_start - 3 : state_at,
-                                 run_start, after, shifts);
+                      (shrinks[(run_start - 1) / 64] >> ((run_start - 1) % 64) & 1) != 0 && before[0] == escape &&
+                      (before[1] == '$' || before[1] == '(');
+    if (designated) {
+      after.jis_mode = designated_mode(before);
+    } else {
+      advance_jis_state_by_shrinks(reinterpret_cast<const char*>(text), shrinks, state_at, run_start, after, shifts);
+    }
   }
   if (after.shifted_out || after.jis_mode != LogDecoderState::JisMode::kanji) {
     prefix = {past - from, limit, 1, 1};
@@ -1052,12 +1058,7 @@ void advance_jis_state_by_shrinks(const char* text, const std::uint64_t* shrinks
       state = jis_state_after(start, {text + from, to - from}, shifts);
       return;
     }
-    if (!mode_found) {
-      state.jis_mode = bytes[at - 1] == '$' ? LogDecoderState::JisMode::kanji
-                       : bytes[at] == 'B'   ? LogDecoderState::JisMode::ascii
-                       : bytes[at] == 'J'   ? LogDecoderState::JisMode::roman
-                                            : LogDecoderState::JisMode::kana;
-    }
+    if (!mode_found) state.jis_mode = designated_mode(bytes + at - 2);
     mode_found = true;
     end = at - 2;
   }
