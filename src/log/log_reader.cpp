@@ -955,17 +955,19 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
   return taken;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("popcnt,bmi,bmi2,lzcnt"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
+__attribute__((always_inline)) inline int LogReader::walk_for_encoding(int wanted, bool& marked) {
   return encoding_ == LogEncoding::cp932    ? walk_mapped_reads<false, false>(wanted, marked)
          : cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true, true>(wanted, marked)
                                            : walk_mapped_reads<true, false>(wanted, marked);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("popcnt,bmi,bmi2,lzcnt"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
+  return walk_for_encoding(wanted, marked);
+}
+
 int LogReader::take_mapped_reads_generic(int wanted, bool& marked) {
-  return encoding_ == LogEncoding::cp932    ? walk_mapped_reads<false, false>(wanted, marked)
-         : cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true, true>(wanted, marked)
-                                           : walk_mapped_reads<true, false>(wanted, marked);
+  return walk_for_encoding(wanted, marked);
 }
 
 namespace {
@@ -987,9 +989,7 @@ int LogReader::take_mapped_reads(int wanted, bool& marked) {
 #else
 int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) { return take_mapped_reads_generic(wanted, marked); }
 int LogReader::take_mapped_reads_generic(int wanted, bool& marked) {
-  return encoding_ == LogEncoding::cp932    ? walk_mapped_reads<false, false>(wanted, marked)
-         : cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true, true>(wanted, marked)
-                                           : walk_mapped_reads<true, false>(wanted, marked);
+  return walk_for_encoding(wanted, marked);
 }
 int LogReader::take_mapped_reads(int wanted, bool& marked) { return take_mapped_reads_generic(wanted, marked); }
 #endif

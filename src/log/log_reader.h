@@ -224,6 +224,8 @@ class LogReader {
   // bound on its cp932 length; else its bytes are.
   template <bool decoded, bool shrunk>
   inline int walk_mapped_reads(int wanted, bool& marked);
+  // That walk, as the log's encoding has it.
+  inline int walk_for_encoding(int wanted, bool& marked);
   // Where a walk over the map stands.
   struct MapWalk {
     std::size_t start;         // the run's first read

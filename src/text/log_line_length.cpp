@@ -753,6 +753,12 @@ const bool deposit_is_fast = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("amdfam15h") && !__builtin_cpu_is("amdfam17h");
 }();
+
+// The `rank`-th set bit of `bits`, the faster way of the two.
+__attribute__((target("popcnt,bmi,bmi2"), always_inline)) inline unsigned bit_of_rank(std::uint64_t bits, unsigned rank) {
+  auto count_bits = [](unsigned group) __attribute__((target("popcnt"))) { return std::popcount(group); };
+  return deposit_is_fast ? set_bit_of_rank_deposited(bits, rank) : set_bit_of_rank(bits, rank, count_bits);
+}
 #endif
 
 // The bits of word `word` of a map for the bytes [from, to).
@@ -806,7 +812,7 @@ __attribute__((target("popcnt,bmi,bmi2"), always_inline)) inline std::size_t byt
     if (counted + here > limit) {
       auto rank = static_cast<unsigned>(limit - counted);
       counted = limit;
-      return word * 64 + (deposit_is_fast ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
+      return word * 64 + bit_of_rank(kept, rank);
     }
     counted += here;
   }
@@ -815,11 +821,12 @@ __attribute__((target("popcnt,bmi,bmi2"), always_inline)) inline std::size_t byt
 
 // The prefix of text[from, to) within `limit` from the map of shrinks, a
 // word at a time, where every character up to the byte past the limit is
-// ASCII or one of utf8_common_leads_256 or utf8_late_form_leads_256: the leads of three-byte
-// characters are the bits of `shrinks` (each followed by two continuation
-// bytes), and a half-width kana's second byte is taken off the map too,
-// so that each byte left is one cp932 byte.  A line starts at a
-// character, so no lead before it reaches into it.
+// ASCII or one that utf8_common_leads_256 or utf8_late_form_leads_256
+// tells: the leads of three-byte characters are the bits of `shrinks`
+// (each followed by two continuation bytes), and a half-width kana's
+// second byte is taken off the map too, so that each byte left is one
+// cp932 byte.  A line starts at a character, so no lead before it reaches
+// into it.
 __attribute__((target("avx2,popcnt,bmi,bmi2"))) bool utf8_prefix_on_map(const unsigned char* bytes, const std::uint64_t* shrinks,
                                                                    std::size_t from, std::size_t to, std::size_t limit,
                                                                    Cp932Prefix& prefix) {
@@ -848,7 +855,7 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) bool utf8_prefix_on_map(const un
       auto here = static_cast<std::size_t>(count_bits(kept));
       if (counted + here > limit) {
         auto rank = static_cast<unsigned>(limit - counted);
-        past = word * 64 + (deposit_is_fast ? set_bit_of_rank_deposited(kept, rank) : set_bit_of_rank(kept, rank, count_bits));
+        past = word * 64 + bit_of_rank(kept, rank);
         looked_at = std::min(to, past + 3);  // up to the end of the character there
         counted = limit;
       } else {
