@@ -6,43 +6,19 @@
 #include "text/ascii_run.h"
 #include "text/log_decoder_steps.h"
 #include "text/log_decoder_tables.h"
+#include "text/utf8_encoding.h"
 
 namespace {
 
-constexpr bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// One character from a byte of 80h on.
+// One character from a byte of 80h on, by the one rule of a UTF-8
+// sequence: beyond the Basic Multilingual Plane nothing cp932 holds.
 inline LogDecodeStep step(const std::uint16_t* table, const unsigned char* input, std::size_t size, bool final,
                           char* output) {
-  unsigned char first = input[0];
-  if (first >= 0xE0 && first <= 0xEF) [[likely]] {
-    // Three bytes: the second's range keeps out overlong forms and
-    // surrogates.
-    unsigned char low = first == 0xE0 ? 0xA0 : 0x80, high = first == 0xED ? 0x9F : 0xBF;
-    if (size < 2) return cut_sequence(final, output);
-    if (input[1] < low || input[1] > high) return invalid_byte(output);
-    if (size < 3) return cut_sequence(final, output);
-    if (!is_continuation(input[2])) return invalid_byte(output);
-    unsigned code_point = (first & 0x0Fu) << 12 | (input[1] & 0x3Fu) << 6 | (input[2] & 0x3Fu);
-    return {3, put_cp932(table[code_point], output)};
-  }
-  if (first >= 0xC2 && first <= 0xDF) {
-    if (size < 2) return cut_sequence(final, output);
-    if (!is_continuation(input[1])) return invalid_byte(output);
-    return {2, put_cp932(table[(first & 0x1Fu) << 6 | (input[1] & 0x3Fu)], output)};
-  }
-  if (first >= 0xF0 && first <= 0xF4) {
-    // Beyond the Basic Multilingual Plane: nothing cp932 holds.
-    unsigned char low = first == 0xF0 ? 0x90 : 0x80, high = first == 0xF4 ? 0x8F : 0xBF;
-    if (size < 2) return cut_sequence(final, output);
-    if (input[1] < low || input[1] > high) return invalid_byte(output);
-    for (std::size_t i = 2; i < 4; ++i) {
-      if (size <= i) return cut_sequence(final, output);
-      if (!is_continuation(input[i])) return invalid_byte(output);
-    }
-    return {4, put_cp932(0, output)};
-  }
-  return invalid_byte(output);
+  Utf8Sequence sequence = utf8_sequence_at({reinterpret_cast<const char*>(input), size});
+  if (sequence.length < 0) return cut_sequence(final, output);
+  if (sequence.length == 0) return invalid_byte(output);
+  std::uint16_t code = sequence.code < 0x10000 ? table[sequence.code] : 0;
+  return {static_cast<std::size_t>(sequence.length), put_cp932(code, output)};
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "text/ascii_run.h"
 #include "text/byte_vectors.h"
 #include "text/log_decoder_tables.h"
+#include "text/utf8_encoding.h"
 
 namespace {
 
@@ -336,24 +337,10 @@ struct Character {
 };
 
 Character utf8_character(const unsigned char* text, std::size_t i, std::size_t size, const SingleByteCodePoints& single) {
-  unsigned char first = text[i];
-  std::size_t left = size - i;
-  if (first >= 0xE0 && first <= 0xEF) {
-    unsigned char low = first == 0xE0 ? 0xA0 : 0x80, high = first == 0xED ? 0x9F : 0xBF;
-    if (left >= 3 && text[i + 1] >= low && text[i + 1] <= high && is_continuation(text[i + 2])) {
-      unsigned code_point = (first & 0x0Fu) << 12 | (text[i + 1] & 0x3Fu) << 6 | (text[i + 2] & 0x3Fu);
-      return {3, single.holds(code_point) ? 1u : 2u};
-    }
-  } else if (first >= 0xC2 && first <= 0xDF) {
-    if (left >= 2 && is_continuation(text[i + 1])) return {2, single.holds((first & 0x1Fu) << 6 | (text[i + 1] & 0x3Fu)) ? 1u : 2u};
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    unsigned char low = first == 0xF0 ? 0x90 : 0x80, high = first == 0xF4 ? 0x8F : 0xBF;
-    if (left >= 4 && text[i + 1] >= low && text[i + 1] <= high && is_continuation(text[i + 2]) &&
-        is_continuation(text[i + 3])) {
-      return {4, 2};
-    }
-  }
-  return {1, 1};
+  Utf8Sequence sequence = utf8_sequence_at({reinterpret_cast<const char*>(text + i), size - i});
+  if (sequence.length <= 1) return {1, 1};
+  auto bytes = static_cast<std::size_t>(sequence.length);
+  return {bytes, sequence.code < 0x10000 && single.holds(static_cast<unsigned>(sequence.code)) ? 1u : 2u};
 }
 
 constexpr bool is_pair_byte(unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; }
