@@ -11,6 +11,7 @@
 
 #include "log/log_file.h"
 #include "text/byte_vectors.h"
+#include "text/iso2022jp_bytes.h"
 #include "text/log_line_length.h"
 #include "text/log_sign.h"
 
@@ -281,7 +282,7 @@ __attribute__((target("avx2"))) inline std::uint64_t jis_designations_256(__m256
                                    _mm256_cmpeq_epi8(after, _mm256_shuffle_epi8(third.after_kanji, index)));
   __m256i single = _mm256_and_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('(')),
                                     _mm256_cmpeq_epi8(after, _mm256_shuffle_epi8(third.after_single, index)));
-  return mask_256(_mm256_and_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8(0x1B)), _mm256_or_si256(kanji, single)));
+  return mask_256(_mm256_and_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8(jis_escape)), _mm256_or_si256(kanji, single)));
 }
 
 // SO and SI: 0Eh and 0Fh.
@@ -777,7 +778,7 @@ bool LogReader::in_double_byte_text(std::size_t at) const {
     bits = shrinks_[--word];
   }
   std::size_t last = word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits));
-  return last >= 2 && block_[last - 2] == '\x1B' && block_[last - 1] == '$';
+  return last >= 2 && static_cast<unsigned char>(block_[last - 2]) == jis_escape && block_[last - 1] == '$';
 }
 
 void LogReader::set_marks(std::span<const Mark> marks) {

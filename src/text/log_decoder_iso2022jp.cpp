@@ -9,44 +9,30 @@
 #include "text/ascii_run.h"
 #include "text/log_decoder_steps.h"
 #include "text/log_decoder_tables.h"
+#include "text/iso2022jp_bytes.h"
 
 namespace {
 
-constexpr unsigned char escape = 0x1B, shift_out = 0x0E, shift_in = 0x0F;
-
 constexpr bool is_graphic(unsigned char byte) { return byte >= 0x21 && byte <= 0x7E; }
 
-// ESC $ B and ESC $ @ (JIS X 0208), ESC ( B (ASCII), ESC ( J (JIS X 0201
-// Roman) and ESC ( I (half-width kana) set the mode; any other ESC is a
-// byte of its own.
+// A designation sets the mode; any other ESC is a byte of its own.
 LogDecodeStep escape_step(LogDecoderState& state, const unsigned char* input, std::size_t size, bool final,
                           char* output) {
   if (size < 3) {
     bool may_designate = size == 1 || input[1] == '$' || input[1] == '(';
-    return may_designate && !final ? LogDecodeStep{} : pass_byte(escape, output);
+    return may_designate && !final ? LogDecodeStep{} : pass_byte(jis_escape, output);
   }
-  LogDecoderState::JisMode mode;
-  if (input[1] == '$' && (input[2] == 'B' || input[2] == '@')) {
-    mode = LogDecoderState::JisMode::kanji;
-  } else if (input[1] == '(' && input[2] == 'B') {
-    mode = LogDecoderState::JisMode::ascii;
-  } else if (input[1] == '(' && input[2] == 'J') {
-    mode = LogDecoderState::JisMode::roman;
-  } else if (input[1] == '(' && input[2] == 'I') {
-    mode = LogDecoderState::JisMode::kana;
-  } else {
-    return pass_byte(escape, output);
-  }
-  state.jis_mode = mode;
+  if (!is_jis_designation(input, size)) return pass_byte(jis_escape, output);
+  state.jis_mode = designated_mode(input);
   return {3, 0};
 }
 
 inline LogDecodeStep step(LogDecoderState& state, const unsigned char* input, std::size_t size, bool final,
                           char* output) {
   unsigned char first = input[0];
-  if (first == escape) return escape_step(state, input, size, final, output);
-  if (first == shift_out || first == shift_in) {
-    state.shifted_out = first == shift_out;
+  if (first == jis_escape) return escape_step(state, input, size, final, output);
+  if (first == jis_shift_out || first == jis_shift_in) {
+    state.shifted_out = first == jis_shift_out;
     return {1, 0};
   }
   if (first >= 0x80) return invalid_byte(output);

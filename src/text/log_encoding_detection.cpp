@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "text/cp932.h"
+#include "text/iso2022jp_bytes.h"
 #include "text/log_encoding.h"
 #include "text/utf8_encoding.h"
 
@@ -18,10 +19,9 @@ bool is_iso2022jp_text(std::string_view sample) {
   const unsigned char* bytes = bytes_of(sample);
   for (std::size_t i = 0; i < sample.size(); ++i) {
     if (bytes[i] >= 0x80) return false;
-    if (bytes[i] != 0x1B || i + 2 >= sample.size()) continue;
-    unsigned char set = bytes[i + 1], final_byte = bytes[i + 2];
-    if ((set == '$' && (final_byte == 'B' || final_byte == '@')) || (set == '(' && final_byte == 'I')) {
-      designated = true;
+    if (is_jis_designation(bytes + i, sample.size() - i)) {
+      LogDecoderState::JisMode mode = designated_mode(bytes + i);
+      designated |= mode == LogDecoderState::JisMode::kanji || mode == LogDecoderState::JisMode::kana;
     }
   }
   return designated;

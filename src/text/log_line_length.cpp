@@ -12,12 +12,11 @@
 
 #include "text/ascii_run.h"
 #include "text/byte_vectors.h"
+#include "text/iso2022jp_bytes.h"
 #include "text/log_decoder_tables.h"
 #include "text/utf8_encoding.h"
 
 namespace {
-
-constexpr unsigned char escape = 0x1B, shift_out = 0x0E, shift_in = 0x0F;
 
 bool has_single_byte_entry(const std::uint16_t* table, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
@@ -48,14 +47,6 @@ const SingleByteCodePoints& single_byte_code_points() {
 
 constexpr bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// The mode that the designation at `at` (ESC, '$' or '(', its set) sets.
-constexpr LogDecoderState::JisMode designated_mode(const unsigned char* at) {
-  return at[1] == '$'   ? LogDecoderState::JisMode::kanji
-         : at[2] == 'B' ? LogDecoderState::JisMode::ascii
-         : at[2] == 'J' ? LogDecoderState::JisMode::roman
-                        : LogDecoderState::JisMode::kana;
-}
-
 // The UTF-8 half-width kana U+FF61 to U+FF9F: EFh BDh A1h-BFh, EFh BEh 80h-9Fh.
 constexpr bool is_half_width_kana(const unsigned char* at) {
   return at[0] == 0xEF && ((at[1] == 0xBD && at[2] >= 0xA1 && at[2] <= 0xBF) || (at[1] == 0xBE && at[2] >= 0x80 && at[2] <= 0x9F));
@@ -75,11 +66,6 @@ std::size_t last_of(const unsigned char* data, std::size_t size, unsigned char b
 #endif
 }
 
-bool is_designation(const unsigned char* at, std::size_t left) {
-  if (left < 3 || at[0] != escape) return false;
-  return (at[1] == '$' && (at[2] == 'B' || at[2] == '@')) || (at[1] == '(' && (at[2] == 'B' || at[2] == 'J' || at[2] == 'I'));
-}
-
 }  // namespace
 
 LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, bool shifts) {
@@ -87,16 +73,16 @@ LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, b
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   // The last designation, searched from the end.
   for (std::size_t end = bytes.size(); end > 0;) {
-    std::size_t at = last_of(data, end, escape);
+    std::size_t at = last_of(data, end, jis_escape);
     if (at == end) break;
-    if (is_designation(data + at, bytes.size() - at)) {
+    if (is_jis_designation(data + at, bytes.size() - at)) {
       state.jis_mode = designated_mode(data + at);
       break;
     }
     end = at;
   }
   if (shifts) {
-    std::size_t out = last_of(data, bytes.size(), shift_out), in = last_of(data, bytes.size(), shift_in);
+    std::size_t out = last_of(data, bytes.size(), jis_shift_out), in = last_of(data, bytes.size(), jis_shift_in);
     if (out != bytes.size() || in != bytes.size()) {
       state.shifted_out = in == bytes.size() || (out != bytes.size() && out > in);
     }
@@ -106,7 +92,7 @@ LogDecoderState jis_state_after(LogDecoderState state, std::string_view bytes, b
 
 bool holds_jis_shifts(std::string_view bytes) {
   // The C library's search is faster at this than one pass for both.
-  return std::memchr(bytes.data(), shift_out, bytes.size()) || std::memchr(bytes.data(), shift_in, bytes.size());
+  return std::memchr(bytes.data(), jis_shift_out, bytes.size()) || std::memchr(bytes.data(), jis_shift_in, bytes.size());
 }
 
 namespace {
@@ -145,11 +131,11 @@ struct Utf8Shrinks {
 
 // ISO-2022-JP: the first bytes of the designations, and SO and SI.
 struct Iso2022JpShrinks {
-  static bool at(const unsigned char* text) { return is_designation(text, 3); }
-  static bool shift_at(const unsigned char* text) { return text[0] == shift_out || text[0] == shift_in; }
+  static bool at(const unsigned char* text) { return is_jis_designation(text, 3); }
+  static bool shift_at(const unsigned char* text) { return text[0] == jis_shift_out || text[0] == jis_shift_in; }
 #if defined(__SSE2__)
   static unsigned vector(__m128i here, __m128i next, __m128i after) {
-    __m128i escapes = bytes_equal(here, escape);
+    __m128i escapes = bytes_equal(here, jis_escape);
     __m128i kanji = _mm_and_si128(bytes_equal(next, '$'), _mm_or_si128(bytes_equal(after, 'B'), bytes_equal(after, '@')));
     __m128i single = _mm_and_si128(bytes_equal(next, '('),
                                    _mm_or_si128(_mm_or_si128(bytes_equal(after, 'B'), bytes_equal(after, 'J')),
@@ -157,7 +143,7 @@ struct Iso2022JpShrinks {
     return mask_of(_mm_and_si128(escapes, _mm_or_si128(kanji, single)));
   }
   static unsigned shift_vector(__m128i here) {
-    return mask_of(_mm_or_si128(bytes_equal(here, shift_out), bytes_equal(here, shift_in)));
+    return mask_of(_mm_or_si128(bytes_equal(here, jis_shift_out), bytes_equal(here, jis_shift_in)));
   }
 #endif
 };
@@ -264,8 +250,8 @@ __attribute__((target("avx2"))) void map_jis_shrinks_avx2(const unsigned char* t
       __m256i kanji = _mm256_and_si256(equal_256(next, '$'), _mm256_or_si256(equal_256(after, 'B'), equal_256(after, '@')));
       __m256i single = _mm256_and_si256(equal_256(next, '('), _mm256_or_si256(_mm256_or_si256(equal_256(after, 'B'), equal_256(after, 'J')),
                                                                                equal_256(after, 'I')));
-      starts |= mask_256(_mm256_and_si256(equal_256(here, escape), _mm256_or_si256(kanji, single))) << (32 * part);
-      shifts |= mask_256(_mm256_or_si256(equal_256(here, shift_out), equal_256(here, shift_in))) << (32 * part);
+      starts |= mask_256(_mm256_and_si256(equal_256(here, jis_escape), _mm256_or_si256(kanji, single))) << (32 * part);
+      shifts |= mask_256(_mm256_or_si256(equal_256(here, jis_shift_out), equal_256(here, jis_shift_in))) << (32 * part);
     }
     map[word] = starts | starts << 1 | starts << 2 | carry | shifts;
     carry = starts >> 63 | starts >> 62;
@@ -672,8 +658,8 @@ Cp932Prefix prefix_in_jis(LogDecoderState state, const unsigned char* text, std:
   const std::uint16_t* table = jis_x0208_table();
   auto character_at = [&](std::size_t at) -> Character {
     unsigned char byte = text[at];
-    if (byte == escape && is_designation(text + at, size - at)) return {3, 0};
-    if (byte == shift_out || byte == shift_in) return {1, 0};
+    if (byte == jis_escape && is_jis_designation(text + at, size - at)) return {3, 0};
+    if (byte == jis_shift_out || byte == jis_shift_in) return {1, 0};
     bool graphic = byte >= 0x21 && byte <= 0x7E;
     if (!graphic || state.shifted_out || state.jis_mode != LogDecoderState::JisMode::kanji) return {1, 1};
     if (at + 1 >= size || text[at + 1] < 0x21 || text[at + 1] > 0x7E) return {1, 1};
@@ -681,8 +667,8 @@ Cp932Prefix prefix_in_jis(LogDecoderState state, const unsigned char* text, std:
   };
   auto apply = [&](std::size_t at) {
     unsigned char byte = text[at];
-    if (byte == shift_out || byte == shift_in) state.shifted_out = byte == shift_out;
-    if (byte != escape) return;
+    if (byte == jis_shift_out || byte == jis_shift_in) state.shifted_out = byte == jis_shift_out;
+    if (byte != jis_escape) return;
     state.jis_mode = designated_mode(text + at);
   };
   std::size_t i = 0, length = 0;
@@ -963,7 +949,7 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) void jis_prefix_on_map(const uns
   if (run_start > state_at) {
     const unsigned char* before = text + run_start - 3;
     bool designated = !shifts && run_start >= state_at + 3 &&
-                      (shrinks[(run_start - 1) / 64] >> ((run_start - 1) % 64) & 1) != 0 && before[0] == escape &&
+                      (shrinks[(run_start - 1) / 64] >> ((run_start - 1) % 64) & 1) != 0 && before[0] == jis_escape &&
                       (before[1] == '$' || before[1] == '(');
     if (designated) {
       after.jis_mode = designated_mode(before);
@@ -1041,14 +1027,14 @@ void advance_jis_state_by_shrinks(const char* text, const std::uint64_t* shrinks
   for (std::size_t end = to; !(mode_found && shift_found);) {
     std::size_t at = last_bit_within(shrinks, from, end);
     if (at == SIZE_MAX) break;
-    if (bytes[at] == shift_out || bytes[at] == shift_in) {
-      if (!shift_found) state.shifted_out = bytes[at] == shift_out;
+    if (bytes[at] == jis_shift_out || bytes[at] == jis_shift_in) {
+      if (!shift_found) state.shifted_out = bytes[at] == jis_shift_out;
       shift_found = true;
       end = at;
       continue;
     }
     // A designation cut by the stretch's start is none in it.
-    if (at < from + 2 || bytes[at - 2] != escape || (bytes[at - 1] != '$' && bytes[at - 1] != '(')) {
+    if (at < from + 2 || bytes[at - 2] != jis_escape || (bytes[at - 1] != '$' && bytes[at - 1] != '(')) {
       state = jis_state_after(start, {text + from, to - from}, shifts);
       return;
     }
