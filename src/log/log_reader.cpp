@@ -13,6 +13,8 @@
 #include "text/byte_vectors.h"
 #include "text/iso2022jp_bytes.h"
 #include "text/log_line_length.h"
+#include "text/log_prefix_on_map.h"
+#include "text/log_shrink_map.h"
 #include "text/log_sign.h"
 
 namespace {
@@ -226,7 +228,7 @@ __attribute__((target("ssse3"))) std::size_t map_ssse3(const char* block, std::s
 
 // The same with AVX2, 32 bytes at a time.
 
-// A UTF-8 log's bytes that are shorter in cp932 (see text/log_line_length.h):
+// A UTF-8 log's bytes that are shorter in cp932 (see text/log_shrink_map.h):
 // the lead byte of a three-byte character whose every continuation is
 // well-formed (E1h-ECh, EEh, EFh), directly followed by two continuation
 // bytes (80h-BFh).  The look-ups of the marks tell the lead and the first
@@ -392,7 +394,7 @@ std::size_t map_utf16_plain(const char* block, std::size_t length, bool big_endi
 
 // One word of a UTF-16 block's map, as the vector loops find it: line
 // feeds, marks alone and the first units of mark pairs, 1Ah, and the ASCII
-// units (the map of shrinks, see text/log_line_length.h).
+// units (the map of shrinks, see text/log_shrink_map.h).
 struct UnitBits {
   std::uint64_t feeds, starts, pairs, ends, ascii;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "text/log_line_length.h"
+#include "text/log_prefix_on_map.h"
 #include "log/log_reader.h"
 
 namespace {

@@ -156,3 +156,40 @@ const std::uint16_t* utf8_cp932_table() {
   static const std::uint16_t* table = build_utf8_cp932_table();
   return table;
 }
+
+const SingleByteCodePoints& single_byte_code_points() {
+  static const SingleByteCodePoints* points = [] {
+    auto* built = new SingleByteCodePoints;
+    const std::uint16_t* table = utf8_cp932_table();
+    for (unsigned code_point = 0x80; code_point < 65536; ++code_point) {
+      if (table[code_point] != 0 && table[code_point] < 0x100) built->bits[code_point / 64] |= std::uint64_t{1} << (code_point % 64);
+    }
+    return built;
+  }();
+  return *points;
+}
+
+bool common_points_are_double() {
+  static const bool all_double = [] {
+    const SingleByteCodePoints& single = single_byte_code_points();
+    for (unsigned code_point = 0x3000; code_point < 0xA000; ++code_point) {
+      if (single.holds(code_point)) return false;
+    }
+    for (unsigned code_point = 0xFF00; code_point < 0xFFC0; ++code_point) {
+      if (single.holds(code_point) != (code_point >= 0xFF61 && code_point <= 0xFF9F)) return false;
+    }
+    return true;
+  }();
+  return all_double;
+}
+
+bool jis_x0208_pairs_are_double() {
+  static const bool pairs_of_two = [] {
+    const std::uint16_t* table = jis_x0208_table();
+    for (std::size_t i = 0; i < 94 * 94; ++i) {
+      if (table[i] != 0 && table[i] < 0x100) return false;
+    }
+    return true;
+  }();
+  return pairs_of_two;
+}

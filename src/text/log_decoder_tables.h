@@ -28,6 +28,25 @@ const std::uint16_t* jis_x0212_table();
 // cp932 characters.
 const std::uint16_t* utf8_cp932_table();
 
+// The code points of the Basic Multilingual Plane whose cp932 form is one
+// byte in the table above (the half-width kana, and the few look-alikes of
+// ASCII), one bit each: eight kilobytes, which stay in the cache.
+struct SingleByteCodePoints {
+  std::uint64_t bits[65536 / 64] = {};
+  bool holds(unsigned code_point) const { return (bits[code_point / 64] >> (code_point % 64)) & 1; }
+};
+const SingleByteCodePoints& single_byte_code_points();
+
+// Whether every code point from U+3000 to U+9FFF (the CJK signs, kana and
+// kanji) is two bytes in cp932, and the full-width forms U+FF00 to U+FFBF
+// too, but for the half-width kana U+FF61 to U+FF9F, which are one: what
+// the cp932 measures of UTF-8 and UTF-16 text take for granted where they
+// take characters a group at a time.
+bool common_points_are_double();
+// Whether every JIS X 0208 pair gives two cp932 bytes (the same for EUC-JP
+// and ISO-2022-JP text).
+bool jis_x0208_pairs_are_double();
+
 // The JIS X 0212 characters that cp932 holds: the code (row + 20h, cell +
 // 20h) and the code point, as glibc's EUC-JP-MS reads them.
 struct JisX0212Character {

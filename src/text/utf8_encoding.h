@@ -71,5 +71,15 @@ inline Utf8Sequence utf8_sequence_at(std::string_view input) {
   return {length, code};
 }
 
+// A byte that continues a sequence (80h-BFh).
+constexpr bool is_utf8_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Whether the bytes at `at` (three of them may be read) are a half-width
+// kana U+FF61 to U+FF9F, one cp932 byte: EFh BDh A1h-BFh, EFh BEh 80h-9Fh.
+constexpr bool is_utf8_half_width_kana(const unsigned char* at) {
+  return at[0] == 0xEF &&
+         ((at[1] == 0xBD && at[2] >= 0xA1 && at[2] <= 0xBF) || (at[1] == 0xBE && at[2] >= 0x80 && at[2] <= 0x9F));
+}
+
 // The length alone, as utf8_sequence_at tells it.
 inline int utf8_sequence_length(std::string_view input) { return utf8_sequence_at(input).length; }

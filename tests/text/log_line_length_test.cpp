@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "text/log_line_length.h"
+#include "text/log_prefix_on_map.h"
+#include "text/log_shrink_map.h"
 
 // A prefix in a failed comparison: its four counts.
 void PrintTo(const Cp932Prefix& prefix, std::ostream* out) {
