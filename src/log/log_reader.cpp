@@ -888,18 +888,17 @@ inline bool LogReader::cut_walked_read(MapWalk& walk, std::size_t word, std::siz
   return true;
 }
 
+// The reads end at line feeds here: a gap of more than 87 bytes between two
+// of them hands over to read_raw, or in a decoded log is cut.  Inside a
+// word of the map two line feeds are always closer, so only the first of
+// each word is measured.  Only words wholly within the data are walked: the
+// rest of the block is left to read_raw, which refills it.  The steps are
+// kept free of branches that depend on where the line feeds fall.  The
+// marks are met in the same walk: the first one found is in the read ending
+// at the next line feed.  In a decoded log the gap is less the shrinks in
+// it: `pending` counts those from the read's start to the word's.
 template <bool decoded, bool shrunk>
 __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wanted, bool& marked) {
-  // The reads end at line feeds here: a gap of more than 87 bytes between
-  // two of them hands over to read_raw, or in a decoded log is cut.  Inside
-  // a word of the map two line feeds are always closer, so only the first
-  // of each word is measured.  Only words wholly within the data are
-  // walked: the rest of the block is left to read_raw, which refills it.
-  // The steps are kept free of branches that depend on where the line
-  // feeds fall.  The marks are met in the same walk: the first one found
-  // is in the read ending at the next line feed.  In a decoded log the gap
-  // is less the shrinks in it: `pending` counts those from the read's
-  // start to the word's.
   MapWalk walk{next_, next_, next_, SIZE_MAX, wanted};
   const std::size_t words = block_length_ / 64;  // the whole words of data
   // The maps lie one after the other, so that one register reaches them.
