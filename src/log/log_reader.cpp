@@ -613,6 +613,8 @@ std::size_t map_utf16(const char* block, std::size_t length, bool big_endian, st
   if (LogReader::mapping_in_use() != Mapping::plain) {
     return map_utf16_sse2(block, length, big_endian, marks, feeds, starts, shrinks);
   }
+#else
+  (void)shrinks;
 #endif
   shrinks_mapped = false;
   return map_utf16_plain(block, length, big_endian, marks, feeds, starts);
@@ -638,8 +640,8 @@ std::size_t map_bytes(LogEncoding encoding, const char* block, std::size_t words
                       std::span<const LogReader::Mark> marks, std::uint64_t* feeds, std::uint64_t* starts,
                       std::uint64_t* shrinks, bool& shrinks_mapped, bool& shifted) {
   shrinks_mapped = false;
-  switch (LogReader::mapping_in_use()) {
 #if defined(__x86_64__) || defined(__i386__)
+  switch (LogReader::mapping_in_use()) {
     case Mapping::avx2:
       shrinks_mapped = encoding == LogEncoding::utf8 || encoding == LogEncoding::iso2022jp;
       if (encoding == LogEncoding::utf8) {
@@ -650,9 +652,12 @@ std::size_t map_bytes(LogEncoding encoding, const char* block, std::size_t words
       }
       return map_avx2<LogEncoding::cp932>(block, words, tables, feeds, starts, shrinks, shifted);
     case Mapping::ssse3: return map_ssse3(block, words, tables, feeds, starts);
-#endif
-    default: return map_plain(block, words, marks, feeds, starts);
+    default: break;
   }
+#else
+  (void)encoding, (void)tables, (void)shrinks, (void)shifted;
+#endif
+  return map_plain(block, words, marks, feeds, starts);
 }
 
 }  // namespace
