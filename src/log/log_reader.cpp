@@ -688,7 +688,7 @@ void LogReader::map_block() {
     std::size_t last_word = block_length_ / 64;
     if (block_length_ % 64 != 0) shrinks_[last_word] &= (std::uint64_t{1} << (block_length_ % 64)) - 1;
   } else if (cp932_shrinks_mapped(encoding_)) {
-    map_cp932_shrinks(encoding_, block_, block_length_, shrinks_, mapping_in_use() == Mapping::avx2);
+    map_cp932_shrinks(encoding_, block_, block_length_, shrinks_);
   }
   if (encoding_ == LogEncoding::iso2022jp) {
     block_has_shifts_ = shrinks_mapped ? shifted : holds_jis_shifts({block_, block_length_});

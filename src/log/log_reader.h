@@ -174,7 +174,7 @@ class LogReader {
   bool cut_read_on_map(std::size_t run_start, std::size_t from, std::size_t word, std::size_t& cut,
                        std::size_t& skip);
   // The whole characters of the block's text[from, to) within `limit`
-  // cp932 bytes (text/log_line_length.h), told without decoding where the
+  // cp932 bytes (text/log_prefix_on_map.h), told without decoding where the
   // encoding's measure can (false elsewhere), the decoder's state being
   // next_state_ at `state_at`; `after` the state after them in
   // ISO-2022-JP.

@@ -36,10 +36,6 @@ __attribute__((target("avx2"))) inline __m256i load_256(const unsigned char* byt
 __attribute__((target("avx2"))) inline __m256i equal_256(__m256i bytes, unsigned char value) {
   return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(value)));
 }
-// The bytes whose bits under `mask` are `value`.
-__attribute__((target("avx2"))) inline __m256i top_bits_256(__m256i bytes, unsigned char mask, unsigned char value) {
-  return equal_256(_mm256_and_si256(bytes, _mm256_set1_epi8(static_cast<char>(mask))), value);
-}
 // bytes_within, 32 at a time.
 __attribute__((target("avx2"))) inline __m256i within_256(__m256i bytes, unsigned char low, unsigned char high) {
   __m256i moved = _mm256_add_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0x80 - low)));

@@ -4,11 +4,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "text/ascii_run.h"
 #include "text/byte_vectors.h"

@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "text/byte_vectors.h"
 #include "text/iso2022jp_bytes.h"
 #include "text/log_decoder_tables.h"
-#include "text/log_line_length.h"
 #include "text/utf8_encoding.h"
 
 namespace {

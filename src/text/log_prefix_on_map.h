@@ -56,8 +56,8 @@ bool jis_prefix_by_shrinks(const char* text, const std::uint64_t* shrinks, std::
 // pair stands across it.  False otherwise: cp932_prefix tells then.
 bool euc_jp_prefix_by_bytes(const char* text, std::size_t from, std::size_t to, std::size_t limit, Cp932Prefix& prefix);
 
-// The same for text[from, to) of a block that `shrinks` maps (see
-// map_cp932_shrinks), told from the last shift and the last designation on
-// the map: `state` becomes the state after it.
+// The state after text[from, to) of an ISO-2022-JP block that `shrinks`
+// maps (see map_cp932_shrinks), as jis_state_after tells it, told from the
+// last shift and the last designation on the map: `state` becomes it.
 void advance_jis_state_by_shrinks(const char* text, const std::uint64_t* shrinks, std::size_t from, std::size_t to,
                                   LogDecoderState& state, bool shifts);

@@ -1,14 +1,7 @@
 #include "text/log_shrink_map.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "text/byte_vectors.h"
 #include "text/iso2022jp_bytes.h"
@@ -120,58 +113,7 @@ void map_utf16_ascii(bool big_endian, const unsigned char* text, std::size_t wor
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// The maps with AVX2, 32 bytes at a time, by the same tests as above.
-__attribute__((target("avx2"))) void map_utf8_shrinks_avx2(const unsigned char* text, std::size_t words, std::uint64_t* map) {
-  for (std::size_t word = 0; word < words; ++word) {
-    std::uint64_t bits = 0;
-    for (std::size_t part = 0; part < 2; ++part) {
-      const unsigned char* at = text + word * 64 + 32 * part;
-      __m256i here = load_256(at);
-      __m256i lead = _mm256_andnot_si256(_mm256_or_si256(equal_256(here, 0xE0), equal_256(here, 0xED)), top_bits_256(here, 0xF0, 0xE0));
-      __m256i continued = _mm256_and_si256(top_bits_256(load_256(at + 1), 0xC0, 0x80), top_bits_256(load_256(at + 2), 0xC0, 0x80));
-      bits |= mask_256(_mm256_and_si256(lead, continued)) << (32 * part);
-    }
-    map[word] = bits;
-  }
-}
-
-__attribute__((target("avx2"))) void map_jis_shrinks_avx2(const unsigned char* text, std::size_t words, std::uint64_t* map) {
-  std::uint64_t carry = 0;
-  for (std::size_t word = 0; word < words; ++word) {
-    std::uint64_t starts = 0, shifts = 0;
-    for (std::size_t part = 0; part < 2; ++part) {
-      const unsigned char* at = text + word * 64 + 32 * part;
-      __m256i here = load_256(at), next = load_256(at + 1), after = load_256(at + 2);
-      __m256i kanji = _mm256_and_si256(equal_256(next, '$'), _mm256_or_si256(equal_256(after, 'B'), equal_256(after, '@')));
-      __m256i single = _mm256_and_si256(equal_256(next, '('), _mm256_or_si256(_mm256_or_si256(equal_256(after, 'B'), equal_256(after, 'J')),
-                                                                               equal_256(after, 'I')));
-      starts |= mask_256(_mm256_and_si256(equal_256(here, jis_escape), _mm256_or_si256(kanji, single))) << (32 * part);
-      shifts |= mask_256(_mm256_or_si256(equal_256(here, jis_shift_out), equal_256(here, jis_shift_in))) << (32 * part);
-    }
-    map[word] = starts | starts << 1 | starts << 2 | carry | shifts;
-    carry = starts >> 63 | starts >> 62;
-  }
-}
-
-// A UTF-16 log's ASCII units, sixteen at a time.
-__attribute__((target("avx2"))) void map_utf16_ascii_avx2(bool big_endian, const unsigned char* text, std::size_t words,
-                                                          std::uint64_t* map) {
-  const __m256i high_bits = _mm256_set1_epi16(static_cast<short>(0xFF80));
-  for (std::size_t word = 0; word < words; ++word) {
-    std::uint64_t bits = 0;
-    for (std::size_t part = 0; part < 2; ++part) {
-      __m256i units = load_256(text + word * 64 + 32 * part);
-      if (big_endian) units = swap_unit_bytes_256(units);
-      __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(units, high_bits), _mm256_setzero_si256());
-      bits |= (mask_256(ascii) & 0x55555555u) << (32 * part);
-    }
-    map[word] = bits;
-  }
-}
-#endif
-
-// The map of each encoding without AVX2.
+// The map of each encoding.
 void map_shrinks_of(LogEncoding encoding, const unsigned char* bytes, std::size_t count, std::uint64_t* words) {
   switch (encoding) {
     case LogEncoding::utf8: map_by_test<Utf8Shrinks>(bytes, count, words); break;
@@ -184,23 +126,9 @@ void map_shrinks_of(LogEncoding encoding, const unsigned char* bytes, std::size_
 
 }  // namespace
 
-void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t length, std::uint64_t* words, bool avx2) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t length, std::uint64_t* words) {
   const std::size_t count = (length + 63) / 64;
-#if defined(__x86_64__) || defined(__i386__)
-  if (avx2 && encoding == LogEncoding::utf8) {
-    map_utf8_shrinks_avx2(bytes, count, words);
-  } else if (avx2 && encoding == LogEncoding::iso2022jp) {
-    map_jis_shrinks_avx2(bytes, count, words);
-  } else if (avx2 && is_utf16(encoding)) {
-    map_utf16_ascii_avx2(encoding == LogEncoding::utf16be, bytes, count, words);
-  } else {
-    map_shrinks_of(encoding, bytes, count, words);
-  }
-#else
-  (void)avx2;
-  map_shrinks_of(encoding, bytes, count, words);
-#endif
+  map_shrinks_of(encoding, reinterpret_cast<const unsigned char*>(text), count, words);
   // Nothing for the bytes after the text, nor for a UTF-16 text's last
   // byte alone.
   std::size_t mapped = is_utf16(encoding) ? length & ~std::size_t{1} : length;

@@ -19,11 +19,10 @@
 // ISO-2022-JP designation and SO and SI.  None for cp932 and EUC-JP, whose
 // lines are as long in cp932 as in their bytes but for half-width kana
 // and JIS X 0212 (see cp932_shrinks_mapped).  The text starts at a
-// character (in UTF-16 at a unit).
-// `avx2`: with the AVX2 instructions, which the caller has found the
-// processor to have (the reader's choice of mapping).
-void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t length, std::uint64_t* words,
-                       bool avx2 = false);
+// character (in UTF-16 at a unit).  With AVX2 the reader makes this map
+// in its own pass over the block, and for UTF-16 with SSE2 too: this is
+// the map of the other mappings.
+void map_cp932_shrinks(LogEncoding encoding, const char* text, std::size_t length, std::uint64_t* words);
 // Whether map_cp932_shrinks maps any for the encoding.
 constexpr bool cp932_shrinks_mapped(LogEncoding encoding) {
   return encoding == LogEncoding::utf8 || encoding == LogEncoding::iso2022jp || is_utf16(encoding);

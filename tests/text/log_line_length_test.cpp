@@ -363,13 +363,6 @@ TEST(Cp932Prefix, OfEucJpTextByTheBytesPlacesIsTheOneTheCharactersGive) {
   EXPECT_EQ(told_plain, plain);
 }
 
-bool processor_has_avx2() {
-#if defined(__x86_64__) || defined(__i386__)
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
 
 TEST(Cp932Shrinks, BoundTheLengthAndAreItForKanaKanjiAndJisText) {
   // A line's bytes less its bits on the map are never below its cp932
@@ -386,12 +379,6 @@ TEST(Cp932Shrinks, BoundTheLengthAndAreItForKanaKanjiAndJisText) {
       std::string block = line + std::string(64, '\0');
       std::vector<std::uint64_t> map((line.size() + 63) / 64 + 1);
       map_cp932_shrinks(test.encoding, block.data(), line.size(), map.data());
-      if (processor_has_avx2()) {
-        // The same map with AVX2.
-        std::vector<std::uint64_t> wide(map.size());
-        map_cp932_shrinks(test.encoding, block.data(), line.size(), wide.data(), true);
-        ASSERT_EQ(wide, map) << line;
-      }
       std::size_t bits = 0;
       for (std::uint64_t word : map) bits += static_cast<std::size_t>(std::popcount(word));
       std::size_t length = decoded_length(test.encoding, {}, line);
