@@ -181,6 +181,9 @@ class LogReader {
   bool measure_on_map(std::size_t state_at, std::size_t from, std::size_t to, std::size_t limit, Cp932Prefix& within,
                       LogDecoderState& after) const;
   bool take_measured_read();
+  // Whether the block's line [from, end), which ends in a line feed, ends
+  // in CR LF in its cp932 form.
+  bool line_ends_in_cr_lf(std::size_t from, std::size_t end) const;
   std::string_view read_decoded(bool& cr_lf);
   // The steps of that read: false when the block ends before they tell it
   // and more of the file would.

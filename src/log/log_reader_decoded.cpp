@@ -47,6 +47,15 @@ bool ends_in_cr_lf(LogEncoding encoding, std::string_view line) {
 
 }  // namespace
 
+bool LogReader::line_ends_in_cr_lf(std::size_t from, std::size_t end) const {
+  if (encoding_ != LogEncoding::iso2022jp) return ends_in_cr_lf(encoding_, {block_ + from, end - from});
+  // Escape sequences and shifts, which some converters write between the
+  // CR and the line feed, have no cp932 form: the byte before them counts.
+  std::size_t last = end - 1;  // the line feed
+  while (last > from && (shrinks_[(last - 1) / 64] >> ((last - 1) % 64) & 1) != 0) --last;
+  return last > from && block_[last - 1] == '\r';
+}
+
 void LogReader::pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const {
   if (from >= to) return;
   state.at_file_start = false;
@@ -85,7 +94,7 @@ bool LogReader::take_measured_read() {
   // The cp932 log takes such a line whole: up to 87 bytes, or 88 that end
   // in CR LF; a longer one is cut at its 87th byte.  (The bytes taken
   // before are left out of both.)
-  const std::size_t whole_limit = read_limit + (ends_in_cr_lf(encoding_, line) ? 1 : 0);
+  const std::size_t whole_limit = read_limit + (line_ends_in_cr_lf(next_, end) ? 1 : 0);
   // Measured on the map (but where the walk has just found that the map
   // cannot tell it), else character by character.
   Cp932Prefix within{};

@@ -246,6 +246,23 @@ std::string decoded_form(LogEncoding encoding, const std::string& text) {
   return cp932;
 }
 
+// The runs of reads over `text` of `encoding`, of as many reads each as
+// `run_length` tells, go on as the cp932 reads of the decoder's form of it.
+void expect_runs_as_decoded_form(LogEncoding encoding, const std::string& text, const std::function<int()>& run_length) {
+  TemporaryDirectory directory;
+  directory.write_file("cp932.log", decoded_form(encoding, text));
+  directory.write_file("converted.log", text);
+  LogReader plain, decoded;
+  ASSERT_TRUE(plain.open((directory.directory() / "cp932.log").c_str(), {false, LogEncoding::cp932}));
+  ASSERT_TRUE(decoded.open((directory.directory() / "converted.log").c_str(), {false, encoding}));
+  for (int run = 0; !plain.at_end(); ++run) {
+    LogReader::ReadRun taken = decoded.take_reads(run_length());
+    for (int read = 0; read < taken.taken; ++read) next_read(plain);
+    ASSERT_EQ(decoded.at_end(), plain.at_end()) << "run " << run;
+    ASSERT_EQ(next_read(decoded), next_read(plain)) << "after run " << run;
+  }
+}
+
 TEST(DecodedLog, IllFormedTextIsRunAsItsDecodedForm) {
   // Random lines of the pieces; or, `at_read_limit`, every three pieces in
   // a row, filled up with ASCII to just under, at and just over the
@@ -266,17 +283,25 @@ TEST(DecodedLog, IllFormedTextIsRunAsItsDecodedForm) {
       {LogEncoding::utf8,
        {"\xE0", "\xE1", "\xEC", "\xED", "\xEF", "\xF0", "\xF8", "\x7F", "\x80", "\xBF", "\xC0", "\xC2\xA6" /* ¦ */},
        true},
+      // ISO-2022-JP's designations, shifts, pairs and bytes of their own
+      // in any order, the mode kept across line ends: lines longer than a
+      // read are taken whole by their bytes off the map of shrinks.
+      {LogEncoding::iso2022jp,
+       {"\x1B$B", "\x1B$@", "\x1B(B", "\x1B(J", "\x1B(I", "\x0E", "\x0F", "4A" /* 漢 */, "$\"" /* あ */, "<u" /* 受 */,
+        "x", ":", "\x1B" /* an ESC of its own */, "\x1B$", "\x80", "\r", " "}},
+      {LogEncoding::iso2022jp,
+       {"\x1B$B", "\x1B(B", "\x0E", "\x0F", "4A" /* 漢 */, "x", "\x1B", "\r"},
+       true},
       {LogEncoding::utf16le,
        {std::string("\x42\x30", 2) /* あ */, std::string("\x22\x6F", 2) /* 漢 */, std::string("\x00\xD8", 2),
         std::string("\x00\xDC", 2), std::string("\x3D\xD8\x00\xDE", 4), std::string("\x71\xFF", 2) /* ｱ */,
         std::string("x\0", 2), std::string("-\0>\0", 4)}},
   };
-  TemporaryDirectory directory;
   std::mt19937 random(8);
   for (const auto& log : logs) {
     SCOPED_TRACE(std::string(log_encoding_name(log.encoding)));
     std::string text;
-    const std::string line_end = log.encoding == LogEncoding::utf8 ? "\r\n" : std::string("\r\0\n\0", 4);
+    const std::string line_end = is_utf16(log.encoding) ? std::string("\r\0\n\0", 4) : "\r\n";
     if (log.at_read_limit) {
       for (const std::string& first : log.pieces) {
         for (const std::string& second : log.pieces) {
@@ -296,16 +321,44 @@ TEST(DecodedLog, IllFormedTextIsRunAsItsDecodedForm) {
         text += line_end;
       }
     }
-    directory.write_file("cp932.log", decoded_form(log.encoding, text));
-    directory.write_file("converted.log", text);
-    LogReader plain, decoded;
-    ASSERT_TRUE(plain.open((directory.directory() / "cp932.log").c_str(), {false, LogEncoding::cp932}));
-    ASSERT_TRUE(decoded.open((directory.directory() / "converted.log").c_str(), {false, log.encoding}));
-    for (int run = 0; !plain.at_end(); ++run) {
-      LogReader::ReadRun taken = decoded.take_reads(1 + static_cast<int>(random() % 40));
-      for (int read = 0; read < taken.taken; ++read) next_read(plain);
-      ASSERT_EQ(decoded.at_end(), plain.at_end()) << "run " << run;
-      ASSERT_EQ(next_read(decoded), next_read(plain)) << "after run " << run;
+    expect_runs_as_decoded_form(log.encoding, text, [&] { return 1 + static_cast<int>(random() % 40); });
+  }
+}
+
+TEST(DecodedLog, LongJisLinesEndTheirRunsAsTheCp932Log) {
+  // Lines longer than a read, each after a short one, in runs that end
+  // before it, at each of its reads or after it, and go on: a run that
+  // starts inside a line starts after a cut, through a pair where the
+  // line is of pairs from its start.
+  auto pairs = [](std::size_t count) {
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) text += "4A";  // 漢
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string line;
+  } lines[] = {
+      {"pairs, then ASCII", "\x1B$B" + pairs(130) + "\x1B(Bx\n"},
+      {"pairs to a CR LF", "\x1B$B" + pairs(130) + "\r\n"},
+      {"pairs, then a designation and a CR LF", "\x1B$B" + pairs(130) + "\x1B(B\r\n"},
+      {"a designation inside the CR LF", "x\x1B$B" + pairs(86) + "\r\x1B(B\n"},  // 175 bytes: two reads
+      {"a designation just before the LF", "x\x1B$B" + pairs(87) + "\x1B(B\n"},
+      {"88 bytes with a CR LF", std::string(86, 'x') + "\r\n"},
+      {"88 bytes with an LF", std::string(87, 'x') + "\n"},
+      {"175 bytes with a CR LF", std::string(173, 'x') + "\r\n"},
+      {"175 bytes with an LF", std::string(174, 'x') + "\n"},
+      {"half-width kana by SO and SI", "\x0E" + std::string(150, '1') + "\x0F\r\n"},
+  };
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.name);
+    for (int first = 1; first <= 4; ++first) {
+      for (int then = 1; then <= 6; ++then) {
+        SCOPED_TRACE("runs of " + std::to_string(first) + " and " + std::to_string(then));
+        int runs = 0;
+        expect_runs_as_decoded_form(LogEncoding::iso2022jp, "a\r\n" + line.line + line.line + "end\r\n",
+                                    [&] { return runs++ == 0 ? first : then; });
+      }
     }
   }
 }
