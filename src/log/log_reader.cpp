@@ -12,6 +12,7 @@
 #include "log/log_file.h"
 #include "text/byte_vectors.h"
 #include "text/iso2022jp_bytes.h"
+#include "text/log_decoder_tables.h"
 #include "text/log_line_length.h"
 #include "text/log_prefix_on_map.h"
 #include "text/log_shrink_map.h"
@@ -58,6 +59,7 @@ void LogReader::start_reading(LogEncodingChoice choice) {
   }
   encoding_ = encoding_chosen(choice);
   prefix_on_map_ = prefix_on_map_possible(encoding_);
+  lines_measured_on_map_ = encoding_ == LogEncoding::iso2022jp && jis_x0208_pairs_are_double();
   // close() above emptied the block; only the data's end is still to open.
   data_end_ = unknown_end;
   end_in_block_ = false;
@@ -878,6 +880,32 @@ __attribute__((always_inline)) inline void LogReader::end_run_in_word(std::uint6
 
 inline bool LogReader::reads_cut_on_map() const { return !next_state_.at_file_start; }
 
+bool LogReader::take_long_line_whole(MapWalk& walk, std::size_t words) {
+  // Each byte of an ISO-2022-JP line off the map of shrinks is one cp932
+  // byte, or half of a pair of two, whatever the mode: the line's cp932
+  // length tells its reads as read_raw takes those of a cp932 line, 87
+  // bytes each, the last up to the line feed (88 with a CR LF).  None of
+  // them is cut or decoded.
+  if (walk.mark != SIZE_MAX) return false;
+  const std::size_t from = walk.read_start, data = words * 64;
+  const std::size_t line_feed = first_bit(line_feeds_, from, data);
+  if (line_feed == data || marked_between(from, line_feed + 1)) return false;
+  std::size_t shrunk = 0;
+  for (std::size_t word = from / 64; word * 64 < line_feed; ++word) {
+    std::uint64_t bits = shrinks_[word];
+    if (word == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
+    if (word == line_feed / 64) bits &= (std::uint64_t{1} << (line_feed % 64)) - 1;
+    shrunk += static_cast<std::size_t>(std::popcount(bits));
+  }
+  const std::size_t length = line_feed + 1 - from - shrunk - walked_read_skip(walk);
+  const std::size_t last_read = line_ends_in_cr_lf(from, line_feed + 1) ? read_limit + 1 : read_limit;
+  const std::size_t reads = length <= last_read ? 1 : 1 + (length - last_read + read_limit - 1) / read_limit;
+  if (reads >= static_cast<std::size_t>(walk.need)) return false;
+  walk.need -= static_cast<int>(reads);
+  walk.read_start = line_feed + 1;
+  return true;
+}
+
 inline bool LogReader::cut_walked_read(MapWalk& walk, std::size_t word, std::size_t words) {
   // A read without a mark, not the run's last and not the rest of a
   // character, in words that leave the map room past the cut.
@@ -894,7 +922,8 @@ inline bool LogReader::cut_walked_read(MapWalk& walk, std::size_t word, std::siz
 }
 
 // The reads end at line feeds here: a gap of more than 87 bytes between two
-// of them hands over to read_raw, or in a decoded log is cut.  Inside a
+// of them hands over to read_raw, or in a decoded log is cut (in
+// ISO-2022-JP its line is taken whole, where the run goes on past it).  Inside a
 // word of the map two line feeds are always closer, so only the first of
 // each word is measured.  Only words wholly within the data are walked: the
 // rest of the block is left to read_raw, which refills it.  The steps are
@@ -925,7 +954,8 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
       // With no line feed in the word, `first` is just past it.
       std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
       if (first + 1 - walk.read_start - (shrunk ? shrinks_through_first(bits, shrink_bits, pending) : 0) > read_limit) {
-        cut_made = decoded && cut_walked_read(walk, word, words);
+        cut_made = decoded && ((shrunk && lines_measured_on_map_ && take_long_line_whole(walk, words)) ||
+                               cut_walked_read(walk, word, words));
         break;
       }
       if (mark_bits != 0 && walk.mark == SIZE_MAX) [[unlikely]] {
@@ -969,8 +999,23 @@ __attribute__((always_inline)) inline int LogReader::walk_for_encoding(int wante
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+// The walks of cp932, of the encodings with a map of shrinks and of EUC-JP
+// each in a function of its own, so that the registers chosen for one do
+// not depend on the others.
 __attribute__((target("popcnt,bmi,bmi2,lzcnt"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
-  return walk_for_encoding(wanted, marked);
+  if (encoding_ == LogEncoding::cp932) return walk_mapped_reads<false, false>(wanted, marked);
+  return cp932_shrinks_mapped(encoding_) ? take_shrunk_reads_popcount(wanted, marked)
+                                         : take_decoded_reads_popcount(wanted, marked);
+}
+
+__attribute__((target("popcnt,bmi,bmi2,lzcnt"), noinline)) int LogReader::take_shrunk_reads_popcount(int wanted,
+                                                                                                 bool& marked) {
+  return walk_mapped_reads<true, true>(wanted, marked);
+}
+
+__attribute__((target("popcnt,bmi,bmi2,lzcnt"), noinline)) int LogReader::take_decoded_reads_popcount(int wanted,
+                                                                                                  bool& marked) {
+  return walk_mapped_reads<true, false>(wanted, marked);
 }
 
 int LogReader::take_mapped_reads_generic(int wanted, bool& marked) {

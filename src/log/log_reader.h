@@ -219,6 +219,10 @@ class LogReader {
   // The same, built with and without the processor's population count and
   // bit manipulation instructions; take_mapped_reads chooses at run time.
   int take_mapped_reads_popcount(int wanted, bool& marked);
+  // With those instructions, the walks of a log in another encoding with a
+  // map of shrinks and without one, each built apart from cp932's.
+  int take_shrunk_reads_popcount(int wanted, bool& marked);
+  int take_decoded_reads_popcount(int wanted, bool& marked);
   int take_mapped_reads_generic(int wanted, bool& marked);
   // In a log in another encoding (`decoded`), a line longer than a read is
   // cut on the map where the map tells the cut (cut_read_on_map), and the
@@ -242,6 +246,12 @@ class LogReader {
   std::size_t walked_read_skip(const MapWalk& walk) const {
     return walk.read_start != walk.skipped_read ? 0 : walk.read_start == walk.start ? next_skip_ : 1;
   }
+  // The walked read's line, found longer than a read, taken whole where
+  // its bytes off the map of shrinks are its cp932 bytes
+  // (`lines_measured_on_map_`), its line feed lies in the `words` whole
+  // words of data, and its reads hold no mark and leave the run more to
+  // take: true when the walk goes on after the line, its reads counted.
+  bool take_long_line_whole(MapWalk& walk, std::size_t words);
   // The walked read, found longer than a read at the word `word` of the
   // `words` whole words of data, cut there: true when the walk goes on
   // from the cut, the read counted.
@@ -274,6 +284,7 @@ class LogReader {
   std::uint8_t last_left_ = 0;
   bool block_has_shifts_ = false;  // an ISO-2022-JP block holds SO or SI
   bool prefix_on_map_ = false;     // measure_on_map may measure (prefix_on_map_possible)
+  bool lines_measured_on_map_ = false;  // in ISO-2022-JP: a line's bytes off the map of shrinks are its cp932 bytes
   std::int64_t map_declined_at_ = -1;  // the file offset of the last read the walk could not cut on the map
   std::int64_t cut_declined_at_ = -1;  // the file offset of the last read the walk left uncut
   char decoded_[read_limit + 1 + log_decoder_max_output] = {};  // the cp932 form of the last read
