@@ -880,7 +880,7 @@ __attribute__((always_inline)) inline void LogReader::end_run_in_word(std::uint6
 
 inline bool LogReader::reads_cut_on_map() const { return !next_state_.at_file_start; }
 
-bool LogReader::take_long_line_whole(MapWalk& walk, std::size_t words) {
+inline bool LogReader::take_long_line_whole(MapWalk& walk, std::size_t words) {
   // Each byte of an ISO-2022-JP line off the map of shrinks is one cp932
   // byte, or half of a pair of two, whatever the mode: the line's cp932
   // length tells its reads as read_raw takes those of a cp932 line, 87
@@ -898,7 +898,7 @@ bool LogReader::take_long_line_whole(MapWalk& walk, std::size_t words) {
     shrunk += static_cast<std::size_t>(std::popcount(bits));
   }
   const std::size_t length = line_feed + 1 - from - shrunk - walked_read_skip(walk);
-  const std::size_t last_read = line_ends_in_cr_lf(from, line_feed + 1) ? read_limit + 1 : read_limit;
+  const std::size_t last_read = jis_line_ends_in_cr_lf(from, line_feed + 1) ? read_limit + 1 : read_limit;
   const std::size_t reads = length <= last_read ? 1 : 1 + (length - last_read + read_limit - 1) / read_limit;
   if (reads >= static_cast<std::size_t>(walk.need)) return false;
   walk.need -= static_cast<int>(reads);
@@ -931,7 +931,7 @@ inline bool LogReader::cut_walked_read(MapWalk& walk, std::size_t word, std::siz
 // marks are met in the same walk: the first one found is in the read ending
 // at the next line feed.  In a decoded log the gap is less the shrinks in
 // it: `pending` counts those from the read's start to the word's.
-template <bool decoded, bool shrunk>
+template <bool decoded, bool shrunk, bool whole_lines>
 __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wanted, bool& marked) {
   MapWalk walk{next_, next_, next_, SIZE_MAX, wanted};
   const std::size_t words = block_length_ / 64;  // the whole words of data
@@ -954,8 +954,7 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
       // With no line feed in the word, `first` is just past it.
       std::size_t first = base + static_cast<std::size_t>(std::countr_zero(bits));
       if (first + 1 - walk.read_start - (shrunk ? shrinks_through_first(bits, shrink_bits, pending) : 0) > read_limit) {
-        cut_made = decoded && ((shrunk && lines_measured_on_map_ && take_long_line_whole(walk, words)) ||
-                               cut_walked_read(walk, word, words));
+        cut_made = decoded && ((whole_lines && take_long_line_whole(walk, words)) || cut_walked_read(walk, word, words));
         break;
       }
       if (mark_bits != 0 && walk.mark == SIZE_MAX) [[unlikely]] {
@@ -993,29 +992,36 @@ __attribute__((always_inline)) inline int LogReader::walk_mapped_reads(int wante
 }
 
 __attribute__((always_inline)) inline int LogReader::walk_for_encoding(int wanted, bool& marked) {
-  return encoding_ == LogEncoding::cp932    ? walk_mapped_reads<false, false>(wanted, marked)
-         : cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true, true>(wanted, marked)
-                                           : walk_mapped_reads<true, false>(wanted, marked);
+  return encoding_ == LogEncoding::cp932    ? walk_mapped_reads<false, false, false>(wanted, marked)
+         : lines_measured_on_map_          ? walk_mapped_reads<true, true, true>(wanted, marked)
+         : cp932_shrinks_mapped(encoding_) ? walk_mapped_reads<true, true, false>(wanted, marked)
+                                           : walk_mapped_reads<true, false, false>(wanted, marked);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The walks of cp932, of the encodings with a map of shrinks and of EUC-JP
-// each in a function of its own, so that the registers chosen for one do
-// not depend on the others.
+// The walks of cp932, of ISO-2022-JP, of the other encodings with a map of
+// shrinks and of EUC-JP each in a function of its own, so that the
+// registers chosen for one do not depend on the others.
 __attribute__((target("popcnt,bmi,bmi2,lzcnt"))) int LogReader::take_mapped_reads_popcount(int wanted, bool& marked) {
-  if (encoding_ == LogEncoding::cp932) return walk_mapped_reads<false, false>(wanted, marked);
+  if (encoding_ == LogEncoding::cp932) return walk_mapped_reads<false, false, false>(wanted, marked);
+  if (lines_measured_on_map_) return take_measured_lines_popcount(wanted, marked);
   return cp932_shrinks_mapped(encoding_) ? take_shrunk_reads_popcount(wanted, marked)
                                          : take_decoded_reads_popcount(wanted, marked);
 }
 
+__attribute__((target("popcnt,bmi,bmi2,lzcnt"), noinline)) int LogReader::take_measured_lines_popcount(int wanted,
+                                                                                                   bool& marked) {
+  return walk_mapped_reads<true, true, true>(wanted, marked);
+}
+
 __attribute__((target("popcnt,bmi,bmi2,lzcnt"), noinline)) int LogReader::take_shrunk_reads_popcount(int wanted,
                                                                                                  bool& marked) {
-  return walk_mapped_reads<true, true>(wanted, marked);
+  return walk_mapped_reads<true, true, false>(wanted, marked);
 }
 
 __attribute__((target("popcnt,bmi,bmi2,lzcnt"), noinline)) int LogReader::take_decoded_reads_popcount(int wanted,
                                                                                                   bool& marked) {
-  return walk_mapped_reads<true, false>(wanted, marked);
+  return walk_mapped_reads<true, false, false>(wanted, marked);
 }
 
 int LogReader::take_mapped_reads_generic(int wanted, bool& marked) {

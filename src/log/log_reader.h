@@ -184,6 +184,7 @@ class LogReader {
   // Whether the block's line [from, end), which ends in a line feed, ends
   // in CR LF in its cp932 form.
   bool line_ends_in_cr_lf(std::size_t from, std::size_t end) const;
+  inline bool jis_line_ends_in_cr_lf(std::size_t from, std::size_t end) const;
   std::string_view read_decoded(bool& cr_lf);
   // The steps of that read: false when the block ends before they tell it
   // and more of the file would.
@@ -219,8 +220,10 @@ class LogReader {
   // The same, built with and without the processor's population count and
   // bit manipulation instructions; take_mapped_reads chooses at run time.
   int take_mapped_reads_popcount(int wanted, bool& marked);
-  // With those instructions, the walks of a log in another encoding with a
-  // map of shrinks and without one, each built apart from cp932's.
+  // With those instructions, the walks of a log in another encoding, each
+  // built apart from cp932's: where its lines are measured on the map of
+  // shrinks (`lines_measured_on_map_`), where it has that map, and without.
+  int take_measured_lines_popcount(int wanted, bool& marked);
   int take_shrunk_reads_popcount(int wanted, bool& marked);
   int take_decoded_reads_popcount(int wanted, bool& marked);
   int take_mapped_reads_generic(int wanted, bool& marked);
@@ -228,8 +231,10 @@ class LogReader {
   // cut on the map where the map tells the cut (cut_read_on_map), and the
   // walk goes on from the cut.  Where the encoding has a map of shrinks
   // (`shrunk`), a line's length is its bytes less its bits on that map: a
-  // bound on its cp932 length; else its bytes are.
-  template <bool decoded, bool shrunk>
+  // bound on its cp932 length; else its bytes are.  Where that bound is
+  // the length (`whole_lines`), a long line the run goes on past is taken
+  // whole (take_long_line_whole).
+  template <bool decoded, bool shrunk, bool whole_lines>
   inline int walk_mapped_reads(int wanted, bool& marked);
   // That walk, as the log's encoding has it.
   inline int walk_for_encoding(int wanted, bool& marked);
@@ -251,7 +256,7 @@ class LogReader {
   // (`lines_measured_on_map_`), its line feed lies in the `words` whole
   // words of data, and its reads hold no mark and leave the run more to
   // take: true when the walk goes on after the line, its reads counted.
-  bool take_long_line_whole(MapWalk& walk, std::size_t words);
+  inline bool take_long_line_whole(MapWalk& walk, std::size_t words);
   // The walked read, found longer than a read at the word `word` of the
   // `words` whole words of data, cut there: true when the walk goes on
   // from the cut, the read counted.
@@ -320,6 +325,14 @@ inline std::size_t LogReader::find_line_feed(std::size_t from, std::size_t limit
                        : next != 0 ? 64 - shift + static_cast<std::size_t>(std::countr_zero(next))
                                    : 128 - shift + static_cast<std::size_t>(std::countr_zero(after));
   return std::min(from + offset, limit);
+}
+
+inline bool LogReader::jis_line_ends_in_cr_lf(std::size_t from, std::size_t end) const {
+  // Escape sequences and shifts, which some converters write between the
+  // CR and the line feed, have no cp932 form: the byte before them counts.
+  std::size_t last = end - 1;  // the line feed
+  while (last > from && (shrinks_[(last - 1) / 64] >> ((last - 1) % 64) & 1) != 0) --last;
+  return last > from && block_[last - 1] == '\r';
 }
 
 inline std::string_view LogReader::read_raw(bool& cr_lf) {

@@ -48,12 +48,8 @@ bool ends_in_cr_lf(LogEncoding encoding, std::string_view line) {
 }  // namespace
 
 bool LogReader::line_ends_in_cr_lf(std::size_t from, std::size_t end) const {
-  if (encoding_ != LogEncoding::iso2022jp) return ends_in_cr_lf(encoding_, {block_ + from, end - from});
-  // Escape sequences and shifts, which some converters write between the
-  // CR and the line feed, have no cp932 form: the byte before them counts.
-  std::size_t last = end - 1;  // the line feed
-  while (last > from && (shrinks_[(last - 1) / 64] >> ((last - 1) % 64) & 1) != 0) --last;
-  return last > from && block_[last - 1] == '\r';
+  if (encoding_ == LogEncoding::iso2022jp) return jis_line_ends_in_cr_lf(from, end);
+  return ends_in_cr_lf(encoding_, {block_ + from, end - from});
 }
 
 void LogReader::pass_over(std::size_t from, std::size_t to, LogDecoderState& state) const {
