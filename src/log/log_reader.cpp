@@ -880,23 +880,30 @@ __attribute__((always_inline)) inline void LogReader::end_run_in_word(std::uint6
 
 inline bool LogReader::reads_cut_on_map() const { return !next_state_.at_file_start; }
 
-inline bool LogReader::take_long_line_whole(MapWalk& walk, std::size_t words) {
+__attribute__((always_inline)) inline bool LogReader::take_long_line_whole(MapWalk& walk, std::size_t words) {
   // Each byte of an ISO-2022-JP line off the map of shrinks is one cp932
   // byte, or half of a pair of two, whatever the mode: the line's cp932
   // length tells its reads as read_raw takes those of a cp932 line, 87
   // bytes each, the last up to the line feed (88 with a CR LF).  None of
   // them is cut or decoded.
   if (walk.mark != SIZE_MAX) return false;
-  const std::size_t from = walk.read_start, data = words * 64;
-  const std::size_t line_feed = first_bit(line_feeds_, from, data);
-  if (line_feed == data || marked_between(from, line_feed + 1)) return false;
+  // The line's words, up to the one of its line feed: no mark in them,
+  // their shrinks counted.
+  const std::size_t from = walk.read_start;
+  std::size_t word = from / 64;
+  const std::uint64_t from_start = ~std::uint64_t{0} << (from % 64);
+  std::uint64_t feeds = line_feeds_[word] & from_start, marks = mark_starts_[word] & from_start;
+  std::uint64_t shrinks = shrinks_[word] & from_start;
   std::size_t shrunk = 0;
-  for (std::size_t word = from / 64; word * 64 < line_feed; ++word) {
-    std::uint64_t bits = shrinks_[word];
-    if (word == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
-    if (word == line_feed / 64) bits &= (std::uint64_t{1} << (line_feed % 64)) - 1;
-    shrunk += static_cast<std::size_t>(std::popcount(bits));
+  while (feeds == 0) {
+    if (marks != 0 || ++word >= words) return false;
+    shrunk += static_cast<std::size_t>(std::popcount(shrinks));
+    feeds = line_feeds_[word], marks = mark_starts_[word], shrinks = shrinks_[word];
   }
+  const std::uint64_t through_line_feed = feeds ^ (feeds - 1);
+  if ((marks & through_line_feed) != 0) return false;
+  shrunk += static_cast<std::size_t>(std::popcount(shrinks & through_line_feed));
+  const std::size_t line_feed = word * 64 + static_cast<std::size_t>(std::countr_zero(feeds));
   const std::size_t length = line_feed + 1 - from - shrunk - walked_read_skip(walk);
   const std::size_t last_read = jis_line_ends_in_cr_lf(from, line_feed + 1) ? read_limit + 1 : read_limit;
   const std::size_t reads = length <= last_read ? 1 : 1 + (length - last_read + read_limit - 1) / read_limit;
