@@ -1066,7 +1066,6 @@ std::string_view LogReader::last_read_raw(bool& cr_lf) {
   if (encoding_ != LogEncoding::cp932) {
     raw = last_decoded_ ? std::string_view{decoded_, decoded_length_}
                         : decode_range(last_start_, last_end_, last_state_, last_skip_);
-
   }
   cr_lf = raw.ends_with("\r\n");
   return raw;
