@@ -762,8 +762,7 @@ void LogReader::drop_marks_out_of_place() {
 
 bool LogReader::mark_in_place(std::size_t at) const {
   // The escape sequences and shifts are the bytes on the map of shrinks.
-  std::size_t before = at;
-  while (before > 0 && (shrinks_[(before - 1) / 64] >> ((before - 1) % 64) & 1)) --before;
+  const std::size_t before = shrinks_start_before(at, 0);
   auto byte = [&](std::size_t index) { return static_cast<unsigned char>(block_[index]); };
   int double_byte = -1;  // not yet known
   for (const Mark& mark : std::span<const Mark>(marks_, mark_count_)) {

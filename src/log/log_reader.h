@@ -185,6 +185,9 @@ class LogReader {
   // in CR LF in its cp932 form.
   bool line_ends_in_cr_lf(std::size_t from, std::size_t end) const;
   inline bool jis_line_ends_in_cr_lf(std::size_t from, std::size_t end) const;
+  // Where the bytes on the map of shrinks that end just before `at` (in
+  // ISO-2022-JP escape sequences and shifts) begin, `from` at the earliest.
+  inline std::size_t shrinks_start_before(std::size_t at, std::size_t from) const;
   std::string_view read_decoded(bool& cr_lf);
   // The steps of that read: false when the block ends before they tell it
   // and more of the file would.
@@ -330,9 +333,13 @@ inline std::size_t LogReader::find_line_feed(std::size_t from, std::size_t limit
 inline bool LogReader::jis_line_ends_in_cr_lf(std::size_t from, std::size_t end) const {
   // Escape sequences and shifts, which some converters write between the
   // CR and the line feed, have no cp932 form: the byte before them counts.
-  std::size_t last = end - 1;  // the line feed
-  while (last > from && (shrinks_[(last - 1) / 64] >> ((last - 1) % 64) & 1) != 0) --last;
+  std::size_t last = shrinks_start_before(end - 1, from);  // end - 1: the line feed
   return last > from && block_[last - 1] == '\r';
+}
+
+inline std::size_t LogReader::shrinks_start_before(std::size_t at, std::size_t from) const {
+  while (at > from && (shrinks_[(at - 1) / 64] >> ((at - 1) % 64) & 1) != 0) --at;
+  return at;
 }
 
 inline std::string_view LogReader::read_raw(bool& cr_lf) {
